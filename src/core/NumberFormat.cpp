@@ -1,0 +1,37 @@
+#include "core/NumberFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace NumberFormat {
+
+int64_t roundedInteger(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double rounded = std::round(value); // halves away from zero
+    if (rounded >= 9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::max();
+    if (rounded <= -9.2233720368547758e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(rounded);
+}
+
+QString fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    decimals = std::clamp(decimals, 0, 15);
+    const double scale = std::pow(10.0, decimals);
+    // Round half away from zero on the decimal digits, not the binary fraction's nearest.
+    double scaled = std::round(value * scale);
+    if (scaled == 0)
+        scaled = 0; // no "-0"
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / scale, std::chars_format::fixed, decimals);
+    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}
+
+} // namespace NumberFormat

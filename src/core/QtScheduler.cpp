@@ -1,0 +1,25 @@
+#include "core/QtScheduler.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <ctime>
+
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent) {}
+
+double QtScheduler::now() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+QDateTime QtScheduler::wallNow() const { return QDateTime::currentDateTimeUtc(); }
+
+void QtScheduler::schedule(double seconds, std::function<void()> fn)
+{
+    const double ms = std::min(std::ceil(seconds * 1000.0), static_cast<double>(INT_MAX));
+    QTimer::singleShot(static_cast<int>(ms), Qt::PreciseTimer, this, std::move(fn));
+}

@@ -1,0 +1,74 @@
+#include "core/NumberFormat.h"
+#include "core/Sanitize.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class NumbersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fixedIsLocaleIndependentAndRoundsHalvesAway_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half up") << 2.5 << 0 << "3";
+        QTest::newRow("half negative") << -2.5 << 0 << "-3";
+        QTest::newRow("one decimal") << 12.25 << 1 << "12.3";
+        QTest::newRow("no minus zero") << -0.01 << 1 << "0.0";
+        QTest::newRow("nan") << std::nan("") << 1 << "0.0";
+    }
+    void fixedIsLocaleIndependentAndRoundsHalvesAway()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(NumberFormat::fixed(value, decimals), text);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void roundedIntegerSaturates()
+    {
+        QCOMPARE(NumberFormat::roundedInteger(1e300), std::numeric_limits<int64_t>::max());
+        QCOMPARE(NumberFormat::roundedInteger(-1e300), std::numeric_limits<int64_t>::min());
+        QCOMPARE(NumberFormat::roundedInteger(-1.5), int64_t(-2));
+        QCOMPARE(NumberFormat::roundedInteger(std::nan("")), int64_t(0));
+    }
+
+    void sanitisedDurations_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("duration");
+        QTest::addColumn<double>("interval");
+        QTest::newRow("normal") << 0.8 << 0.8 << 0.8;
+        QTest::newRow("nan falls back") << std::nan("") << 1.5 << 1.5;
+        QTest::newRow("infinite falls back") << double(INFINITY) << 1.5 << 1.5;
+        QTest::newRow("negative") << -2.0 << 0.0 << 0.05;
+        QTest::newRow("zero interval has a floor") << 0.0 << 0.0 << 0.05;
+        QTest::newRow("huge is capped") << 1e12 << 3600.0 << 3600.0;
+    }
+    void sanitisedDurations()
+    {
+        QFETCH(double, stored);
+        QFETCH(double, duration);
+        QFETCH(double, interval);
+        QCOMPARE(Sanitize::duration(stored, 1.5), duration);
+        QCOMPARE(Sanitize::timerInterval(stored, 1.5), interval);
+    }
+
+    void sanitisedSpringAndCount()
+    {
+        QCOMPARE(Sanitize::springResponse(std::nan(""), 0.42), 0.42);
+        QCOMPARE(Sanitize::springResponse(-1, 0.42), 0.01);
+        QCOMPARE(Sanitize::dampingFraction(-1, 0.68), 0.0);
+        QCOMPARE(Sanitize::count(0, 1), int64_t(1));
+        QCOMPARE(Sanitize::count(-5, 1), int64_t(1));
+        QCOMPARE(Sanitize::count(8, 1), int64_t(8));
+    }
+};
+
+QTEST_GUILESS_MAIN(NumbersTest)
+#include "tst_numbers.moc"

@@ -1,0 +1,103 @@
+#include "core/JsonFileUserDefaults.h"
+
+#include <QtTest>
+
+#include <limits>
+
+class UserDefaultsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void registeredDefaultsAnswerButAreNeverStored()
+    {
+        MemoryUserDefaults defaults;
+        defaults.registerDefaults({{"hoverDelay", 0.12}, {"accentHex", QString("#5E9EFF")}});
+        QCOMPARE(defaults.doubleForKey("hoverDelay"), 0.12);
+        QCOMPARE(defaults.stringForKey("accentHex"), std::optional<QString>("#5E9EFF"));
+        QVERIFY(defaults.storedKeys().isEmpty());
+        defaults.setDouble("hoverDelay", 0.5);
+        QCOMPARE(defaults.doubleForKey("hoverDelay"), 0.5);
+        defaults.remove("hoverDelay");
+        QCOMPARE(defaults.doubleForKey("hoverDelay"), 0.12);
+    }
+
+    void typedReadsConvertOrFallBack_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("asBool");
+        QTest::addColumn<qint64>("asInteger");
+        QTest::addColumn<double>("asDouble");
+        QTest::addColumn<bool>("hasString");
+        QTest::newRow("bool") << QVariant(true) << true << qint64(1) << 1.0 << false;
+        QTest::newRow("integer") << QVariant(qint64(7)) << true << qint64(7) << 7.0 << true;
+        QTest::newRow("double") << QVariant(2.9) << true << qint64(2) << 2.9 << true;
+        QTest::newRow("numeric text") << QVariant(QString("3.5")) << true << qint64(3) << 3.5 << true;
+        QTest::newRow("yes text") << QVariant(QString("YES")) << true << qint64(0) << 0.0 << true;
+        QTest::newRow("other text") << QVariant(QString("blue")) << false << qint64(0) << 0.0 << true;
+        QTest::newRow("data") << QVariant(QByteArray("x")) << false << qint64(0) << 0.0 << false;
+    }
+    void typedReadsConvertOrFallBack()
+    {
+        QFETCH(QVariant, stored);
+        MemoryUserDefaults defaults;
+        defaults.preset("key", stored);
+        QTEST(defaults.boolForKey("key"), "asBool");
+        QTEST(defaults.integerForKey("key"), "asInteger");
+        QTEST(defaults.doubleForKey("key"), "asDouble");
+        QTEST(defaults.stringForKey("key").has_value(), "hasString");
+    }
+
+    void everyWriteIsCounted()
+    {
+        MemoryUserDefaults defaults;
+        defaults.setBool("a", true);
+        defaults.setBool("a", true);
+        QCOMPARE(defaults.writeCount("a"), 2);
+    }
+
+    void fileKeepsTypesAcrossInstances()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Quillhaven/defaults.json");
+        {
+            JsonFileUserDefaults defaults(path);
+            defaults.setBool("b", false);
+            defaults.setInteger("i", std::numeric_limits<qint64>::max());
+            defaults.setDouble("d", 0.1);
+            defaults.setString("s", QString::fromUtf8("⌥ Space"));
+            defaults.setData("data", QByteArray("[\"shelf\",false]"));
+            defaults.setDouble("nan", std::nan(""));
+        }
+        JsonFileUserDefaults reread(path);
+        QCOMPARE(reread.storedKeys().size(), 6);
+        QCOMPARE(reread.object("b").typeId(), int(QMetaType::Bool));
+        QCOMPARE(reread.integerForKey("i"), std::numeric_limits<qint64>::max());
+        QCOMPARE(reread.doubleForKey("d"), 0.1);
+        QCOMPARE(reread.stringForKey("s"), std::optional<QString>(QString::fromUtf8("⌥ Space")));
+        QCOMPARE(reread.dataForKey("data"), std::optional<QByteArray>("[\"shelf\",false]"));
+        QVERIFY(std::isnan(reread.doubleForKey("nan")));
+        QVERIFY(!reread.dataForKey("s").has_value());
+    }
+
+    void corruptFileIsKeptAsideNotOverwritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("{ this is not json");
+        }
+        JsonFileUserDefaults defaults(path);
+        QVERIFY(defaults.storedKeys().isEmpty());
+        const QStringList aside = QDir(dir.path()).entryList({"defaults.json.corrupt-*"});
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir.filePath(aside.first()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{ this is not json"));
+        defaults.setBool("fresh", true);
+        QVERIFY(JsonFileUserDefaults(path).boolForKey("fresh"));
+    }
+};
+
+QTEST_GUILESS_MAIN(UserDefaultsTest)
+#include "tst_userdefaults.moc"
