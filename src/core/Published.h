@@ -40,6 +40,8 @@ public:
     void set(T value)
     {
         m_value = std::move(value);
+        if (m_storeHook)
+            m_storeHook(m_value);
         if (m_owner)
             m_owner->notifyChanged();
         notifySubscribers();
@@ -49,6 +51,10 @@ public:
         set(std::move(value));
         return *this;
     }
+
+    /// Runs inside every assignment after the value is stored and before anyone is told (the
+    /// settings store persists here, so observers always find the value written).
+    void setStoreHook(Callback hook) { m_storeHook = std::move(hook); }
 
     /// Delivers the current value at once, then every assignment.
     [[nodiscard]] Subscription subscribe(Callback callback)
@@ -164,6 +170,7 @@ private:
 
     T m_value;
     ObservableObject* m_owner;
+    Callback m_storeHook;
     std::shared_ptr<State> m_state;
     std::vector<std::shared_ptr<Subscription>> m_contextHandles;
 };
