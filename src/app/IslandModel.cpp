@@ -1,0 +1,321 @@
+#include "app/IslandModel.h"
+
+#include "app/SettingsModel.h"
+#include "core/Sanitize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Fallbacks for stored timings that are not numbers; the same values the settings register.
+constexpr double defaultHoverDelay = 0.12;
+constexpr double defaultAutoCollapse = 0.35;
+constexpr double defaultPeekDuration = 2.5;
+constexpr double defaultSpringResponse = 0.42;
+constexpr double defaultSpringDamping = 0.68;
+// An undamped spring would never settle; the settings window offers 0.5 to 1.0.
+constexpr double minimumSpringDamping = 0.1;
+
+constexpr double launchWindow = 3.2;
+constexpr double hudHold = 1.4;
+
+const Spring activityShowSpring{0.5, 0.85, 0};
+const Spring activityClearSpring{0.45, 0.9, 0};
+const Spring hudShowSpring{0.4, 0.82, 0};
+const Spring hudClearSpring{0.45, 0.9, 0};
+const Spring mediaPresenceSpring{0.5, 0.8, 0};
+
+double holdTime(const LiveActivity& activity)
+{
+    switch (activity.type()) {
+    case LiveActivity::Case::device:
+        return 4.2;
+    case LiveActivity::Case::charging:
+    case LiveActivity::Case::lock:
+    case LiveActivity::Case::unlock:
+        return 2.6;
+    case LiveActivity::Case::launch:
+        return 3.0;
+    }
+    return 2.6;
+}
+
+/// A spring from a stored response and damping. A response of zero or less is an instant change;
+/// a value that is not a number falls back to the default.
+Animation storedSpring(double storedResponse, double responseScale, double damping, double blend)
+{
+    if (std::isfinite(storedResponse) && storedResponse <= 0)
+        return Animation{};
+    const double response = Sanitize::springResponse(storedResponse, defaultSpringResponse) * responseScale;
+    return Spring{response, std::max(damping, minimumSpringDamping), blend};
+}
+
+} // namespace
+
+IslandModel::IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandServices services, QObject* parent)
+    : ObservableObject(parent),
+      m_settings(settings),
+      m_scheduler(scheduler),
+      m_services(services),
+      m_launchSuppressUntil(-std::numeric_limits<double>::infinity())
+{
+    createControllers();
+    installCallbacks();
+    subscribeToSettings();
+}
+
+IslandModel::~IslandModel() { cancelPendingTasks(); }
+
+// ---- Construction ----------------------------------------------------------------------------
+
+void IslandModel::createControllers()
+{
+    // First the observers that need no settings, in this order: the live-activity monitor, the
+    // media-key tap (with no callback and no tap yet), the hotkey controller (key code 49, Space,
+    // with modifiers 0x80000, Option).
+
+    // Then, over the settings: the now-playing controller, the system monitor, the clipboard
+    // controller, the file tray, the notes controller and the battery controller, in this order.
+}
+
+void IslandModel::installCallbacks()
+{
+    // Each callback holds the model weakly, e.g.
+    //   m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep("#0A84FF"); });
+    // In this order: track change, clipboard pick, tray change, note typed, note saved, lock,
+    // unlock, device connected, power plugged in, media key.
+}
+
+void IslandModel::subscribeToSettings()
+{
+    // In this order: media presence from the now-playing snapshot, the clipboard settings, the
+    // clipboard switch, the tray settings, the note settings; then the hotkey trigger and the
+    // hotkey settings.
+}
+
+void IslandModel::pushAfterEverySettingsChange(std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&m_settings, &ObservableObject::changed, this, [this, apply = std::move(apply)] {
+        m_scheduler.after(0, apply, this);
+    });
+}
+
+void IslandModel::applyMediaPresence(bool present)
+{
+    withAnimation(mediaPresenceSpring, [&] { hasMedia = present; });
+}
+
+// ---- Lifecycle -------------------------------------------------------------------------------
+
+void IslandModel::start()
+{
+    // In this order: now playing; the clipboard poll when `clipboardEnabled` is on; the file tray;
+    // the battery; the live-activity monitor; the media-key tap (installed when trusted,
+    // otherwise waiting for the trust); the hotkey.
+}
+
+void IslandModel::stop()
+{
+    // In this order: now playing; the clipboard poll; the file tray watcher; the power-source
+    // monitor; the system monitor; the live-activity monitor, the media-key tap, the hotkey.
+    // A pending note autosave belongs to the notes controller and is left alone.
+
+    cancelPendingTasks();
+}
+
+void IslandModel::cancelPendingTasks()
+{
+    m_expandTask.cancel();
+    m_collapseTask.cancel();
+    m_peekTask.cancel();
+    m_activityTask.cancel();
+    m_hudTask.cancel();
+}
+
+// ---- State machine ---------------------------------------------------------------------------
+
+Animation IslandModel::expansionSpring() const
+{
+    const double damping = Sanitize::dampingFraction(m_settings.springDamping(), defaultSpringDamping);
+    return storedSpring(m_settings.springResponse(), 1.0, damping, 0.1);
+}
+
+Animation IslandModel::collapseSpring() const { return storedSpring(m_settings.springResponse(), 0.85, 0.9, 0); }
+
+void IslandModel::setState(IslandState target)
+{
+    const IslandState current = state();
+    if (target == current)
+        return;
+    const Animation animation = target < current ? collapseSpring() : expansionSpring();
+    withAnimation(animation, [&] { state = target; });
+}
+
+void IslandModel::hoverEntered(bool inside)
+{
+    if (!inside || !m_settings.expandOnHover())
+        return;
+    m_collapseTask.cancel();
+    m_expandTask.cancel();
+    const double delay = Sanitize::duration(m_settings.hoverDelay(), defaultHoverDelay);
+    m_expandTask = m_scheduler.after(delay, [this] {
+        if (state() == IslandState::expanded)
+            return;
+        m_peekTask.cancel();
+        setState(IslandState::expanded);
+    }, this);
+}
+
+void IslandModel::hoverChanged(bool inside)
+{
+    m_collapseTask.cancel();
+    if (inside)
+        return;
+    m_expandTask.cancel();
+    const double delay = Sanitize::duration(m_settings.autoCollapse(), defaultAutoCollapse);
+    m_collapseTask = m_scheduler.after(delay, [this] {
+        if (state() == IslandState::expanded)
+            setState(IslandState::idle);
+    }, this);
+}
+
+void IslandModel::songPeek()
+{
+    if (state() != IslandState::idle || m_scheduler.now() < m_launchSuppressUntil)
+        return;
+    setState(IslandState::peek);
+    m_peekTask.cancel();
+    const double duration = Sanitize::duration(m_settings.peekDuration(), defaultPeekDuration);
+    m_peekTask = m_scheduler.after(duration, [this] {
+        if (state() == IslandState::peek)
+            setState(IslandState::idle);
+    }, this);
+}
+
+void IslandModel::quickNoteHotkeyFired()
+{
+    if (!m_settings.quickNoteEnabled())
+        return;
+    requestedFacet = IslandFacet::note;
+    m_peekTask.cancel();
+    // The island stays open until the pointer has been in and out (or a collapse already
+    // pending fires).
+    setState(IslandState::expanded);
+}
+
+void IslandModel::cancelPendingPeek() { m_peekTask.cancel(); }
+
+void IslandModel::showActivity(const LiveActivity& shown, double delay)
+{
+    const double now = m_scheduler.now();
+    if (shown.type() == LiveActivity::Case::launch)
+        m_launchSuppressUntil = now + launchWindow;
+    else if (now < m_launchSuppressUntil)
+        return; // dropped, not queued
+
+    m_activityTask.cancel();
+    m_peekTask.cancel();
+    m_expandTask.cancel();
+    m_collapseTask.cancel();
+
+    // One handle for both phases, so a newer activity cancels the show and the hold alike.
+    auto task = std::make_shared<TaskHandle>();
+    *task = m_scheduler.after(Sanitize::duration(delay, 0), [this, task, shown] {
+        withAnimation(activityShowSpring, [&] {
+            state = IslandState::idle;
+            activity = shown;
+        });
+        m_scheduler.then(*task, holdTime(shown), [this] {
+            withAnimation(activityClearSpring, [&] { activity = std::nullopt; });
+        }, this);
+    }, this);
+    m_activityTask = *task;
+}
+
+void IslandModel::showHUD(HUDKind kind, double level)
+{
+    m_hudTask.cancel();
+    const HUDState shown{kind, level};
+    if (!hud().has_value())
+        withAnimation(hudShowSpring, [&] { hud = shown; });
+    else
+        withAnimation(Animation{}, [&] { hud = shown; });
+    m_hudTask = m_scheduler.after(hudHold, [this] {
+        withAnimation(hudClearSpring, [&] { hud = std::nullopt; });
+    }, this);
+}
+
+void IslandModel::reactSweep(const QString& hex)
+{
+    reaction = AuraReaction(AuraReactionKind::sweep(QColor(hex)));
+}
+
+void IslandModel::reactBlink(const QString& hex, int times)
+{
+    reaction = AuraReaction(AuraReactionKind::blink(times, QColor(hex)));
+}
+
+// ---- Geometry --------------------------------------------------------------------------------
+
+bool IslandModel::isDropActive() const
+{
+    // A file dragged over the island, as the file tray reports it.
+    return false;
+}
+
+QSizeF IslandModel::currentSize() const
+{
+    if (hud().has_value())
+        return {288, 70};
+    if (const auto& shown = activity()) {
+        switch (shown->type()) {
+        case LiveActivity::Case::device:
+            return {322, 92};
+        case LiveActivity::Case::charging:
+            return {290, 86};
+        case LiveActivity::Case::lock:
+        case LiveActivity::Case::unlock:
+            return {270, 86};
+        case LiveActivity::Case::launch:
+            return {300, 96};
+        }
+    }
+    const IslandMetrics& geometry = metrics();
+    if (state() == IslandState::expanded) {
+        const double width = geometry.expandedSize.width();
+        if (isDropActive())
+            return {width, 172};
+        const double height = std::min(geometry.panelSize.height(),
+                                       std::max(geometry.expandedSize.height(), expandedContentHeight()));
+        return {width, height};
+    }
+    return hasMedia() ? geometry.collapsedSize : geometry.notchSize;
+}
+
+double IslandModel::currentCornerRadius() const
+{
+    const IslandMetrics& geometry = metrics();
+    const bool overlay = activity().has_value() || hud().has_value();
+    if (state() == IslandState::expanded && !overlay)
+        return geometry.expandedRadius;
+    if (!hasMedia() && !overlay)
+        return geometry.notchRadius;
+    return geometry.collapsedRadius;
+}
+
+// ---- Feature operations ----------------------------------------------------------------------
+
+void IslandModel::handleMediaKey(MediaKey key)
+{
+    // Volume, mute and brightness arrive with their back-ends.
+    Q_UNUSED(key);
+}
+
+void IslandModel::setSystemMonitoring(bool on)
+{
+    // Sampling arrives with the system monitor.
+    Q_UNUSED(on);
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "app/AuraReaction.h"
+#include "app/HUDState.h"
+#include "app/IslandFacet.h"
+#include "app/IslandMetrics.h"
+#include "app/IslandState.h"
+#include "app/LiveActivity.h"
+#include "app/MediaKey.h"
+#include "core/Animation.h"
+#include "core/ObservableObject.h"
+#include "core/Published.h"
+#include "core/Scheduler.h"
+#include "core/Subscription.h"
+
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class SettingsModel;
+
+/// The outside services the feature controllers are built over, one pointer each, not owned:
+/// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
+/// Each feature adds its own fields here, defaulting to null.
+struct IslandServices {
+};
+
+/// The island's view model: its published state, the rules that move it between idle, peek and
+/// expanded with their delays and springs, the banners, the HUD and the outline reactions, and
+/// the feature controllers it owns and wires together. Main thread only.
+///
+/// Every change made "with a spring" is made inside `withAnimation`, so an observer reads the
+/// animation from `Transaction::current()` while it is told of the change.
+class IslandModel : public ObservableObject {
+    Q_OBJECT
+public:
+    IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandServices services = {},
+                QObject* parent = nullptr);
+    ~IslandModel() override;
+
+    // ---- Published state -------------------------------------------------------------------
+    Published<IslandState> state{this, IslandState::idle};
+    /// Replaced whenever the panel is placed.
+    Published<IslandMetrics> metrics{this, IslandMetrics{}};
+    /// Natural height of the expanded content, measured by the island view.
+    Published<double> expandedContentHeight{this, 200.0};
+    Published<std::optional<LiveActivity>> activity{this, std::nullopt};
+    /// The last outline flash; each new value plays once.
+    Published<std::optional<AuraReaction>> reaction{this, std::nullopt};
+    Published<std::optional<HUDState>> hud{this, std::nullopt};
+    /// Whether the now-playing snapshot has a title or an artist.
+    Published<bool> hasMedia{this, false};
+    /// A facet the island view is to open; the view sets it back to none once it has.
+    Published<std::optional<IslandFacet>> requestedFacet{this, std::nullopt};
+    Published<std::optional<QUuid>> expandedNoteID{this, std::nullopt};
+    Published<std::optional<QString>> expandedShelfPath{this, std::nullopt};
+
+    /// Opens the settings window; set by the application, called from the island's context menu.
+    std::function<void()> onOpenSettings;
+
+    SettingsModel& settings() const { return m_settings; }
+
+    // ---- Feature controllers ----------------------------------------------------------------
+    // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
+
+    // ---- Lifecycle ---------------------------------------------------------------------------
+    /// Starts the controllers that observe the outside world.
+    void start();
+    /// Stops them and cancels every pending task; the published state keeps its last values.
+    void stop();
+
+    // ---- State machine -----------------------------------------------------------------------
+    /// Moves to `target` with the collapse spring when it is lower, the expansion spring when
+    /// higher; the current state again changes nothing.
+    void setState(IslandState target);
+    /// The pointer reached the collapsed island: expands after `hoverDelay` when `expandOnHover` is on.
+    void hoverEntered(bool inside);
+    /// The pointer entered or left the island itself; leaving collapses it after `autoCollapse`.
+    void hoverChanged(bool inside);
+    /// A new track: a short peek from idle, except inside the launch window.
+    void songPeek();
+    /// Opens the island on the note facet; schedules no collapse.
+    void quickNoteHotkeyFired();
+    /// Shows a banner after `delay` seconds, holds it, then clears it. Inside the launch window
+    /// every activity but the launch itself is dropped.
+    void showActivity(const LiveActivity& activity, double delay = 0);
+    /// Shows or updates the volume/brightness indicator and holds it 1.4 s after the last call.
+    void showHUD(HUDKind kind, double level);
+    /// A coloured stroke along the outline; `hex` is a "#RRGGBB" colour.
+    void reactSweep(const QString& hex);
+    /// The outline lights up `times` times in the colour `hex`.
+    void reactBlink(const QString& hex, int times);
+    /// Drops a pending peek end, e.g. when a file is dragged onto a peeking island.
+    void cancelPendingPeek();
+
+    /// The size of the island in points for the present state, banner, HUD and drag.
+    QSizeF currentSize() const;
+    /// The bottom corner radius of the island in points.
+    double currentCornerRadius() const;
+
+    // ---- Feature operations ------------------------------------------------------------------
+    /// Changes volume, mute or brightness by one step and shows the HUD.
+    void handleMediaKey(MediaKey key);
+    /// Samples the system monitor once a second while on (the System facet is shown).
+    void setSystemMonitoring(bool on);
+
+private:
+    void cancelPendingTasks();
+    bool isDropActive() const;
+    void applyMediaPresence(bool present);
+    Animation expansionSpring() const;
+    Animation collapseSpring() const;
+
+    // ---- Wiring helpers ----------------------------------------------------------------------
+    /// Wraps `action(model, args...)` as a controller callback that holds the model weakly and
+    /// does nothing once the model is gone.
+    template <typename Action>
+    auto weakly(Action action)
+    {
+        return [model = QPointer<IslandModel>(this), action = std::move(action)](auto&&... args) {
+            if (model)
+                action(*model, std::forward<decltype(args)>(args)...);
+        };
+    }
+
+    /// Runs `apply` now, then again after every assignment of any of `sources` (also one that
+    /// leaves the value unchanged), reading the current values itself.
+    template <typename... Ts>
+    void pushSettings(std::function<void()> apply, Published<Ts>&... sources)
+    {
+        apply();
+        auto shared = std::make_shared<std::function<void()>>(std::move(apply));
+        (m_subscriptions.push_back(sources.subscribeLater([shared](const Ts&) { (*shared)(); })), ...);
+    }
+
+    /// Hands `apply` the current value of `source` now and every assigned value after.
+    template <typename T, typename Apply>
+    void pushSetting(Published<T>& source, Apply apply)
+    {
+        m_subscriptions.push_back(source.subscribe(std::move(apply)));
+    }
+
+    /// Later assignments of `source` only, each only when it differs from the previous value.
+    template <typename T, typename Apply>
+    void pushLaterDistinct(Published<T>& source, Apply apply)
+    {
+        m_subscriptions.push_back(source.subscribeLaterDistinct(std::move(apply)));
+    }
+
+    /// Every value of `source`, the current one included, passed through `map`; a mapped value
+    /// equal to the previous one is dropped.
+    template <typename T, typename Map, typename Apply>
+    void pushMappedDistinct(Published<T>& source, Map map, Apply apply)
+    {
+        using Mapped = std::decay_t<decltype(map(std::declval<const T&>()))>;
+        auto last = std::make_shared<std::optional<Mapped>>();
+        m_subscriptions.push_back(source.subscribe([last, map = std::move(map), apply = std::move(apply)](const T& value) {
+            Mapped mapped = map(value);
+            if (*last && **last == mapped)
+                return;
+            *last = mapped;
+            apply(mapped);
+        }));
+    }
+
+    /// Runs `apply` now, then on the main loop after every change of any setting, once that
+    /// change (and anything assigned with it, such as a reset) has completed.
+    void pushAfterEverySettingsChange(std::function<void()> apply);
+
+    // ---- Construction steps, in order --------------------------------------------------------
+    void createControllers();
+    void installCallbacks();
+    void subscribeToSettings();
+
+    SettingsModel& m_settings;
+    Scheduler& m_scheduler;
+    IslandServices m_services;
+
+    TaskHandle m_expandTask;
+    TaskHandle m_collapseTask;
+    TaskHandle m_peekTask;
+    TaskHandle m_activityTask;
+    TaskHandle m_hudTask;
+    /// Monotonic end of the launch window; before the launch banner, the distant past.
+    double m_launchSuppressUntil;
+
+    std::vector<Subscription> m_subscriptions;
+
+    // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
+    // e.g. std::unique_ptr<NowPlayingController> m_nowPlaying;
+};

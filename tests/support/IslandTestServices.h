@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/IslandModel.h"
+#include "app/SettingsModel.h"
+#include "core/UserDefaults.h"
+#include "core/VirtualScheduler.h"
+#include "platform/fake/FakeLoginItemService.h"
+#include "platform/fake/FakeSystemLog.h"
+
+/// One fake for every outside service the island model's controllers are built over, and the
+/// `IslandServices` that points at them. Each feature adds its fake here next to its field.
+struct IslandTestServices {
+    IslandServices services()
+    {
+        IslandServices wired;
+        return wired;
+    }
+};
+
+/// An island model over in-memory settings, virtual time and fake services.
+struct IslandModelFixture {
+    MemoryUserDefaults defaults;
+    FakeLoginItemService loginItems;
+    FakeSystemLog log;
+    SettingsModel settings{defaults, loginItems, log};
+    VirtualScheduler scheduler;
+    IslandTestServices fakes;
+    IslandModel model{settings, scheduler, fakes.services()};
+};
