@@ -1,0 +1,65 @@
+#include "controllers/ArtworkThumbnail.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ArtworkThumbnail {
+namespace {
+
+std::optional<QImage> decode(QIODevice& device)
+{
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    if (source.isValid()) {
+        if (qint64(source.width()) * source.height() > maxSourcePixels)
+            return std::nullopt;
+        const int longSide = std::max(source.width(), source.height());
+        if (longSide > maxPixelSize) {
+            // Formats that can (JPEG) then decode at the reduced size directly.
+            const double factor = double(maxPixelSize) / longSide;
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(source.width() * factor))),
+                                       std::max(1, int(std::lround(source.height() * factor)))));
+        }
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    if (std::max(image.width(), image.height()) > maxPixelSize)
+        image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+} // namespace
+
+std::optional<QImage> fromData(const QByteArray& data)
+{
+    if (data.isEmpty())
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(data);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decode(buffer);
+}
+
+std::optional<QImage> fromFile(const QString& path)
+{
+    // Only a regular file: a pipe or device there would block or never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray data = file.read(maxFileBytes + 1);
+    if (data.size() > maxFileBytes)
+        return std::nullopt;
+    return fromData(data);
+}
+
+} // namespace ArtworkThumbnail
