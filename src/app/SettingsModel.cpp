@@ -219,6 +219,8 @@ void SettingsModel::applyLoginItem(bool wanted)
         return;
     // The switch must not claim a login item that does not exist (or deny one that does): follow
     // the item's real state with an ordinary assignment that does not call the service again.
+    // This runs before the failed assignment tells its observers, so they only ever hear the
+    // corrected value.
     const bool actual = m_loginItem.isEnabled();
     if (actual == wanted)
         return;

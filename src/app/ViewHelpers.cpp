@@ -1,0 +1,139 @@
+#include "app/ViewHelpers.h"
+
+#include <QScreen>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+const char* const islandAccentProperty = "islandAccent";
+
+QString trimHashes(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start] == u'#')
+        ++start;
+    while (end > start && text[end - 1] == u'#')
+        --end;
+    return text.mid(start, end - start);
+}
+
+int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+/// Reads one hexadecimal number the way the system text scanner does: white space skipped, an
+/// optional "0x"/"0X", then digits up to the first non-digit. Saturates instead of overflowing.
+uint64_t scanHex(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X'))
+        i += 2;
+    uint64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = hexDigitValue(text[i]);
+        if (digit < 0)
+            break;
+        if (value > (std::numeric_limits<uint64_t>::max() >> 4))
+            value = std::numeric_limits<uint64_t>::max();
+        else
+            value = (value << 4) | static_cast<uint64_t>(digit);
+    }
+    return value;
+}
+
+qsizetype graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+QColor colorFromHex(const QString& text)
+{
+    const QString trimmed = trimHashes(text);
+    const uint64_t value = scanHex(trimmed);
+    if (graphemeCount(trimmed) != 6)
+        return QColor::fromRgb(255, 255, 255);
+    return QColor::fromRgb(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                           static_cast<int>(value & 0xFF));
+}
+
+QString durationText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        return QStringLiteral("0:00");
+    // 2^63 and above does not fit the whole-second count.
+    const int64_t whole = seconds >= 0x1p63 ? std::numeric_limits<int64_t>::max() : std::llround(seconds);
+    return QString::number(whole / 60) + u':' + QString::number(whole % 60).rightJustified(2, u'0');
+}
+
+std::optional<QString> displayUUID(const ScreenIdentity& screen)
+{
+    QStringList parts{screen.manufacturer, screen.model, screen.serialNumber};
+    if (screen.serialNumber.isEmpty())
+        parts << screen.connectorName;
+    if (std::all_of(parts.cbegin(), parts.cend(), [](const QString& part) { return part.isEmpty(); }))
+        return std::nullopt;
+    // A fixed namespace of this program's own, so the same display always yields the same text.
+    static const QUuid displayNamespace(QStringLiteral("67eb0922-4324-4740-93c7-11723427b55a"));
+    return QUuid::createUuidV5(displayNamespace, parts.join(u'|')).toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QString> displayUUID(const QScreen* screen)
+{
+    if (!screen)
+        return std::nullopt;
+    return displayUUID(ScreenIdentity{screen->manufacturer(), screen->model(), screen->serialNumber(), screen->name()});
+}
+
+QColor defaultIslandAccent()
+{
+    // Initialised once; thread-safe as a function-local static.
+    static const QColor accent = colorFromHex(QStringLiteral("#0A84FF"));
+    return accent;
+}
+
+QColor islandAccent(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant value = w->property(islandAccentProperty);
+        if (value.isValid())
+            return value.value<QColor>();
+    }
+    return defaultIslandAccent();
+}
+
+bool setIslandAccent(QWidget* widget, const QColor& color)
+{
+    if (!widget)
+        return false;
+    const QVariant current = widget->property(islandAccentProperty);
+    if (current.isValid() && current.value<QColor>() == color)
+        return false;
+    widget->setProperty(islandAccentProperty, QVariant::fromValue(color));
+    widget->update(); // the widgets below read it when they paint
+    return true;
+}
