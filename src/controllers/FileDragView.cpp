@@ -1,0 +1,114 @@
+#include "controllers/FileDragView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+FileDragView::FileDragView(QWidget* parent) : QWidget(parent), m_dragStarter(&FileDragView::execDrag)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+void FileDragView::configure(const QUrl& url, bool move, std::function<void()> onMoved)
+{
+    m_url = url;
+    m_move = move;
+    m_onMoved = std::move(onMoved);
+}
+
+void FileDragView::setSourceRemover(std::function<void(const QUrl&)> remover) { m_remover = std::move(remover); }
+
+void FileDragView::setDragStarter(DragStarter starter) { m_dragStarter = std::move(starter); }
+
+void FileDragView::setContent(QWidget* content)
+{
+    if (content == m_content)
+        return;
+    delete m_content.data();
+    m_content = content;
+    if (!content)
+        return;
+    // The content and everything in it is skipped when Qt looks for the widget under the
+    // pointer, so this view takes every mouse event inside its bounds.
+    content->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    layout()->addWidget(content);
+}
+
+void FileDragView::mousePressEvent(QMouseEvent* event)
+{
+    // Swallowed: a press reaches neither the content nor what lies behind.
+    event->accept();
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_pressPosition = event->position().toPoint();
+    }
+}
+
+void FileDragView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_pressed || !(event->buttons() & Qt::LeftButton))
+        return;
+    if ((event->position().toPoint() - m_pressPosition).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressed = false;
+    beginFileDrag();
+}
+
+void FileDragView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    m_pressed = false;
+}
+
+void FileDragView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+QPixmap FileDragView::snapshotImage()
+{
+    if (size().isEmpty())
+        return {};
+    return grab();
+}
+
+void FileDragView::beginFileDrag()
+{
+    if (!m_url.isValid() || !m_dragStarter)
+        return;
+    // The drag runs a nested event loop in which the island may collapse and destroy this
+    // view: take everything needed afterwards now, and never touch `this` once it is gone.
+    QPointer<FileDragView> self(this);
+    const QUrl url = m_url;
+    const bool removeAfterDrop = m_move;
+    const auto onMoved = m_onMoved;
+    const auto remover = m_remover;
+    const auto starter = m_dragStarter;
+
+    auto* data = new QMimeData;
+    data->setUrls({url});
+    const Qt::DropAction result = starter(data, snapshotImage(), Qt::CopyAction, Qt::CopyAction);
+
+    if (removeAfterDrop && result != Qt::IgnoreAction && remover)
+        remover(url);
+    if (onMoved)
+        onMoved();
+    if (self)
+        self->m_pressed = false;
+}
+
+Qt::DropAction FileDragView::execDrag(QMimeData* data, const QPixmap& image, Qt::DropActions offered,
+                                      Qt::DropAction defaultAction)
+{
+    auto* drag = new QDrag(QCoreApplication::instance());
+    drag->setMimeData(data);
+    if (!image.isNull()) {
+        drag->setPixmap(image);
+        drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2) / image.devicePixelRatio());
+    }
+    const Qt::DropAction result = drag->exec(offered, defaultAction);
+    drag->deleteLater();
+    return result;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QMimeData;
+
+/// Shows any content and makes its whole area the handle for dragging one file out as a file
+/// URL. The content never gets a mouse event: a click does nothing, only a drag starts
+/// something. The drag is always offered to the target as a copy; with `move` set, the source
+/// remover takes the file away once the target accepted it. `onMoved` runs when any drag ends
+/// (copied, refused or dropped nowhere).
+class FileDragView : public QWidget {
+    Q_OBJECT
+public:
+    /// Runs the drag: takes the mime data, returns the action the target performed.
+    using DragStarter =
+        std::function<Qt::DropAction(QMimeData* data, const QPixmap& image, Qt::DropActions offered,
+                                     Qt::DropAction defaultAction)>;
+
+    explicit FileDragView(QWidget* parent = nullptr);
+
+    void configure(const QUrl& url, bool move, std::function<void()> onMoved);
+    /// Takes the dragged file away after a drop the target accepted, when `move` is set.
+    void setSourceRemover(std::function<void(const QUrl&)> remover);
+    /// Replaces the shown content; the view owns it and it fills the view.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+
+    QUrl url() const { return m_url; }
+    bool move() const { return m_move; }
+
+    /// Replaces how drags are run (tests).
+    void setDragStarter(DragStarter starter);
+    /// A real drag: a QDrag owned by a long-lived object, since the drag's nested event loop
+    /// may outlive this view.
+    static Qt::DropAction execDrag(QMimeData* data, const QPixmap& image, Qt::DropActions offered,
+                                   Qt::DropAction defaultAction);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void beginFileDrag();
+    QPixmap snapshotImage();
+
+    QUrl m_url;
+    bool m_move = false;
+    std::function<void()> m_onMoved;
+    std::function<void(const QUrl&)> m_remover;
+    DragStarter m_dragStarter;
+    QPointer<QWidget> m_content;
+    QPoint m_pressPosition;
+    bool m_pressed = false;
+};

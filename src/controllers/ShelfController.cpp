@@ -1,0 +1,475 @@
+#include "controllers/ShelfController.h"
+
+#include "controllers/FileDragView.h"
+#include "platform/linux/FileManagerRevealer.h"
+#include "platform/linux/ImageThumbnailer.h"
+#include "platform/linux/InotifyFolderWatcher.h"
+#include "platform/linux/PosixFileOps.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Copies are written under this hidden name inside the destination folder and renamed into
+// place only when complete, so a half-written copy is never listed.
+const QString kPartialPrefix = QStringLiteral(".quillhaven-partial-");
+// Numbered names tried before a drop gives up.
+constexpr int kMaxCandidates = 10000;
+
+/// "name", then "base i.ext" (or "base i" without an extension): photo 1.png, archive.tar 1.gz, Notes 1.
+QString candidateName(const QString& name, int index)
+{
+    if (index == 0)
+        return name;
+    const QString number = QString::number(index);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && dot < name.size() - 1)
+        return name.left(dot) + QLatin1Char(' ') + number + name.mid(dot);
+    return name + QLatin1Char(' ') + number;
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+ShelfController::ShelfController(ShelfServices services, QObject* parent)
+    : ObservableObject(parent),
+      m_fileOps(services.fileOps),
+      m_thumbnailer(services.thumbnailer),
+      m_revealer(services.revealer),
+      m_watcherFactory(std::move(services.watcherFactory)),
+      m_trayPath(QDir::cleanPath(services.trayDir.isEmpty() ? trayDirectory() : services.trayDir)),
+      m_desktopPath(services.desktopDir)
+{
+    if (!m_fileOps) {
+        m_ownedFileOps = std::make_unique<PosixFileOps>();
+        m_fileOps = m_ownedFileOps.get();
+    }
+    if (!m_thumbnailer) {
+        m_ownedThumbnailer = std::make_unique<ImageThumbnailer>();
+        m_thumbnailer = m_ownedThumbnailer.get();
+    }
+    if (!m_revealer) {
+        m_ownedRevealer = std::make_unique<FileManagerRevealer>();
+        m_revealer = m_ownedRevealer.get();
+    }
+    if (!m_watcherFactory)
+        m_watcherFactory = &InotifyFolderWatcher::open;
+    m_fileOps->makePrivatePath(m_trayPath);
+}
+
+ShelfController::~ShelfController() { cancelWatcher(); }
+
+QString ShelfController::trayDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Quillhaven/FileTray");
+}
+
+void ShelfController::start()
+{
+    removeStalePartialCopies();
+    reload();
+    startWatching();
+}
+
+void ShelfController::stop() { cancelWatcher(); }
+
+void ShelfController::reload()
+{
+    // Hidden (dot) entries are left out; System keeps broken links, FIFOs and sockets listed.
+    const QFileInfoList entries =
+        QDir(m_trayPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    std::vector<QFileInfo> sorted(entries.begin(), entries.end());
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(), [&collator](const QFileInfo& a, const QFileInfo& b) {
+        return collator.compare(a.fileName(), b.fileName()) < 0;
+    });
+    QList<ShelfItem> listed;
+    listed.reserve(static_cast<qsizetype>(sorted.size()));
+    for (const QFileInfo& entry : sorted)
+        listed.append(ShelfItem{QUrl::fromLocalFile(joined(m_trayPath, entry.fileName()))});
+    items = std::move(listed);
+    refreshThumbnails();
+}
+
+void ShelfController::refresh()
+{
+    const qsizetype before = items->size();
+    reload();
+    if (items->size() != before)
+        reportChange();
+}
+
+// ---- Adding -------------------------------------------------------------------------------
+
+void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
+{
+    if (!enabled || urls.isEmpty())
+        return;
+    QSet<QString> stored;
+    for (const QUrl& url : urls) {
+        const Accepted source = acceptSource(url, move);
+        if (source.kind == Source::Refused)
+            continue;
+        const QString destination = storeEntry(source, move);
+        if (!destination.isEmpty())
+            stored.insert(destination);
+    }
+    if (stored.isEmpty())
+        return;
+    reload();
+    evictOverLimit(stored);
+    reportChange();
+}
+
+ShelfController::Accepted ShelfController::acceptSource(const QUrl& url, bool move) const
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return {};
+    QString path = url.toLocalFile();
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {};
+    const QString name = path.mid(slash + 1);
+    // A hidden name would be stored but never shown, counted or cleared.
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.startsWith(QLatin1Char('.')))
+        return {};
+
+    // Resolve the folder that holds the entry, never the entry itself: a dropped link is
+    // stored as a link.
+    const QString folder = m_fileOps->canonicalPath(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    const QString tray = m_fileOps->canonicalPath(m_trayPath);
+    if (folder.isEmpty() || tray.isEmpty())
+        return {};
+    const QString source = joined(folder, name);
+    if (!m_fileOps->exists(source))
+        return {};
+    // The tray itself, or a folder holding it: a copy would recurse into the tray until the
+    // disk is full, and a move would then delete the source tree.
+    if (source == tray || tray.startsWith(source + QLatin1Char('/')))
+        return {};
+    if (source.startsWith(tray + QLatin1Char('/'))) {
+        if (!move)
+            return {};
+        return {Source::InsideTray, source, name};
+    }
+    return {Source::Outside, source, name};
+}
+
+QString ShelfController::storeEntry(const Accepted& source, bool move)
+{
+    if (!move)
+        return copyInto(source.path, m_trayPath, source.name, true);
+    QString destination = placeByRename(source.path, m_trayPath, source.name, true);
+    if (!destination.isEmpty() || source.kind == Source::InsideTray)
+        return destination;
+    // Across file systems (or whenever the rename fails): copy, and delete the source only
+    // once the copy is complete and in place. A failed removal leaves both.
+    destination = copyInto(source.path, m_trayPath, source.name, true);
+    if (!destination.isEmpty())
+        m_fileOps->removeTree(source.path);
+    return destination;
+}
+
+QString ShelfController::placeByRename(const QString& from, const QString& folder, const QString& name, bool numbered)
+{
+    const int candidates = numbered ? kMaxCandidates : 1;
+    for (int index = 0; index < candidates; ++index) {
+        const QString candidate = joined(folder, candidateName(name, index));
+        if (m_fileOps->exists(candidate))
+            continue;
+        switch (m_fileOps->renameNoReplace(from, candidate)) {
+        case FileOps::Result::Ok:
+            return candidate;
+        case FileOps::Result::Exists:
+            continue; // taken since we looked
+        case FileOps::Result::CrossDevice:
+        case FileOps::Result::Failed:
+            return {};
+        }
+    }
+    return {};
+}
+
+QString ShelfController::copyInto(const QString& from, const QString& folder, const QString& name, bool numbered)
+{
+    const QString partial = joined(folder, kPartialPrefix + QUuid::createUuid().toString(QUuid::Id128));
+    if (m_fileOps->copyTree(from, partial) != FileOps::Result::Ok) {
+        m_fileOps->removeTree(partial);
+        return {};
+    }
+    const QString destination = placeByRename(partial, folder, name, numbered);
+    if (destination.isEmpty()) {
+        m_fileOps->removeTree(partial);
+        return {};
+    }
+    m_fileOps->syncDirectory(folder);
+    return destination;
+}
+
+void ShelfController::removeStalePartialCopies()
+{
+    // Left behind only when the program died in the middle of a copy.
+    const QStringList stale = QDir(m_trayPath).entryList({kPartialPrefix + QLatin1Char('*')},
+                                                         QDir::AllEntries | QDir::Hidden | QDir::System
+                                                             | QDir::NoDotAndDotDot);
+    for (const QString& name : stale)
+        m_fileOps->removeTree(joined(m_trayPath, name));
+}
+
+// ---- Removing -----------------------------------------------------------------------------
+
+bool ShelfController::isListed(const QString& path) const
+{
+    return std::any_of(items->begin(), items->end(), [&path](const ShelfItem& item) { return item.path() == path; });
+}
+
+void ShelfController::remove(const QUrl& url)
+{
+    if (url.isLocalFile() && isListed(url.toLocalFile()))
+        m_fileOps->removeTree(url.toLocalFile());
+    reload();
+    reportChange();
+}
+
+void ShelfController::clearAll()
+{
+    const QList<ShelfItem> listed = items.get();
+    for (const ShelfItem& item : listed)
+        m_fileOps->removeTree(item.path());
+    reload();
+    reportChange();
+}
+
+void ShelfController::removeAfterDragOut(const QUrl& url)
+{
+    if (url.isLocalFile() && isListed(url.toLocalFile()))
+        m_fileOps->moveToTrash(url.toLocalFile());
+}
+
+void ShelfController::enforceMaxItems() { evictOverLimit({}); }
+
+void ShelfController::evictOverLimit(const QSet<QString>& keep)
+{
+    // Works on the items as last listed, so a folder over the limit at launch keeps its files
+    // until the tray next changes.
+    const QList<ShelfItem> listed = items.get();
+    const qint64 limit = std::max<qint64>(1, maxItems);
+    if (listed.size() <= limit)
+        return;
+
+    struct Candidate {
+        QString path;
+        int64_t arrival;
+        std::optional<FileOps::Identity> identity;
+    };
+    std::vector<Candidate> candidates;
+    for (const ShelfItem& item : listed) {
+        const QString path = item.path();
+        candidates.push_back({path, m_fileOps->arrivalTime(path).value_or(std::numeric_limits<int64_t>::min()),
+                              m_fileOps->identity(path)});
+    }
+    // Earliest arrival first, ties in name order. Arrival, not creation: a file moved in keeps
+    // its old creation date but has only just arrived.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.arrival < b.arrival; });
+
+    qint64 excess = listed.size() - limit;
+    for (const Candidate& candidate : candidates) {
+        if (excess <= 0)
+            break;
+        if (keep.contains(candidate.path))
+            continue;
+        --excess;
+        if (candidate.identity && m_fileOps->identity(candidate.path) == candidate.identity)
+            m_fileOps->moveToTrash(candidate.path);
+    }
+    reload();
+}
+
+// ---- Saving to the Desktop ----------------------------------------------------------------
+
+QString ShelfController::desktopPath() const
+{
+    if (!m_desktopPath.isEmpty())
+        return m_desktopPath;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return desktop.isEmpty() ? QDir::homePath() + QStringLiteral("/Desktop") : desktop;
+}
+
+void ShelfController::saveAllToNewDesktopFolder()
+{
+    const QString desktop = desktopPath();
+    QDir().mkpath(desktop);
+    QString folder;
+    for (int index = 0; index < kMaxCandidates && folder.isEmpty(); ++index) {
+        const QString name = index == 0 ? QStringLiteral("New Folder") : QStringLiteral("New Folder %1").arg(index);
+        const QString candidate = joined(desktop, name);
+        if (m_fileOps->exists(candidate))
+            continue;
+        // Made exclusively: a folder that appeared meanwhile is never reused.
+        const FileOps::Result made = m_fileOps->makeDirectory(candidate);
+        if (made == FileOps::Result::Ok)
+            folder = candidate;
+        else if (made != FileOps::Result::Exists)
+            return;
+    }
+    if (folder.isEmpty())
+        return;
+
+    const QList<ShelfItem> listed = items.get();
+    for (const ShelfItem& item : listed) {
+        const QString name = item.name();
+        if (!placeByRename(item.path(), folder, name, false).isEmpty())
+            continue;
+        if (!copyInto(item.path(), folder, name, false).isEmpty())
+            m_fileOps->removeTree(item.path());
+    }
+    reload();
+    reportChange();
+    m_revealer->reveal(folder);
+}
+
+// ---- Thumbnails ---------------------------------------------------------------------------
+
+void ShelfController::loadPreview(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || previews->contains(path))
+        return;
+    makeThumbnail(path, kPreviewSide, previews);
+}
+
+bool ShelfController::isDirectory(const QUrl& url) const
+{
+    return url.isLocalFile() && m_fileOps->isDirectory(url.toLocalFile());
+}
+
+void ShelfController::refreshThumbnails()
+{
+    QSet<QString> paths;
+    for (const ShelfItem& item : items.get())
+        paths.insert(item.path());
+    auto pruned = [&paths](ImageMap map) {
+        map.removeIf([&paths](const auto& entry) { return !paths.contains(entry.key()); });
+        return map;
+    };
+    thumbnails = pruned(thumbnails.get());
+    previews = pruned(previews.get());
+    const QList<ShelfItem> listed = items.get();
+    for (const ShelfItem& item : listed)
+        if (!thumbnails->contains(item.path()))
+            makeThumbnail(item.path(), kThumbnailSide, thumbnails);
+}
+
+double ShelfController::screenScale()
+{
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        ? QGuiApplication::primaryScreen()
+        : nullptr;
+    return screen ? screen->devicePixelRatio() : 2.0;
+}
+
+void ShelfController::makeThumbnail(const QString& path, double side, Published<ImageMap>& target)
+{
+    // One request per file and size at a time: watcher storms reload often.
+    const QString key = QString::number(side) + QLatin1Char(':') + path;
+    if (m_thumbnailsInFlight.contains(key))
+        return;
+    m_thumbnailsInFlight.insert(key);
+    const double scale = screenScale();
+    const int pixels = static_cast<int>(std::lround(side * scale));
+    m_thumbnailer->request(path, pixels, this, [this, key, path, scale, &target](QImage image) {
+        m_thumbnailsInFlight.remove(key);
+        if (image.isNull())
+            return;
+        image.setDevicePixelRatio(scale);
+        ImageMap map = target.get();
+        map.insert(path, image);
+        target = std::move(map);
+    });
+}
+
+// ---- Watching the folder ------------------------------------------------------------------
+
+void ShelfController::startWatching()
+{
+    cancelWatcher();
+    QPointer<ShelfController> guard(this);
+    m_watcher = m_watcherFactory(m_trayPath, [guard](int events) {
+        if (guard)
+            guard->handleFolderEvent(events);
+    });
+    if (m_watcher)
+        m_dirFD = m_watcher->descriptor();
+}
+
+void ShelfController::cancelWatcher()
+{
+    if (!m_watcher)
+        return;
+    const int fd = m_watcher->descriptor();
+    m_watcher->cancel();
+    if (m_dirFD == fd)
+        m_dirFD = -1;
+    // It may be reporting right now; let it finish before it goes.
+    m_watcher.release()->deleteLater();
+}
+
+void ShelfController::handleFolderEvent(int events)
+{
+    if (m_watcher && (events & (FolderWatcher::Delete | FolderWatcher::Revoke))) {
+        m_fileOps->makePrivatePath(m_trayPath);
+        startWatching();
+    }
+    reloadAfterFolderEvent();
+}
+
+void ShelfController::reloadAfterFolderEvent()
+{
+    const qsizetype before = items->size();
+    reload();
+    if (items->size() < before)
+        reportChange();
+}
+
+void ShelfController::reportChange()
+{
+    if (const auto callback = onChange)
+        callback();
+}
+
+// ---- Drag-out -----------------------------------------------------------------------------
+
+void ShelfController::configureDragView(FileDragView& view, const ShelfItem& item)
+{
+    QPointer<ShelfController> guard(this);
+    view.configure(item.url, removeAfterDrop, [guard] {
+        if (guard)
+            guard->refresh();
+    });
+    view.setSourceRemover([guard](const QUrl& url) {
+        if (guard)
+            guard->removeAfterDragOut(url);
+    });
+}

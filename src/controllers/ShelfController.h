@@ -1,0 +1,152 @@
+#pragma once
+
+#include "controllers/ShelfItem.h"
+#include "core/ObservableObject.h"
+#include "core/Published.h"
+#include "platform/FileOps.h"
+#include "platform/FolderWatcher.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class FileDragView;
+class FileRevealer;
+class Thumbnailer;
+
+/// What the tray works with. Anything left empty is the real thing, made by the controller.
+struct ShelfServices {
+    FileOps* fileOps = nullptr;
+    Thumbnailer* thumbnailer = nullptr;
+    FileRevealer* revealer = nullptr;
+    FolderWatcherFactory watcherFactory;
+    /// The tray folder; empty: "Quillhaven/FileTray" under the XDG data home.
+    QString trayDir;
+    /// Where "New Folder" goes; empty: the user's Desktop folder.
+    QString desktopDir;
+};
+
+/// The file tray: a private folder whose entries are the tray. It lists them by name with
+/// thumbnails, follows changes other programs make, stores dropped files by copying or moving
+/// them in under a free name, keeps the tray under its item limit, and removes, clears or moves
+/// everything into a new Desktop folder. Main thread only.
+///
+/// No operation ever loses a user's file: nothing is overwritten, a move across file systems
+/// deletes its source only once the copy is complete and synced, and evicted entries go to the
+/// Trash.
+class ShelfController : public ObservableObject {
+    Q_OBJECT
+public:
+    using ImageMap = QMap<QString, QImage>;
+
+    static constexpr double kThumbnailSide = 30;
+    static constexpr double kPreviewSide = 220;
+    static constexpr qint64 kDefaultMaxItems = 12;
+
+    explicit ShelfController(ShelfServices services = {}, QObject* parent = nullptr);
+    ~ShelfController() override;
+
+    /// "Quillhaven/FileTray" under the XDG data home.
+    static QString trayDirectory();
+
+    Published<QList<ShelfItem>> items{this};
+    /// File path → 30-point thumbnail.
+    Published<ImageMap> thumbnails{this};
+    /// File path → 220-point preview, made on request.
+    Published<ImageMap> previews{this};
+    /// True while a file drag hovers over the island; written by the drop target.
+    Published<bool> dropActive{this, false};
+
+    /// Called after a change the island answers with a sweep (see each operation).
+    std::function<void()> onChange;
+    /// While false, drops store nothing.
+    bool enabled = true;
+    qint64 maxItems = kDefaultMaxItems;
+    /// Whether a drag out of the tray takes the file out of the tray once the target accepted it.
+    bool removeAfterDrop = false;
+
+    QUrl trayDir() const { return QUrl::fromLocalFile(m_trayPath); }
+    QString trayPath() const { return m_trayPath; }
+    /// The descriptor of the running folder watcher, −1 while none runs.
+    int dirFD() const { return m_dirFD; }
+    bool isWatching() const { return m_watcher != nullptr; }
+
+    /// Lists the folder and starts watching it.
+    void start();
+    /// Stops watching.
+    void stop();
+    /// Lists the folder again into `items` and asks for missing thumbnails. Reports nothing.
+    void reload();
+    /// Lists again; reports a change when the number of items changed.
+    void refresh();
+    /// Stores dropped files and folders (copied, or moved when `move`). Reports one change when
+    /// anything was stored. Refuses, source untouched: anything but a local file, the tray
+    /// itself or a folder that holds it, a copy of something already in the tray, and hidden names.
+    void addFiles(const QList<QUrl>& urls, bool move);
+    /// Deletes one listed entry (a link as a link). Always reports a change.
+    void remove(const QUrl& url);
+    /// Deletes every listed entry. Always reports a change.
+    void clearAll();
+    /// Moves every listed entry into a new Desktop folder "New Folder" (or "New Folder 1", …)
+    /// and shows it. Reports a change when the folder was made.
+    void saveAllToNewDesktopFolder();
+    /// Moves the earliest arrivals over `maxItems` to the Trash. Reports nothing.
+    void enforceMaxItems();
+    /// Asks for the 220-point preview of a listed file unless it has one.
+    void loadPreview(const QUrl& url);
+    /// True for a folder (not for a link to one), false when unreadable.
+    bool isDirectory(const QUrl& url) const;
+
+    /// After a drag out of the tray that the target accepted: takes the file out of the tray
+    /// (to the Trash, since the target may still be reading it). Only listed entries.
+    void removeAfterDragOut(const QUrl& url);
+    /// Sets up a tray row's drag area: the item's URL, the remove-after-drop flag, `refresh`
+    /// when the drag ends and the removal above.
+    void configureDragView(FileDragView& view, const ShelfItem& item);
+
+private:
+    enum class Source { Refused, Outside, InsideTray };
+    struct Accepted {
+        Source kind = Source::Refused;
+        QString path;
+        QString name;
+    };
+
+    Accepted acceptSource(const QUrl& url, bool move) const;
+    QString storeEntry(const Accepted& source, bool move);
+    QString placeByRename(const QString& from, const QString& folder, const QString& name, bool numbered);
+    QString copyInto(const QString& from, const QString& folder, const QString& name, bool numbered);
+    bool isListed(const QString& path) const;
+    void evictOverLimit(const QSet<QString>& keep);
+    void removeStalePartialCopies();
+
+    void refreshThumbnails();
+    void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
+    static double screenScale();
+
+    void startWatching();
+    void cancelWatcher();
+    void handleFolderEvent(int events);
+    void reloadAfterFolderEvent();
+    void reportChange();
+    QString desktopPath() const;
+
+    std::unique_ptr<FileOps> m_ownedFileOps;
+    std::unique_ptr<Thumbnailer> m_ownedThumbnailer;
+    std::unique_ptr<FileRevealer> m_ownedRevealer;
+    FileOps* m_fileOps;
+    Thumbnailer* m_thumbnailer;
+    FileRevealer* m_revealer;
+    FolderWatcherFactory m_watcherFactory;
+    QString m_trayPath;
+    QString m_desktopPath;
+
+    std::unique_ptr<FolderWatcher> m_watcher;
+    int m_dirFD = -1;
+    QSet<QString> m_thumbnailsInFlight;
+};

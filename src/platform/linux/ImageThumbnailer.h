@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Thumbnailer.h"
+
+class QThreadPool;
+
+/// Thumbnails of image files (any format Qt reads, and SVG), decoded on a worker thread with the
+/// orientation applied and the decoder's memory bounded. Other files get none; their views show
+/// the file-type icon instead.
+class ImageThumbnailer : public Thumbnailer {
+public:
+    explicit ImageThumbnailer(QThreadPool* pool = nullptr);
+
+    void request(const QString& path, int pixelSide, QObject* context, Done done) override;
+
+    /// The work itself, for any thread: a null image for anything but a readable regular image file.
+    static QImage makeThumbnail(const QString& path, int pixelSide);
+
+private:
+    QThreadPool* m_pool;
+};

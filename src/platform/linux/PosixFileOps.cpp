@@ -1,0 +1,339 @@
+#include "platform/linux/PosixFileOps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Each level of a folder copy holds two descriptors open; this keeps a deep tree well inside
+// the process's descriptor limit.
+constexpr int kMaxCopyDepth = 64;
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+bool lstatPath(const QString& path, struct stat& st) { return ::lstat(encoded(path).constData(), &st) == 0; }
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    /// Closes now and reports whether the close succeeded (it can report a failed write).
+    bool close()
+    {
+        const int fd = std::exchange(m_fd, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+enum class Step { Copied, Skipped, Exists, Failed };
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, int depth);
+
+Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    // O_NONBLOCK so that a FIFO swapped in after the type check cannot block the open.
+    Fd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat st {};
+    if (!in.valid() || ::fstat(in.get(), &st) != 0)
+        return Step::Failed;
+    if (!S_ISREG(st.st_mode))
+        return Step::Skipped;
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+
+    Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!out.valid())
+        return errno == EEXIST ? Step::Exists : Step::Failed;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return Step::Failed;
+        if (got == 0)
+            break;
+        if (!writeAll(out.get(), buffer.data(), static_cast<size_t>(got)))
+            return Step::Failed;
+    }
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::fchmod(out.get(), st.st_mode & 0777);
+    ::futimens(out.get(), times);
+    if (::fsync(out.get()) != 0 || !out.close())
+        return Step::Failed;
+    return Step::Copied;
+}
+
+Step copySymlink(int srcDir, const char* srcName, const struct stat& st, int dstDir, const char* dstName)
+{
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t length = ::readlinkat(srcDir, srcName, target.data(), target.size());
+    if (length < 0 || static_cast<size_t>(length) >= target.size())
+        return Step::Failed;
+    target[static_cast<size_t>(length)] = '\0';
+    if (::symlinkat(target.data(), dstDir, dstName) != 0)
+        return errno == EEXIST ? Step::Exists : Step::Failed;
+    return Step::Copied;
+}
+
+Step copyDirectory(int srcDir, const char* srcName, const struct stat& st, int dstDir, const char* dstName,
+                   int depth)
+{
+    if (depth > kMaxCopyDepth)
+        return Step::Failed;
+    Fd source(::openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!source.valid())
+        return Step::Failed;
+    if (::mkdirat(dstDir, dstName, 0700) != 0)
+        return errno == EEXIST ? Step::Exists : Step::Failed;
+    Fd target(::openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!target.valid())
+        return Step::Failed;
+
+    DIR* listing = ::fdopendir(::dup(source.get()));
+    if (!listing)
+        return Step::Failed;
+    Step result = Step::Copied;
+    errno = 0;
+    while (struct dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        const Step step = copyEntry(source.get(), name, target.get(), name, depth + 1);
+        if (step == Step::Failed || step == Step::Exists) {
+            result = Step::Failed;
+            break;
+        }
+        errno = 0;
+    }
+    if (result == Step::Copied && errno != 0)
+        result = Step::Failed;
+    ::closedir(listing);
+    if (result != Step::Copied)
+        return result;
+
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::fchmod(target.get(), st.st_mode & 0777);
+    ::futimens(target.get(), times);
+    if (::fsync(target.get()) != 0)
+        return Step::Failed;
+    return Step::Copied;
+}
+
+Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, int depth)
+{
+    struct stat st {};
+    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Step::Failed;
+    if (S_ISLNK(st.st_mode))
+        return copySymlink(srcDir, srcName, st, dstDir, dstName);
+    if (S_ISREG(st.st_mode))
+        return copyRegularFile(srcDir, srcName, dstDir, dstName);
+    if (S_ISDIR(st.st_mode))
+        return copyDirectory(srcDir, srcName, st, dstDir, dstName, depth);
+    // FIFOs, devices and sockets: reading one could block for ever or never end.
+    return Step::Skipped;
+}
+
+bool removeEntry(int dir, const char* name, int depth)
+{
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(dir, name, 0) == 0 || errno == ENOENT;
+    if (depth > kMaxCopyDepth * 4)
+        return false;
+    Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.valid())
+        return false;
+    DIR* listing = ::fdopendir(::dup(folder.get()));
+    if (!listing)
+        return false;
+    bool allGone = true;
+    while (struct dirent* entry = ::readdir(listing)) {
+        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
+            continue;
+        allGone = removeEntry(folder.get(), entry->d_name, depth + 1) && allGone;
+    }
+    ::closedir(listing);
+    return allGone && (::unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+FileOps::Result resultOf(int error)
+{
+    switch (error) {
+    case EEXIST:
+    case ENOTEMPTY:
+        return FileOps::Result::Exists;
+    case EXDEV:
+        return FileOps::Result::CrossDevice;
+    default:
+        return FileOps::Result::Failed;
+    }
+}
+
+// For file systems without no-replace renames: a hard link never replaces, and an empty
+// folder that we have just created exclusively is the only thing a folder rename may replace.
+FileOps::Result renameWithoutReplaceFallback(const QByteArray& from, const QByteArray& to)
+{
+    struct stat st {};
+    if (::lstat(from.constData(), &st) != 0)
+        return FileOps::Result::Failed;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.constData(), to.constData()) != 0)
+            return resultOf(errno);
+        if (::unlink(from.constData()) != 0) {
+            ::unlink(to.constData());
+            return FileOps::Result::Failed;
+        }
+        return FileOps::Result::Ok;
+    }
+    if (::mkdir(to.constData(), 0700) != 0)
+        return resultOf(errno);
+    if (::rename(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        ::rmdir(to.constData());
+        return error == EXDEV ? FileOps::Result::CrossDevice : FileOps::Result::Failed;
+    }
+    return FileOps::Result::Ok;
+}
+
+} // namespace
+
+bool PosixFileOps::exists(const QString& path) const
+{
+    struct stat st {};
+    if (lstatPath(path, st))
+        return true;
+    // Anything but "no such entry" (a permission problem, say) counts as taken.
+    return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
+}
+
+std::optional<FileOps::Identity> PosixFileOps::identity(const QString& path) const
+{
+    struct stat st {};
+    if (!lstatPath(path, st))
+        return std::nullopt;
+    return Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::optional<int64_t> PosixFileOps::arrivalTime(const QString& path) const
+{
+    // The change time is set when an entry is created and also when it is renamed into the
+    // folder, so unlike the birth time it tells when a moved-in file arrived.
+    struct stat st {};
+    if (!lstatPath(path, st))
+        return std::nullopt;
+    return int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+bool PosixFileOps::isDirectory(const QString& path) const
+{
+    struct stat st {};
+    return lstatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+FileOps::Result PosixFileOps::renameNoReplace(const QString& from, const QString& to)
+{
+    const QByteArray source = encoded(from);
+    const QByteArray target = encoded(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Result::Ok;
+    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
+        return renameWithoutReplaceFallback(source, target);
+    return resultOf(errno);
+}
+
+FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to)
+{
+    switch (copyEntry(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), 0)) {
+    case Step::Copied:
+        return Result::Ok;
+    case Step::Exists:
+        return Result::Exists;
+    case Step::Skipped:
+    case Step::Failed:
+        break;
+    }
+    return Result::Failed;
+}
+
+FileOps::Result PosixFileOps::removeTree(const QString& path)
+{
+    return removeEntry(AT_FDCWD, encoded(path).constData(), 0) ? Result::Ok : Result::Failed;
+}
+
+FileOps::Result PosixFileOps::moveToTrash(const QString& path)
+{
+    return QFile::moveToTrash(path) ? Result::Ok : Result::Failed;
+}
+
+FileOps::Result PosixFileOps::makeDirectory(const QString& path)
+{
+    if (::mkdir(encoded(path).constData(), 0777) == 0)
+        return Result::Ok;
+    return errno == EEXIST ? Result::Exists : Result::Failed;
+}
+
+FileOps::Result PosixFileOps::syncDirectory(const QString& path)
+{
+    Fd folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.valid() && ::fsync(folder.get()) == 0 ? Result::Ok : Result::Failed;
+}
+
+FileOps::Result PosixFileOps::makePrivatePath(const QString& path)
+{
+    const QString parent = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(parent))
+        return Result::Failed;
+    if (::mkdir(encoded(path).constData(), 0700) == 0)
+        return Result::Ok;
+    return errno == EEXIST && QFileInfo(path).isDir() ? Result::Ok : Result::Failed;
+}
+
+QString PosixFileOps::canonicalPath(const QString& path) const
+{
+    char* resolved = ::realpath(encoded(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/FileOps.h"
+
+/// The real file system, through POSIX calls that never follow links.
+class PosixFileOps : public FileOps {
+public:
+    bool exists(const QString& path) const override;
+    std::optional<Identity> identity(const QString& path) const override;
+    std::optional<int64_t> arrivalTime(const QString& path) const override;
+    bool isDirectory(const QString& path) const override;
+
+    Result renameNoReplace(const QString& from, const QString& to) override;
+    Result copyTree(const QString& from, const QString& to) override;
+    Result removeTree(const QString& path) override;
+    Result moveToTrash(const QString& path) override;
+    Result makeDirectory(const QString& path) override;
+    Result syncDirectory(const QString& path) override;
+    Result makePrivatePath(const QString& path) override;
+    QString canonicalPath(const QString& path) const override;
+};

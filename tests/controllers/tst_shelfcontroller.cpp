@@ -1,0 +1,799 @@
+#include "controllers/ShelfController.h"
+#include "platform/fake/FakeFileRevealer.h"
+#include "platform/fake/FakeFolderWatcher.h"
+#include "platform/fake/FakeThumbnailer.h"
+#include "platform/fake/FaultyFileOps.h"
+#include "platform/linux/InotifyFolderWatcher.h"
+#include "support/TrayFixture.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using Result = FileOps::Result;
+
+namespace {
+
+/// A tray over real temporary folders with recording fakes for what lies outside the files.
+struct Tray {
+    TrayFixture fx;
+    FaultyFileOps ops;
+    FakeThumbnailer thumbnailer;
+    FakeFileRevealer revealer;
+    FakeFolderWatcherFactory watchers;
+    std::unique_ptr<ShelfController> shelf;
+    int changes = 0;
+
+    explicit Tray(bool realWatcher = false)
+    {
+        ShelfServices services;
+        services.fileOps = &ops;
+        services.thumbnailer = &thumbnailer;
+        services.revealer = &revealer;
+        services.trayDir = fx.tray;
+        services.desktopDir = fx.desktop;
+        services.watcherFactory = realWatcher ? FolderWatcherFactory(&InotifyFolderWatcher::open) : watchers.factory();
+        shelf = std::make_unique<ShelfController>(services);
+        shelf->onChange = [this] { ++changes; };
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const ShelfItem& item : shelf->items.get())
+            result << item.name();
+        return result;
+    }
+};
+
+QString trashed(const QString& name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
+}
+
+int openDescriptorCount() { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); }
+
+} // namespace
+
+class ShelfControllerTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The Trash and the default tray folder live under the data home; keep them in a
+        // temporary folder (the environment is set before the application starts, in main).
+        QVERIFY(qEnvironmentVariable("XDG_DATA_HOME").startsWith(QDir::tempPath()));
+    }
+
+    void trayFolderIsPrivateUnderTheDataHome()
+    {
+        const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/Quillhaven/FileTray";
+        QCOMPARE(ShelfController::trayDirectory(), expected);
+        QDir(expected).removeRecursively();
+        ShelfController shelf;
+        QCOMPARE(shelf.trayPath(), expected);
+        QCOMPARE(shelf.trayDir(), QUrl::fromLocalFile(expected));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(expected).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0700u);
+        QVERIFY(shelf.items->isEmpty());
+        QVERIFY(!shelf.isWatching());
+        QCOMPARE(shelf.dirFD(), -1);
+    }
+
+    void listingSortsByNameAndSkipsHiddenEntries()
+    {
+        Tray t;
+        for (const char* name : {"b.txt", "A.txt", "a.txt", "C", ".hidden"})
+            TrayFixture::write(t.fx.in(name));
+        QDir().mkpath(t.fx.in("folder"));
+        QVERIFY(::symlink("/nonexistent", QFile::encodeName(t.fx.in("dangling")).constData()) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(t.fx.in("pipe")).constData(), 0600) == 0);
+        t.shelf->start();
+        const QStringList names = t.names();
+        QCOMPARE(names.size(), 7);
+        QVERIFY(!names.contains(".hidden"));
+        const QStringList firstTwo = names.mid(0, 2);
+        QCOMPARE(QSet<QString>(firstTwo.begin(), firstTwo.end()), (QSet<QString>{"a.txt", "A.txt"}));
+        QCOMPARE(names.mid(2), (QStringList{"b.txt", "C", "dangling", "folder", "pipe"}));
+        QCOMPARE(t.changes, 0);
+        QCOMPARE(t.shelf->items->first().id(), t.fx.in(names.first()));
+    }
+
+    void dropsGetFreeNames_data()
+    {
+        QTest::addColumn<QStringList>("inTray");
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("free") << QStringList{} << "a.txt" << false << "a.txt";
+        QTest::newRow("next number") << QStringList{"a.txt", "a 1.txt"} << "a.txt" << false << "a 2.txt";
+        QTest::newRow("no extension") << QStringList{"Makefile"} << "Makefile" << false << "Makefile 1";
+        QTest::newRow("double extension") << QStringList{"x.tar.gz"} << "x.tar.gz" << false << "x.tar 1.gz";
+        QTest::newRow("folder") << QStringList{"Notes"} << "Notes" << true << "Notes 1";
+        QTest::newRow("trailing dot") << QStringList{"odd."} << "odd." << false << "odd. 1";
+        QTest::newRow("hidden clash") << QStringList{".x", "x"} << "x" << false << "x 1";
+        QTest::newRow("newline") << QStringList{} << "two\nlines.txt" << false << "two\nlines.txt";
+        QTest::newRow("url characters") << QStringList{"100% #1?.txt"} << "100% #1?.txt" << false << "100% #1? 1.txt";
+        QTest::newRow("shell text") << QStringList{} << "$(rm -rf ~);`x`.sh" << false << "$(rm -rf ~);`x`.sh";
+        QTest::newRow("dash") << QStringList{} << "-rf" << false << "-rf";
+        QTest::newRow("unicode") << QStringList{"日本語.txt"} << "日本語.txt" << false << "日本語 1.txt";
+    }
+    void dropsGetFreeNames()
+    {
+        QFETCH(QStringList, inTray);
+        QFETCH(QString, dropped);
+        QFETCH(bool, folder);
+        QFETCH(QString, stored);
+        for (bool move : {false, true}) {
+            Tray t;
+            for (const QString& name : inTray)
+                TrayFixture::write(t.fx.in(name), "old");
+            if (folder)
+                TrayFixture::write(t.fx.out(dropped) + "/inside.txt", "new");
+            else
+                TrayFixture::write(t.fx.out(dropped), "new");
+            t.shelf->start();
+            t.shelf->addFiles({t.fx.outUrl(dropped)}, move);
+            QCOMPARE(t.changes, 1);
+            QVERIFY(t.names().contains(stored));
+            QCOMPARE(TrayFixture::read(t.fx.in(stored) + (folder ? "/inside.txt" : "")), QByteArray("new"));
+            for (const QString& name : inTray)
+                QCOMPARE(TrayFixture::read(t.fx.in(name)), QByteArray("old"));
+            QCOMPARE(TrayFixture::exists(t.fx.out(dropped)), !move);
+            // No partial copy is left behind.
+            QCOMPARE(TrayFixture::allEntries(t.fx.tray).size(), inTray.size() + 1);
+        }
+    }
+
+    void severalFilesInOneDropReportOnce()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.out("a"));
+        TrayFixture::write(t.fx.out("b"));
+        t.shelf->start();
+        t.shelf->addFiles({t.fx.outUrl("a"), t.fx.outUrl("missing"), t.fx.outUrl("b")}, false);
+        QCOMPARE(t.names(), (QStringList{"a", "b"}));
+        QCOMPARE(t.changes, 1);
+    }
+
+    void disabledTrayStoresNothing()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.out("a"));
+        t.shelf->start();
+        t.shelf->enabled = false;
+        t.shelf->addFiles({t.fx.outUrl("a")}, true);
+        QVERIFY(TrayFixture::exists(t.fx.out("a")));
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(t.changes, 0);
+    }
+
+    void dangerousDropsAreRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("move");
+        for (bool move : {false, true}) {
+            const char* mode = move ? "move" : "copy";
+            for (const char* what : {"http", "host", "relative", "tray", "tray slash", "tray parent", "root", "hidden",
+                                     "dot", "dotdot", "missing", "through dotdot"})
+                QTest::addRow("%s %s", what, mode) << QString(what) << move;
+        }
+        QTest::newRow("tray entry copy") << "tray entry" << false;
+    }
+    void dangerousDropsAreRefused()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, move);
+        Tray t;
+        TrayFixture::write(t.fx.in("resident.txt"), "resident");
+        TrayFixture::write(t.fx.out(".env"), "secret");
+        TrayFixture::write(t.fx.out("file"), "file");
+        const QHash<QString, QUrl> urls{
+            {"http", QUrl("http://example.com/file")},
+            {"host", QUrl("file://otherhost" + t.fx.out("file"))},
+            {"relative", QUrl("file:file")},
+            {"tray", QUrl::fromLocalFile(t.fx.tray)},
+            {"tray slash", QUrl::fromLocalFile(t.fx.tray + "/")},
+            {"tray parent", QUrl::fromLocalFile(t.fx.root.filePath("data"))},
+            {"root", QUrl::fromLocalFile("/")},
+            {"hidden", t.fx.outUrl(".env")},
+            {"dot", QUrl::fromLocalFile(t.fx.outside + "/.")},
+            {"dotdot", QUrl::fromLocalFile(t.fx.tray + "/..")},
+            {"missing", t.fx.outUrl("missing")},
+            {"through dotdot", QUrl::fromLocalFile(t.fx.outside + "/../data")},
+            {"tray entry", t.fx.inUrl("resident.txt")},
+        };
+        t.shelf->start();
+        const QStringList before = TrayFixture::allEntries(t.fx.root.path());
+        t.shelf->addFiles({urls.value(what)}, move);
+        QCOMPARE(t.changes, 0);
+        QCOMPARE(t.names(), QStringList{"resident.txt"});
+        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{"resident.txt"});
+        QCOMPARE(TrayFixture::allEntries(t.fx.root.path()), before);
+        QCOMPARE(TrayFixture::read(t.fx.out(".env")), QByteArray("secret"));
+        QCOMPARE(TrayFixture::read(t.fx.out("file")), QByteArray("file"));
+    }
+
+    void droppedLinkIsStoredAsALink()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.out("target/keep.txt"), "keep");
+        // A link to a folder that holds the tray is stored as a link, never followed.
+        QVERIFY(::symlink(QFile::encodeName(t.fx.root.path()).constData(),
+                          QFile::encodeName(t.fx.out("to-root")).constData()) == 0);
+        t.shelf->start();
+        t.shelf->addFiles({t.fx.outUrl("to-root")}, false);
+        QVERIFY(TrayFixture::isLink(t.fx.in("to-root")));
+        QCOMPARE(t.names(), QStringList{"to-root"});
+    }
+
+    void movingATrayEntryOnlyRenamesIt()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.txt"), "a");
+        t.shelf->start();
+        // Renaming fails: a tray entry is never copied and deleted.
+        t.ops.onRename = [](const QString&, const QString&) { return std::optional(Result::Failed); };
+        t.shelf->addFiles({t.fx.inUrl("a.txt")}, true);
+        QCOMPARE(t.names(), QStringList{"a.txt"});
+        QCOMPARE(t.changes, 0);
+        t.ops.onRename = nullptr;
+        t.shelf->addFiles({t.fx.inUrl("a.txt")}, true);
+        QCOMPARE(t.names(), QStringList{"a 1.txt"});
+        QCOMPARE(TrayFixture::read(t.fx.in("a 1.txt")), QByteArray("a"));
+    }
+
+    void moveFallsBackToACompleteCopy_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file") << false;
+        QTest::newRow("folder") << true;
+    }
+    void moveFallsBackToACompleteCopy()
+    {
+        QFETCH(bool, folder);
+        Tray t;
+        const QString inner = folder ? "/deep/inner.txt" : "";
+        TrayFixture::write(t.fx.out("item") + inner, "payload");
+        t.shelf->start();
+        t.ops.onRename = [&t](const QString& from, const QString&) {
+            return from.startsWith(t.fx.outside) ? std::optional(Result::CrossDevice) : std::nullopt;
+        };
+        t.shelf->addFiles({t.fx.outUrl("item")}, true);
+        QCOMPARE(t.names(), QStringList{"item"});
+        QCOMPARE(TrayFixture::read(t.fx.in("item") + inner), QByteArray("payload"));
+        QVERIFY(!TrayFixture::exists(t.fx.out("item")));
+        QCOMPARE(t.changes, 1);
+    }
+
+    void failedCopyLeavesTheSourceAndNoPartialCopy_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("copy file") << false << false;
+        QTest::newRow("move file") << true << false;
+        QTest::newRow("copy folder") << false << true;
+        QTest::newRow("move folder") << true << true;
+    }
+    void failedCopyLeavesTheSourceAndNoPartialCopy()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, folder);
+        Tray t;
+        const QString inner = folder ? "/deep/inner.txt" : "";
+        TrayFixture::write(t.fx.out("item") + inner, "payload");
+        t.shelf->start();
+        t.ops.onRename = [&t](const QString& from, const QString&) {
+            return from.startsWith(t.fx.outside) ? std::optional(Result::CrossDevice) : std::nullopt;
+        };
+        // The copy writes everything, then reports a failure (a late write or sync error).
+        t.ops.afterCopy = [](const QString&, const QString&) { return std::optional(Result::Failed); };
+        t.shelf->addFiles({t.fx.outUrl("item")}, move);
+        QCOMPARE(TrayFixture::read(t.fx.out("item") + inner), QByteArray("payload"));
+        QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(t.changes, 0);
+    }
+
+    void copyIntoAFullTrayLeavesTheSource()
+    {
+        TrayFixture fx;
+        SmallTmpfs small(fx.root.filePath("small"));
+        if (!small.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        ShelfServices services;
+        FakeThumbnailer thumbnailer;
+        FakeFolderWatcherFactory watchers;
+        services.thumbnailer = &thumbnailer;
+        services.watcherFactory = watchers.factory();
+        services.trayDir = fx.root.filePath("small/FileTray");
+        ShelfController shelf(services);
+        shelf.start();
+        TrayFixture::write(fx.out("big"), QByteArray(1024 * 1024, 'x'));
+        TrayFixture::write(fx.out("bigdir/a"), QByteArray(200 * 1024, 'a'));
+        TrayFixture::write(fx.out("bigdir/b"), QByteArray(200 * 1024, 'b'));
+        for (bool move : {false, true}) {
+            shelf.addFiles({QUrl::fromLocalFile(fx.out("big")), QUrl::fromLocalFile(fx.out("bigdir"))}, move);
+            QVERIFY(TrayFixture::allEntries(shelf.trayPath()).isEmpty());
+            QCOMPARE(TrayFixture::read(fx.out("big")).size(), 1024 * 1024);
+            QCOMPARE(TrayFixture::read(fx.out("bigdir/b")).size(), 200 * 1024);
+        }
+    }
+
+    void moveAcrossFileSystemsForReal()
+    {
+        TrayFixture fx;
+        QTemporaryDir shm(QStringLiteral("/dev/shm/qh-tray-XXXXXX"));
+        if (!shm.isValid() || deviceOf(shm.path()) == deviceOf(fx.tray))
+            QSKIP("needs /dev/shm on another file system than the temporary folder");
+        FakeThumbnailer thumbnailer;
+        FakeFolderWatcherFactory watchers;
+        ShelfServices services;
+        services.thumbnailer = &thumbnailer;
+        services.watcherFactory = watchers.factory();
+        services.trayDir = fx.tray;
+        ShelfController shelf(services);
+        shelf.start();
+        TrayFixture::write(shm.filePath("file.txt"), "file");
+        TrayFixture::write(shm.filePath("folder/sub/x"), "x");
+        QVERIFY(::symlink("sub/x", QFile::encodeName(shm.filePath("folder/link")).constData()) == 0);
+        shelf.addFiles({QUrl::fromLocalFile(shm.filePath("file.txt")), QUrl::fromLocalFile(shm.filePath("folder"))},
+                       true);
+        QCOMPARE(TrayFixture::read(fx.in("file.txt")), QByteArray("file"));
+        QCOMPARE(TrayFixture::read(fx.in("folder/sub/x")), QByteArray("x"));
+        QVERIFY(TrayFixture::isLink(fx.in("folder/link")));
+        QVERIFY(!TrayFixture::exists(shm.filePath("file.txt")));
+        QVERIFY(!TrayFixture::exists(shm.filePath("folder")));
+        QCOMPARE(TrayFixture::allEntries(fx.tray), (QStringList{"file.txt", "folder"}));
+    }
+
+    void evictionTakesEarliestArrivalsToTheTrash()
+    {
+        Tray t;
+        for (const char* name : {"a", "b", "c", "d"})
+            TrayFixture::write(t.fx.in(name), name);
+        t.ops.arrivalTimes[t.fx.in("a")] = 300;
+        t.ops.arrivalTimes[t.fx.in("b")] = 100;
+        t.ops.arrivalTimes[t.fx.in("c")] = std::nullopt; // unreadable: counts as earliest
+        t.ops.arrivalTimes[t.fx.in("d")] = 200;
+        t.shelf->maxItems = 2;
+        t.shelf->start();
+        QCOMPARE(t.names().size(), 4); // a folder over the limit at launch is left alone
+        t.shelf->enforceMaxItems();
+        QCOMPARE(t.names(), (QStringList{"a", "d"}));
+        QCOMPARE(t.ops.trashed, (QStringList{t.fx.in("c"), t.fx.in("b")}));
+        QVERIFY(t.ops.removed.isEmpty());
+        QCOMPARE(TrayFixture::read(trashed("c")), QByteArray("c"));
+        QCOMPARE(t.changes, 0); // a change of the limit sweeps nothing
+    }
+
+    void equalArrivalsEvictInNameOrder()
+    {
+        Tray t;
+        for (const char* name : {"b", "a", "c"}) {
+            TrayFixture::write(t.fx.in(name));
+            t.ops.arrivalTimes[t.fx.in(name)] = 5;
+        }
+        t.ops.onTrash = [](const QString&) { return std::optional(Result::Ok); };
+        t.shelf->maxItems = 2;
+        t.shelf->start();
+        t.shelf->enforceMaxItems();
+        QCOMPARE(t.ops.trashed, QStringList{t.fx.in("a")});
+    }
+
+    void aFileMovedOntoAFullTrayIsNeverEvicted()
+    {
+        Tray t;
+        for (const char* name : {"one", "two", "three"})
+            TrayFixture::write(t.fx.in(name), name);
+        t.shelf->maxItems = 3;
+        t.shelf->start();
+        // An old file, moved in: the only copy once its source is gone.
+        TrayFixture::write(t.fx.out("ancient"), "only copy");
+        QFile ancient(t.fx.out("ancient"));
+        QVERIFY(ancient.open(QIODevice::ReadWrite));
+        QVERIFY(ancient.setFileTime(QDateTime(QDate(1999, 1, 1), QTime(0, 0), Qt::UTC),
+                                    QFileDevice::FileModificationTime));
+        ancient.close();
+        // Even when the clock says it arrived before everything else.
+        t.ops.arrivalTimes[t.fx.in("ancient")] = 1;
+        t.shelf->addFiles({t.fx.outUrl("ancient")}, true);
+        QCOMPARE(TrayFixture::read(t.fx.in("ancient")), QByteArray("only copy"));
+        QCOMPARE(t.names().size(), 3);
+        QVERIFY(t.names().contains("ancient"));
+        QCOMPARE(t.ops.trashed.size(), 1);
+        QCOMPARE(t.changes, 1);
+    }
+
+    void aDropLargerThanTheLimitKeepsAllItStored()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("old"));
+        t.ops.arrivalTimes[t.fx.in("old")] = 1;
+        for (const char* name : {"x", "y", "z"})
+            TrayFixture::write(t.fx.out(name));
+        t.shelf->maxItems = 2;
+        t.shelf->start();
+        t.shelf->addFiles({t.fx.outUrl("x"), t.fx.outUrl("y"), t.fx.outUrl("z")}, false);
+        QCOMPARE(t.names(), (QStringList{"x", "y", "z"}));
+        QCOMPARE(t.ops.trashed, QStringList{t.fx.in("old")});
+    }
+
+    void evictionThatCannotReachTheTrashKeepsTheFile()
+    {
+        Tray t;
+        for (const char* name : {"a", "b"})
+            TrayFixture::write(t.fx.in(name));
+        t.ops.onTrash = [](const QString&) { return std::optional(Result::Failed); };
+        t.shelf->maxItems = 1;
+        t.shelf->start();
+        t.shelf->enforceMaxItems();
+        QCOMPARE(t.names(), (QStringList{"a", "b"}));
+        QVERIFY(t.ops.removed.isEmpty());
+    }
+
+    void removeDeletesOnlyListedEntries()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a"));
+        TrayFixture::write(t.fx.in(".hidden"));
+        TrayFixture::write(t.fx.out("outside"), "keep");
+        t.shelf->start();
+        t.shelf->remove(t.fx.outUrl("outside"));
+        t.shelf->remove(t.fx.inUrl(".hidden"));
+        t.shelf->remove(QUrl::fromLocalFile(t.fx.tray));
+        QCOMPARE(TrayFixture::read(t.fx.out("outside")), QByteArray("keep"));
+        QVERIFY(TrayFixture::exists(t.fx.in(".hidden")));
+        QVERIFY(TrayFixture::exists(t.fx.tray));
+        QCOMPARE(t.changes, 3);
+        t.shelf->remove(t.fx.inUrl("a"));
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(t.changes, 4);
+    }
+
+    void removingALinkToAFolderKeepsItsTarget_data()
+    {
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("remove") << false;
+        QTest::newRow("clearAll") << true;
+    }
+    void removingALinkToAFolderKeepsItsTarget()
+    {
+        QFETCH(bool, clear);
+        Tray t;
+        TrayFixture::write(t.fx.out("precious/data.txt"), "data");
+        QVERIFY(::symlink(QFile::encodeName(t.fx.out("precious")).constData(),
+                          QFile::encodeName(t.fx.in("link")).constData()) == 0);
+        t.shelf->start();
+        QVERIFY(!t.shelf->isDirectory(t.fx.inUrl("link")));
+        if (clear)
+            t.shelf->clearAll();
+        else
+            t.shelf->remove(t.fx.inUrl("link"));
+        QVERIFY(!TrayFixture::exists(t.fx.in("link")));
+        QCOMPARE(TrayFixture::read(t.fx.out("precious/data.txt")), QByteArray("data"));
+    }
+
+    void clearAllDeletesListedEntriesAndAlwaysReports()
+    {
+        Tray t;
+        t.shelf->start();
+        t.shelf->clearAll();
+        QCOMPARE(t.changes, 1);
+        TrayFixture::write(t.fx.in("a"));
+        TrayFixture::write(t.fx.in("folder/inner"));
+        TrayFixture::write(t.fx.in(".hidden"), "kept");
+        t.shelf->reload();
+        t.shelf->clearAll();
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{".hidden"});
+        QVERIFY(t.ops.trashed.isEmpty()); // clearing deletes outright, as the settings say
+        QCOMPARE(t.changes, 2);
+    }
+
+    void refreshReportsOnlyACountChange()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a"));
+        t.shelf->start();
+        t.shelf->refresh();
+        QCOMPARE(t.changes, 0);
+        ::unlink(QFile::encodeName(t.fx.in("a")).constData());
+        t.shelf->refresh();
+        QCOMPARE(t.changes, 1);
+        TrayFixture::write(t.fx.in("b"));
+        t.shelf->refresh();
+        QCOMPARE(t.changes, 2);
+    }
+
+    void saveAllMakesTheNextFreeNewFolder()
+    {
+        Tray t;
+        QDir().mkpath(t.fx.desktop + "/New Folder");
+        TrayFixture::write(t.fx.desktop + "/New Folder 1", "a file takes the name too");
+        TrayFixture::write(t.fx.in("a.txt"), "a");
+        TrayFixture::write(t.fx.in("sub/b.txt"), "b");
+        TrayFixture::write(t.fx.in(".hidden"), "stays");
+        t.shelf->start();
+        t.shelf->saveAllToNewDesktopFolder();
+        const QString folder = t.fx.desktop + "/New Folder 2";
+        QCOMPARE(TrayFixture::read(folder + "/a.txt"), QByteArray("a"));
+        QCOMPARE(TrayFixture::read(folder + "/sub/b.txt"), QByteArray("b"));
+        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{".hidden"});
+        QVERIFY(QDir(t.fx.desktop + "/New Folder").isEmpty());
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(t.changes, 1);
+        QCOMPARE(t.revealer.revealed, QStringList{folder});
+    }
+
+    void saveAllNeverReusesAFolderThatAppearedMeanwhile()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.txt"), "a");
+        QDir().mkpath(t.fx.desktop);
+        t.shelf->start();
+        // Another program makes "New Folder" between the check and the creation.
+        t.ops.onMakeDirectory = [&t](const QString& path) -> std::optional<Result> {
+            if (path.endsWith("/New Folder")) {
+                TrayFixture::write(path + "/theirs.txt", "theirs");
+                return Result::Exists;
+            }
+            return std::nullopt;
+        };
+        t.shelf->saveAllToNewDesktopFolder();
+        QCOMPARE(TrayFixture::allEntries(t.fx.desktop + "/New Folder"), QStringList{"theirs.txt"});
+        QCOMPARE(TrayFixture::read(t.fx.desktop + "/New Folder 1/a.txt"), QByteArray("a"));
+        QCOMPARE(t.revealer.revealed, QStringList{t.fx.desktop + "/New Folder 1"});
+    }
+
+    void saveAllStopsWhenTheFolderCannotBeMade()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.txt"));
+        t.shelf->start();
+        t.ops.onMakeDirectory = [](const QString&) { return std::optional(Result::Failed); };
+        t.shelf->saveAllToNewDesktopFolder();
+        QCOMPARE(t.names(), QStringList{"a.txt"});
+        QCOMPARE(t.changes, 0);
+        QVERIFY(t.revealer.revealed.isEmpty());
+    }
+
+    void saveAllAcrossFileSystemsCopiesThenRemoves()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.txt"), "a");
+        TrayFixture::write(t.fx.in("b.txt"), "b");
+        t.shelf->start();
+        t.ops.onRename = [&t](const QString& from, const QString&) {
+            return from.startsWith(t.fx.tray) ? std::optional(Result::CrossDevice) : std::nullopt;
+        };
+        // The copy of b fails: b stays in the tray and nothing half-made is left on the Desktop.
+        t.ops.afterCopy = [](const QString& from, const QString&) {
+            return from.endsWith("b.txt") ? std::optional(Result::Failed) : std::nullopt;
+        };
+        t.shelf->saveAllToNewDesktopFolder();
+        QCOMPARE(TrayFixture::allEntries(t.fx.desktop + "/New Folder"), QStringList{"a.txt"});
+        QCOMPARE(t.names(), QStringList{"b.txt"});
+        QCOMPARE(TrayFixture::read(t.fx.in("b.txt")), QByteArray("b"));
+    }
+
+    void stalePartialCopiesAreClearedAtStart()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in(".quillhaven-partial-0123/x"));
+        TrayFixture::write(t.fx.in(".other-hidden"));
+        t.shelf->start();
+        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{".other-hidden"});
+    }
+
+    void isDirectoryReadsTheEntryItself()
+    {
+        Tray t;
+        QDir().mkpath(t.fx.in("folder"));
+        TrayFixture::write(t.fx.in("file"));
+        QVERIFY(t.shelf->isDirectory(t.fx.inUrl("folder")));
+        QVERIFY(!t.shelf->isDirectory(t.fx.inUrl("file")));
+        QVERIFY(!t.shelf->isDirectory(t.fx.inUrl("gone")));
+        QVERIFY(!t.shelf->isDirectory(QUrl("http://example.com/")));
+    }
+
+    // ---- Thumbnails ---------------------------------------------------------------------
+
+    void thumbnailsAreRequestedOncePerFileAndPruned()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.png"));
+        TrayFixture::write(t.fx.in("b.png"));
+        t.shelf->start();
+        const double scale = qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 2.0;
+        const int side = int(std::lround(30 * scale));
+        QCOMPARE(t.thumbnailer.requests.size(), 2);
+        QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
+        t.shelf->reload(); // still under way: not asked again
+        QCOMPARE(t.thumbnailer.requests.size(), 2);
+
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("a.png"), side), image);
+        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
+        QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), scale);
+        // No image: no entry, and the next listing asks again.
+        t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("b.png"), side), QImage());
+        QVERIFY(!t.shelf->thumbnails->contains(t.fx.in("b.png")));
+        t.shelf->reload();
+        QCOMPARE(t.thumbnailer.requests.size(), 1);
+        QCOMPARE(t.thumbnailer.requests[0].path, t.fx.in("b.png"));
+
+        // A file leaves; its late image is stored, then pruned by the next listing.
+        ::unlink(QFile::encodeName(t.fx.in("b.png")).constData());
+        t.shelf->reload();
+        t.thumbnailer.complete(0, image);
+        QVERIFY(t.shelf->thumbnails->contains(t.fx.in("b.png")));
+        t.shelf->reload();
+        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
+    }
+
+    void previewsAreMadeOnRequestOnly()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.png"));
+        t.shelf->start();
+        t.thumbnailer.requests.clear();
+        const double scale = qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 2.0;
+        const int side = int(std::lround(220 * scale));
+        t.shelf->loadPreview(t.fx.inUrl("a.png"));
+        t.shelf->loadPreview(t.fx.inUrl("a.png"));
+        QCOMPARE(t.thumbnailer.requests.size(), 1);
+        QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
+        t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
+        t.shelf->loadPreview(t.fx.inUrl("a.png"));
+        QVERIFY(t.thumbnailer.requests.isEmpty());
+        QVERIFY(t.shelf->previews->contains(t.fx.in("a.png")));
+    }
+
+    void lateThumbnailForAGoneControllerIsDropped()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a.png"));
+        t.shelf->start();
+        t.shelf.reset();
+        t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32)); // must not touch the controller
+    }
+
+    // ---- The folder watcher -------------------------------------------------------------
+
+    void watcherFollowsOtherPrograms()
+    {
+        Tray t(true);
+        TrayFixture::write(t.fx.in("a"));
+        t.shelf->start();
+        QVERIFY(t.shelf->isWatching());
+        QVERIFY(t.shelf->dirFD() >= 0);
+
+        TrayFixture::write(t.fx.in("b"));
+        QTRY_COMPARE(t.names(), (QStringList{"a", "b"}));
+        QCOMPARE(t.changes, 0); // additions by others sweep nothing
+        QVERIFY(QFile::rename(t.fx.in("b"), t.fx.in("c")));
+        QTRY_COMPARE(t.names(), (QStringList{"a", "c"}));
+        QCOMPARE(t.changes, 0);
+        QVERIFY(QFile::remove(t.fx.in("a")));
+        QTRY_COMPARE(t.names(), (QStringList{"c"}));
+        QCOMPARE(t.changes, 1);
+
+        // The tray's own operation reloads at once; the watcher's later event reports nothing more.
+        t.shelf->remove(t.fx.inUrl("c"));
+        QCOMPARE(t.changes, 2);
+        QTest::qWait(100);
+        QCOMPARE(t.changes, 2);
+    }
+
+    void deletedTrayFolderComesBackAndIsWatched()
+    {
+        Tray t(true);
+        TrayFixture::write(t.fx.in("a"));
+        TrayFixture::write(t.fx.in("sub/b"));
+        t.shelf->start();
+        const int firstFd = t.shelf->dirFD();
+        const int descriptors = openDescriptorCount();
+        QVERIFY(QDir(t.fx.tray).removeRecursively());
+        QTRY_VERIFY(QFileInfo(t.fx.tray).isDir());
+        QTRY_VERIFY(t.names().isEmpty());
+        QVERIFY(t.changes >= 1);
+        QVERIFY(t.shelf->isWatching());
+        QCOMPARE(openDescriptorCount(), descriptors); // the old watcher's descriptor is closed
+        Q_UNUSED(firstFd);
+        const int changes = t.changes;
+        TrayFixture::write(t.fx.in("new"));
+        QTRY_COMPARE(t.names(), QStringList{"new"});
+        QCOMPARE(t.changes, changes);
+        QCOMPARE(QFileInfo(t.fx.tray).permissions() & 0x0077, QFileDevice::Permissions());
+    }
+
+    void renamedTrayFolderIsNotRecreated()
+    {
+        Tray t(true);
+        TrayFixture::write(t.fx.in("a"));
+        t.shelf->start();
+        QVERIFY(QDir().rename(t.fx.tray, t.fx.root.filePath("moved")));
+        QTRY_VERIFY(t.names().isEmpty());
+        QCOMPARE(t.changes, 1);
+        QVERIFY(!QFileInfo::exists(t.fx.tray));
+        // Still watching the moved folder; its changes reload the (empty) list.
+        TrayFixture::write(t.fx.root.filePath("moved/b"));
+        QTest::qWait(100);
+        QVERIFY(t.names().isEmpty());
+        // Drops have nowhere to go.
+        TrayFixture::write(t.fx.out("c"), "c");
+        t.shelf->addFiles({t.fx.outUrl("c")}, true);
+        QCOMPARE(TrayFixture::read(t.fx.out("c")), QByteArray("c"));
+    }
+
+    void revokeReplacesTheWatcher()
+    {
+        Tray t;
+        TrayFixture::write(t.fx.in("a"));
+        t.shelf->start();
+        FakeFolderWatcher* first = t.watchers.current();
+        QVERIFY(first);
+        QCOMPARE(t.shelf->dirFD(), first->descriptor());
+        QVERIFY(QDir(t.fx.tray).removeRecursively());
+        first->emitEvents(FolderWatcher::Revoke);
+        QVERIFY(first->isCancelled());
+        FakeFolderWatcher* second = t.watchers.current();
+        QVERIFY(second && second != first);
+        QCOMPARE(t.shelf->dirFD(), second->descriptor());
+        QVERIFY(QFileInfo(t.fx.tray).isDir());
+        QCOMPARE(t.changes, 1);
+        // A plain write on the new watcher reloads; a rename recreates nothing.
+        second->emitEvents(FolderWatcher::Write | FolderWatcher::Rename);
+        QCOMPARE(t.watchers.current(), second);
+        QCOMPARE(t.changes, 1);
+        QTRY_VERIFY(!isAlive(t, first));
+    }
+
+    void watcherThatCannotOpenLeavesNoWatcher()
+    {
+        Tray t;
+        t.watchers.failOpen = true;
+        t.shelf->start();
+        QVERIFY(!t.shelf->isWatching());
+        QCOMPARE(t.shelf->dirFD(), -1);
+    }
+
+    void stopEndsWatching()
+    {
+        Tray t;
+        t.shelf->start();
+        FakeFolderWatcher* watcher = t.watchers.current();
+        t.shelf->stop();
+        QVERIFY(watcher->isCancelled());
+        QVERIFY(!t.shelf->isWatching());
+        QCOMPARE(t.shelf->dirFD(), -1);
+        t.shelf->stop();
+    }
+
+private:
+    static bool isAlive(const Tray& t, FakeFolderWatcher* watcher)
+    {
+        for (const auto& made : t.watchers.made)
+            if (made.data() == watcher)
+                return true;
+        return false;
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Point the data home (tray folder, Trash) into a temporary folder before Qt reads it.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+    QDir().mkpath(home.filePath(".local/share"));
+    QGuiApplication app(argc, argv);
+    ShelfControllerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_shelfcontroller.moc"
