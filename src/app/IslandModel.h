@@ -118,7 +118,8 @@ private:
     Animation expansionSpring() const;
     Animation collapseSpring() const;
 
-    // ---- Wiring helpers ----------------------------------------------------------------------
+protected:
+    // ---- Wiring helpers (for the construction steps below) -----------------------------------
     /// Wraps `action(model, args...)` as a controller callback that holds the model weakly and
     /// does nothing once the model is gone.
     template <typename Action>
@@ -174,6 +175,7 @@ private:
     /// change (and anything assigned with it, such as a reset) has completed.
     void pushAfterEverySettingsChange(std::function<void()> apply);
 
+private:
     // ---- Construction steps, in order --------------------------------------------------------
     void createControllers();
     void installCallbacks();
