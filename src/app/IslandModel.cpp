@@ -1,6 +1,7 @@
 #include "app/IslandModel.h"
 
 #include "app/SettingsModel.h"
+#include "app/ViewHelpers.h"
 #include "core/Sanitize.h"
 
 #include <algorithm>
@@ -250,19 +251,20 @@ void IslandModel::showHUD(HUDKind kind, double level)
 
 void IslandModel::reactSweep(const QString& hex)
 {
-    reaction = AuraReaction(AuraReactionKind::sweep(QColor(hex)));
+    reaction = AuraReaction(AuraReactionKind::sweep(colorFromHex(hex)));
 }
 
 void IslandModel::reactBlink(const QString& hex, int times)
 {
-    reaction = AuraReaction(AuraReactionKind::blink(times, QColor(hex)));
+    reaction = AuraReaction(AuraReactionKind::blink(times, colorFromHex(hex)));
 }
 
 // ---- Geometry --------------------------------------------------------------------------------
 
 bool IslandModel::isDropActive() const
 {
-    // A file dragged over the island, as the file tray reports it.
+    // A file dragged over the island, as the file tray reports it (`m_shelf->dropActive()` once
+    // the tray is built here).
     return false;
 }
 
