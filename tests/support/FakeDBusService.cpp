@@ -140,3 +140,17 @@ QVariant FakeDBusService::interfacesArgument(const QMap<QString, QVariantMap>& i
     argument.endMap();
     return QVariant::fromValue(argument);
 }
+
+QVariant FakeDBusService::managedObjectsArgument(const QMap<QString, QMap<QString, QVariantMap>>& objects)
+{
+    qDBusRegisterMetaType<QMap<QString, QVariantMap>>();
+    QDBusArgument argument;
+    argument.beginMap(QMetaType::fromType<QDBusObjectPath>(), QMetaType::fromType<QMap<QString, QVariantMap>>());
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        argument.beginMapEntry();
+        argument << QDBusObjectPath(it.key()) << it.value();
+        argument.endMapEntry();
+    }
+    argument.endMap();
+    return QVariant::fromValue(argument);
+}

@@ -50,6 +50,8 @@ public:
     static QVariant stringPathPair(const QString& id, const QString& path);
     /// `a{sv}` values map built as a D-Bus dictionary argument (keeps types exact).
     static QVariant interfacesArgument(const QMap<QString, QVariantMap>& interfaces);
+    /// `a{oa{sa{sv}}}` as an object manager's GetManagedObjects returns it.
+    static QVariant managedObjectsArgument(const QMap<QString, QMap<QString, QVariantMap>>& objects);
 
 private:
     QString m_serviceName;

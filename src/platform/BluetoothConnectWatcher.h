@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Subscription.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+/// What the system tells about a Bluetooth device that connected. Any field may be missing.
+struct BluetoothDevice {
+    std::optional<QString> name;
+    std::optional<QString> address;    ///< "AA:BB:CC:DD:EE:FF"
+    std::optional<int> majorClass;     ///< the major device class; 2 is a phone
+};
+
+/// Bluetooth connections as they happen. Devices already connected when watching starts are
+/// not reported.
+class BluetoothConnectWatcher : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const BluetoothDevice&)>;
+
+    explicit BluetoothConnectWatcher(QObject* parent = nullptr);
+    ~BluetoothConnectWatcher() override;
+
+    /// Calls `onConnect` on the main thread for each device that connects, until the returned
+    /// handle is released. The handle may outlive the watcher.
+    [[nodiscard]] Subscription registerForConnects(Handler onConnect);
+
+    int observerCount() const;
+
+protected:
+    /// Called when the first observer arrives and when the last one leaves.
+    virtual void startWatching() = 0;
+    virtual void stopWatching() = 0;
+
+    /// Implementations report each connect here.
+    void reportConnected(const BluetoothDevice& device);
+
+private:
+    struct State {
+        std::vector<std::pair<uint64_t, std::shared_ptr<Handler>>> observers;
+        uint64_t nextId = 1;
+        BluetoothConnectWatcher* watcher = nullptr;
+    };
+    void remove(uint64_t id);
+
+    std::shared_ptr<State> m_state;
+};
