@@ -1,0 +1,81 @@
+#pragma once
+
+#include "controllers/ClipItem.h"
+#include "core/ObservableObject.h"
+#include "core/Published.h"
+#include "core/Scheduler.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Pasteboard;
+
+/// A short in-memory history of what the user copies: a repeating poll watches the pasteboard's
+/// change count, each new text or image goes to the top, and picking an entry copies it back.
+class ClipboardController : public ObservableObject {
+    Q_OBJECT
+public:
+    /// Formats that mark content other programs want kept out of histories: concealed,
+    /// transient and generated content, and the password managers' hint of the Linux desktops.
+    static const QStringList sensitiveTypes;
+    /// The format written back with a sensitive entry so other clipboard managers skip it too.
+    static const QString passwordManagerHint;
+    /// How long a picked entry stays marked as copied.
+    static constexpr double copiedMarkSeconds = 1.6;
+
+    ClipboardController(Pasteboard& pasteboard, Scheduler& scheduler, QObject* parent = nullptr);
+    ~ClipboardController() override;
+
+    /// Newest first, at most `maxItems()` long after every insert and configure. Assign an empty
+    /// list to clear the history.
+    Published<QList<ClipItem>> items{this};
+    /// The entry picked last, until its mark runs out.
+    Published<std::optional<QUuid>> copiedID{this};
+    /// Called after every pick that wrote to the pasteboard.
+    std::function<void()> onPick;
+
+    /// Applies the history size (at least 1), the sensitive-content switch and the poll interval;
+    /// a running poll changes pace at once when the interval moved by more than a millisecond.
+    void configure(qint64 historySize, bool ignoreSensitive, double pollInterval);
+    /// Starts polling; what the pasteboard holds now is never captured.
+    void start();
+    void stop();
+    /// (Re)creates the poll timer.
+    void startTimer();
+    /// One look at the pasteboard.
+    void poll();
+    /// Copies an entry back to the pasteboard, moves it to the top and marks it copied. Taken by
+    /// value: callers pass entries of `items`, which the pick replaces.
+    void pick(ClipItem item);
+    /// Puts an entry at the top unless it repeats the top entry; trims to `maxItems()`.
+    void insert(const ClipItem& item);
+
+    /// The kind of a trimmed text (never `image`).
+    static ClipKind classify(const QString& text);
+    /// PNG bytes of an image; none for a null image or a failed encoding.
+    static std::optional<QByteArray> pngData(const QImage& image);
+
+    qint64 maxItems() const { return m_maxItems; }
+    double pollInterval() const { return m_pollInterval; }
+    bool ignoreSensitive() const { return m_ignoreSensitive; }
+    qint64 lastChange() const { return m_lastChange; }
+    bool isPolling() const { return m_timer.isPending(); }
+
+private:
+    static bool isRepeat(const ClipItem& top, const ClipItem& item);
+    void trimToLimit(QList<ClipItem>& list) const;
+    std::optional<ClipItem> readChange(bool sensitive) const;
+    void markCopied(const QUuid& id);
+
+    Pasteboard& m_pasteboard;
+    Scheduler& m_scheduler;
+    qint64 m_lastChange = 0;
+    TaskHandle m_timer;
+    qint64 m_maxItems = 8;
+    double m_pollInterval = 0.8;
+    bool m_ignoreSensitive = true;
+};

@@ -1,0 +1,282 @@
+#include "controllers/NoteController.h"
+
+#include "app/SettingsModel.h"
+#include "core/Sanitize.h"
+#include "core/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+const QString NoteController::notesKey = QStringLiteral("qh_quick_notes");
+const QString NoteController::draftKey = QStringLiteral("qh_quick_note_draft");
+const QString NoteController::unreadableNotesKey = QStringLiteral("qh_quick_notes.unreadable");
+const QString NoteController::folderName = QStringLiteral("Nimbrel Notes");
+
+namespace {
+constexpr double defaultAutosaveDelay = 1.5;
+// Same-second saves get " 2", " 3", …; past this many a folder is plainly not ours to fill.
+constexpr int maximumNameAttempts = 1000;
+
+const QString notesScriptHead = QStringLiteral(
+    "tell application \"Notes\" to make new note at folder \"Notes\" of account \"iCloud\" with properties {body:\"");
+
+/// The locale's date in its medium length: the long form without the weekday, with the month
+/// abbreviated ("Jan 5, 2026", "5 janv. 2026").
+QString mediumDate(const QDateTime& local, const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*"));
+    pattern.remove(weekday);
+    pattern = pattern.trimmed();
+    while (pattern.endsWith(u','))
+        pattern = pattern.chopped(1).trimmed();
+    pattern.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(local.date(), pattern);
+}
+
+/// Medium date and short time in the user's locale.
+QString stampText(const QDateTime& local)
+{
+    const QLocale locale;
+    return mediumDate(local, locale) + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+std::optional<QList<QuickNote>> decodeNotes(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<QuickNote> decoded;
+    // One bad element fails the whole list.
+    for (const QJsonValue& element : document.array()) {
+        auto note = QuickNote::fromJson(element);
+        if (!note)
+            return std::nullopt;
+        decoded.append(*note);
+    }
+    return decoded;
+}
+} // namespace
+
+NoteFolders NoteFolders::standard()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::home().filePath(QStringLiteral("Documents"));
+    return {QDir::homePath(), documents};
+}
+
+NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, NoteFolders folders,
+                               ScriptSender sendScript, QObject* parent)
+    : ObservableObject(parent),
+      m_defaults(defaults),
+      m_scheduler(scheduler),
+      m_folders(std::move(folders)),
+      m_sendScript(std::move(sendScript))
+{
+    m_draftSubscription = draft.subscribeLater([this](const QString&) { draftChanged(); });
+    loadNotes();
+}
+
+NoteController::~NoteController() { m_autosaveTask.cancel(); }
+
+void NoteController::loadNotes()
+{
+    if (!m_defaults.hasStoredValue(notesKey))
+        return;
+    if (const auto bytes = m_defaults.dataForKey(notesKey)) {
+        if (auto decoded = decodeNotes(*bytes)) {
+            notes = *decoded;
+            return;
+        }
+    }
+    // Left unchanged, as it was loaded; the stored value is kept aside before it is replaced.
+    m_storedNotesUnreadable = true;
+}
+
+void NoteController::persistNotes()
+{
+    keepUnreadableNotesAside();
+    QJsonArray array;
+    for (const QuickNote& note : notes())
+        array.append(note.toJson());
+    m_defaults.setData(notesKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+void NoteController::keepUnreadableNotesAside()
+{
+    if (!m_storedNotesUnreadable)
+        return;
+    m_storedNotesUnreadable = false;
+    const QVariant original = m_defaults.object(notesKey);
+    // Never overwrite an earlier backup: find the first free key, unless one already holds these bytes.
+    for (int n = 1; n <= maximumNameAttempts; ++n) {
+        const QString key = n == 1 ? unreadableNotesKey : unreadableNotesKey + u' ' + QString::number(n);
+        if (m_defaults.hasStoredValue(key)) {
+            if (m_defaults.object(key) == original)
+                return;
+            continue;
+        }
+        if (original.typeId() == QMetaType::QByteArray)
+            m_defaults.setData(key, original.toByteArray());
+        else
+            m_defaults.setString(key, original.toString());
+        return;
+    }
+}
+
+void NoteController::configure(const SettingsModel& settings)
+{
+    m_prependTimestamp = settings.quickNoteTimestamp();
+    m_format = settings.quickNoteFormat();
+    m_autosaveDelay = settings.quickNoteAutosave();
+    m_saveLocation = settings.quickNoteSaveLocation();
+    m_reopenLast = settings.quickNoteReopenLast();
+    if (m_reopenLast && !m_didReopen && draft().isEmpty()) {
+        const auto stored = m_defaults.stringForKey(draftKey);
+        if (stored && !stored->isEmpty())
+            draft = *stored;
+    }
+    m_didReopen = true;
+}
+
+void NoteController::draftChanged()
+{
+    if (!draft().isEmpty() && onType)
+        onType();
+    scheduleAutosave();
+}
+
+void NoteController::scheduleAutosave()
+{
+    m_autosaveTask.cancel();
+    const QString text = draft();
+    m_pendingDraft = text;
+    const double delay = Sanitize::duration(m_autosaveDelay, defaultAutosaveDelay);
+    m_autosaveTask = m_scheduler.after(delay, [this, text] { storeDraft(text); }, this);
+}
+
+void NoteController::storeDraft(const QString& text)
+{
+    if (text.isEmpty())
+        m_defaults.remove(draftKey);
+    else
+        m_defaults.setString(draftKey, text);
+}
+
+void NoteController::finishPendingAutosave()
+{
+    if (!m_autosaveTask.isPending())
+        return;
+    m_autosaveTask.cancel();
+    storeDraft(m_pendingDraft);
+}
+
+void NoteController::save()
+{
+    const QString text = draft().trimmed();
+    if (text.isEmpty())
+        return;
+    const QString body = m_prependTimestamp ? timestampPrefix() + text : text;
+    QList<QuickNote> updated = notes();
+    updated.prepend(QuickNote{QUuid::createUuid(), body, m_scheduler.wallNow()});
+    notes = updated;
+    draft = QString();
+    m_defaults.remove(draftKey);
+    persistNotes();
+    exportBody(body);
+    if (onSave)
+        onSave();
+}
+
+void NoteController::deleteNote(const QuickNote& note)
+{
+    QList<QuickNote> updated = notes();
+    updated.removeIf([&](const QuickNote& entry) { return entry.id == note.id; });
+    notes = updated;
+    persistNotes();
+}
+
+QString NoteController::ageText(const QuickNote& note) const { return note.ageText(m_scheduler.wallNow()); }
+
+QDateTime NoteController::localNow() const { return m_scheduler.wallNow().toLocalTime(); }
+
+QString NoteController::timestampPrefix() const
+{
+    const QString stamp = stampText(localNow());
+    if (m_format == u"markdown")
+        return QStringLiteral("**") + stamp + QStringLiteral("**\n\n");
+    return stamp + QStringLiteral("\n\n");
+}
+
+QString NoteController::notesScript(const QString& body)
+{
+    QString escaped = body;
+    escaped.replace(u'\\', QStringLiteral("\\\\"));
+    escaped.replace(u'"', QStringLiteral("\\\""));
+    escaped.replace(u'\n', QStringLiteral("<br>"));
+    return notesScriptHead + escaped + QStringLiteral("\"}");
+}
+
+QString NoteController::iCloudFolder() const
+{
+    const QDir home(m_folders.home);
+    const QString drive = home.filePath(QStringLiteral("Library/Mobile Documents/com~apple~CloudDocs"));
+    if (!QFileInfo(drive).isDir())
+        return {};
+    return QDir(drive).filePath(folderName);
+}
+
+QString NoteController::documentsFolder() const { return QDir(m_folders.documents).filePath(folderName); }
+
+void NoteController::exportBody(const QString& body)
+{
+    if (m_saveLocation == u"notes") {
+        saveToAppleNotes(body);
+        return;
+    }
+    if (m_saveLocation == u"onmymac") {
+        writeFile(body, documentsFolder());
+        return;
+    }
+    const QString cloud = iCloudFolder();
+    writeFile(body, cloud.isEmpty() ? documentsFolder() : cloud);
+}
+
+void NoteController::writeFile(const QString& body, const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString stem = QStringLiteral("Note ") + QLocale::c().toString(localNow(), QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString extension = m_format == u"markdown" ? QStringLiteral("md") : QStringLiteral("txt");
+    const QByteArray bytes = body.toUtf8();
+    for (int n = 1; n <= maximumNameAttempts; ++n) {
+        const QString name = (n == 1 ? stem : stem + u' ' + QString::number(n)) + u'.' + extension;
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        // Created new only: a save in the same second, or a file the user made, is never replaced.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QFileInfo taken(path);
+            if (taken.exists() || taken.isSymLink())
+                continue;
+            return; // the folder cannot be written: this export is lost, the note is kept
+        }
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError)
+            file.remove(); // no half-written note left behind
+        return;
+    }
+}
+
+void NoteController::saveToAppleNotes(const QString& body)
+{
+    if (m_sendScript)
+        m_sendScript(notesScript(body));
+}

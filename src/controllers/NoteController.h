@@ -1,0 +1,110 @@
+#pragma once
+
+#include "controllers/QuickNote.h"
+#include "core/ObservableObject.h"
+#include "core/Published.h"
+#include "core/Scheduler.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class SettingsModel;
+class UserDefaults;
+
+/// The folders notes are exported under; tests point both into a temporary folder.
+struct NoteFolders {
+    QString home;
+    QString documents;
+
+    /// The user's home and Documents folders (xdg-user-dirs, else ~/Documents).
+    static NoteFolders standard();
+};
+
+/// The quick note being written, the saved notes with their storage in the defaults domain, and
+/// their export to files or to a notes application. Main thread only.
+class NoteController : public ObservableObject {
+    Q_OBJECT
+public:
+    /// Hands a script to the program's script runner, which runs it off the main thread and
+    /// ignores its result.
+    using ScriptSender = std::function<void(const QString& script)>;
+
+    static const QString notesKey;
+    static const QString draftKey;
+    /// Where stored notes that could not be read are kept before the list is first rewritten;
+    /// further backups get " 2", " 3", … appended.
+    static const QString unreadableNotesKey;
+    static const QString folderName;
+
+    /// Loads the stored notes. `defaults` must be the settings' own domain.
+    NoteController(UserDefaults& defaults, Scheduler& scheduler, NoteFolders folders,
+                   ScriptSender sendScript = {}, QObject* parent = nullptr);
+    ~NoteController() override;
+
+    /// The text being written. Every assignment, also an unchanged one, calls `onType` when the
+    /// text is not empty and restarts the autosave delay.
+    Published<QString> draft{this};
+    /// Saved notes, newest first, without limit.
+    Published<QList<QuickNote>> notes{this};
+    std::function<void()> onType;
+    std::function<void()> onSave;
+
+    /// Copies the five quick-note settings; on the first call only, may restore the stored draft.
+    void configure(const SettingsModel& settings);
+    /// Saves the trimmed draft as a note, stores the list and exports the note.
+    void save();
+    /// Removes every note with this id and stores the list.
+    void deleteNote(const QuickNote& note);
+    /// Stores `notes` under `notesKey`. Stored notes that could not be read are kept aside first.
+    void persistNotes();
+    QString ageText(const QuickNote& note) const;
+    /// Runs a pending autosave now (the program is quitting).
+    void finishPendingAutosave();
+
+    /// The stamp a saved note starts with, shaped by the format.
+    QString timestampPrefix() const;
+    /// The script that makes a note with `body` in the Notes application.
+    static QString notesScript(const QString& body);
+    /// "~/Library/Mobile Documents/com~apple~CloudDocs/Nimbrel Notes" when the cloud drive's folder
+    /// exists; empty otherwise.
+    QString iCloudFolder() const;
+    QString documentsFolder() const;
+
+    bool prependTimestamp() const { return m_prependTimestamp; }
+    QString format() const { return m_format; }
+    double autosaveDelay() const { return m_autosaveDelay; }
+    QString saveLocation() const { return m_saveLocation; }
+    bool reopenLast() const { return m_reopenLast; }
+    bool didReopen() const { return m_didReopen; }
+    bool hasPendingAutosave() const { return m_autosaveTask.isPending(); }
+
+private:
+    void loadNotes();
+    void draftChanged();
+    void scheduleAutosave();
+    void storeDraft(const QString& text);
+    void keepUnreadableNotesAside();
+    void exportBody(const QString& body);
+    void writeFile(const QString& body, const QString& folder);
+    void saveToAppleNotes(const QString& body);
+    QDateTime localNow() const;
+
+    UserDefaults& m_defaults;
+    Scheduler& m_scheduler;
+    NoteFolders m_folders;
+    ScriptSender m_sendScript;
+    Subscription m_draftSubscription;
+
+    bool m_prependTimestamp = true;
+    QString m_format = QStringLiteral("markdown");
+    double m_autosaveDelay = 1.5;
+    QString m_saveLocation = QStringLiteral("icloud");
+    bool m_reopenLast = false;
+    bool m_didReopen = false;
+
+    TaskHandle m_autosaveTask;
+    QString m_pendingDraft;
+    bool m_storedNotesUnreadable = false;
+};

@@ -1,0 +1,209 @@
+// The clipboard history against the real X11 clipboard of the private X server, with xclip and a
+// small Qt program as the other applications.
+
+#include "controllers/ClipboardController.h"
+#include "core/QtScheduler.h"
+#include "platform/linux/QClipboardPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int changeTimeoutMs = 5000;
+
+QStringList texts(const QList<ClipItem>& items)
+{
+    QStringList result;
+    for (const ClipItem& item : items)
+        result << item.text;
+    return result;
+}
+} // namespace
+
+class ClipboardX11Test : public QObject {
+    Q_OBJECT
+
+    QtScheduler m_scheduler;
+    std::unique_ptr<QClipboardPasteboard> m_pasteboard;
+    std::unique_ptr<ClipboardController> m_controller;
+    std::vector<std::unique_ptr<QProcess>> m_owners;
+
+    /// Starts another client that owns the clipboard (or a selection) until it loses it or is
+    /// stopped, and waits until this program has seen the change.
+    QProcess* startOwner(const QString& program, const QStringList& args, const QByteArray& input = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(program, args);
+        if (!process->waitForStarted(changeTimeoutMs))
+            return nullptr;
+        if (!input.isNull()) {
+            process->write(input);
+            process->closeWriteChannel();
+        }
+        m_owners.push_back(std::move(process));
+        return m_owners.back().get();
+    }
+
+    /// Waits until this program sees the new owner's content: a change alone may still be the
+    /// previous owner leaving.
+    bool seesOffer(qint64 before, const QString& format)
+    {
+        return QTest::qWaitFor([&] { return m_pasteboard->changeCount() > before && m_pasteboard->types().contains(format); },
+                               changeTimeoutMs);
+    }
+
+    bool xclipCopies(const QStringList& args, const QByteArray& input, const QString& format = QStringLiteral("text/plain"))
+    {
+        const qint64 before = m_pasteboard->changeCount();
+        if (!startOwner(QStringLiteral("xclip"), QStringList{"-quiet", "-selection", "clipboard"} + args, input))
+            return false;
+        return seesOffer(before, format);
+    }
+
+    bool ownerOffers(const QStringList& args)
+    {
+        const qint64 before = m_pasteboard->changeCount();
+        QProcess* owner = startOwner(QStringLiteral(CLIPBOARD_OWNER_PATH), args);
+        if (!owner)
+            return false;
+        return QTest::qWaitFor([&] { return owner->canReadLine(); }, changeTimeoutMs) && seesOffer(before, QStringLiteral("text/plain"));
+    }
+
+    /// Asks the clipboard's owner (this program, after a pick) for a target, as another client would.
+    QByteArray readAsOtherClient(const QString& target)
+    {
+        QProcess reader;
+        reader.start(QStringLiteral("xclip"), {"-o", "-selection", "clipboard", "-t", target});
+        // Keep the event loop running: the owner answering is this process.
+        if (!QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, changeTimeoutMs))
+            return "<no answer>";
+        return reader.readAllStandardOutput();
+    }
+
+    /// Polls as the timer would, once the change has reached us.
+    void pollNow() { m_controller->poll(); }
+
+private slots:
+    void init()
+    {
+        m_pasteboard = std::make_unique<QClipboardPasteboard>();
+        m_controller = std::make_unique<ClipboardController>(*m_pasteboard, m_scheduler);
+        m_controller->start();
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_pasteboard.reset();
+        QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::changed);
+        for (auto& owner : m_owners) {
+            owner->kill();
+            owner->waitForFinished(changeTimeoutMs);
+        }
+        m_owners.clear();
+        // The owners leaving still reach us as changes; let them arrive before the next test
+        // counts changes of its own.
+        qsizetype seen = -1;
+        for (int round = 0; round < 20 && seen != changes.size(); ++round) {
+            seen = changes.size();
+            QTest::qWait(150);
+        }
+    }
+
+    void textCopiedElsewhereIsRecordedByThePoll()
+    {
+        QVERIFY(xclipCopies({}, "  copied in a terminal \n"));
+        // Through the real poll timer this time.
+        QTRY_COMPARE_WITH_TIMEOUT(texts(m_controller->items()), QStringList{"copied in a terminal"}, changeTimeoutMs);
+        QCOMPARE(m_controller->items->first().kind, ClipKind::text);
+        QVERIFY(!m_controller->items->first().sensitive);
+    }
+
+    void aPngImageIsRecorded()
+    {
+        QImage image(9, 6, QImage::Format_RGB32);
+        image.fill(QColor(0x30, 0xD1, 0x58));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+
+        QVERIFY(xclipCopies({"-t", "image/png"}, png, QStringLiteral("image/png")));
+        pollNow();
+        QCOMPARE(m_controller->items->size(), 1);
+        const ClipItem& item = m_controller->items->first();
+        QCOMPARE(item.kind, ClipKind::image);
+        QVERIFY(item.imagePNG);
+        QImage recorded;
+        QVERIFY(recorded.loadFromData(*item.imagePNG, "PNG"));
+        QCOMPARE(recorded.size(), QSize(9, 6));
+        QCOMPARE(recorded.pixelColor(4, 3), QColor(0x30, 0xD1, 0x58));
+    }
+
+    void thePrimarySelectionIsNeverRecorded()
+    {
+        QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::changed);
+        const qint64 before = m_pasteboard->changeCount();
+        QVERIFY(startOwner(QStringLiteral("xclip"), {"-quiet", "-selection", "primary"}, "just selected"));
+        QTRY_VERIFY_WITH_TIMEOUT(changes.contains(QVariantList{QVariant::fromValue(QClipboard::Selection)}),
+                                 changeTimeoutMs);
+        QCOMPARE(m_pasteboard->changeCount(), before);
+        pollNow();
+        QVERIFY(m_controller->items->isEmpty());
+    }
+
+    void passwordManagerContentIsSkippedOrKeptMarked()
+    {
+        const QString hint = QStringLiteral("x-kde-passwordManagerHint=secret");
+        QVERIFY(ownerOffers({"correct horse", hint}));
+        QVERIFY(m_pasteboard->types().contains(QStringLiteral("x-kde-passwordManagerHint")));
+        pollNow();
+        QVERIFY(m_controller->items->isEmpty());
+
+        m_controller->configure(8, false, 0.8);
+        QVERIFY(ownerOffers({"battery staple", hint}));
+        pollNow();
+        QCOMPARE(texts(m_controller->items()), QStringList{"battery staple"});
+        QVERIFY(m_controller->items->first().sensitive);
+
+        // Picked back, it still tells other clipboard managers to keep out.
+        m_controller->pick(m_controller->items->first());
+        QVERIFY(readAsOtherClient(QStringLiteral("TARGETS")).contains("x-kde-passwordManagerHint"));
+        QCOMPARE(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+        QCOMPARE(readAsOtherClient(QStringLiteral("UTF8_STRING")), QByteArray("battery staple"));
+    }
+
+    void ourOwnPickIsNotRecapturedButTheNextCopyIs()
+    {
+        QVERIFY(xclipCopies({}, "first"));
+        pollNow();
+        QVERIFY(xclipCopies({}, "second"));
+        pollNow();
+        QCOMPARE(texts(m_controller->items()), (QStringList{"second", "first"}));
+
+        int picks = 0;
+        m_controller->onPick = [&] { ++picks; };
+        m_controller->pick(m_controller->items->at(1));
+        QCOMPARE(picks, 1);
+        QCOMPARE(readAsOtherClient(QStringLiteral("UTF8_STRING")), QByteArray("first"));
+        QVERIFY(!readAsOtherClient(QStringLiteral("TARGETS")).contains("x-kde-passwordManagerHint"));
+        // Let every echo of our own write arrive, then poll as the timer would.
+        QTest::qWait(300);
+        QCOMPARE(m_pasteboard->changeCount(), m_controller->lastChange());
+        pollNow();
+        QCOMPARE(texts(m_controller->items()), (QStringList{"first", "second"}));
+
+        QVERIFY(xclipCopies({}, "third"));
+        pollNow();
+        QCOMPARE(texts(m_controller->items()), (QStringList{"third", "first", "second"}));
+    }
+};
+
+QTEST_MAIN(ClipboardX11Test)
+#include "tst_clipboard_x11.moc"
