@@ -1,0 +1,116 @@
+#include "controllers/HotkeyController.h"
+#include "controllers/MacKeyTranslation.h"
+#include "platform/linux/X11KeyGrabber.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+namespace {
+constexpr uint8_t kXSpace = 65;
+
+void xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start("xdotool", arguments);
+    QVERIFY2(process.waitForFinished(10000), "xdotool hung");
+    QCOMPARE(process.exitCode(), 0);
+}
+
+/// Another X client that holds Alt+Space, as window managers do for their window menu.
+class WindowMenuOwner {
+public:
+    WindowMenuOwner() : m_xcb(xcb_connect(nullptr, nullptr))
+    {
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_xcb)).data->root;
+    }
+    ~WindowMenuOwner() { xcb_disconnect(m_xcb); }
+    bool grabAltSpace()
+    {
+        xcb_generic_error_t* error = xcb_request_check(
+            m_xcb, xcb_grab_key_checked(m_xcb, 0, m_root, XCB_MOD_MASK_1, kXSpace, XCB_GRAB_MODE_ASYNC,
+                                        XCB_GRAB_MODE_ASYNC));
+        free(error);
+        return !error;
+    }
+
+private:
+    xcb_connection_t* m_xcb;
+    xcb_window_t m_root = XCB_NONE;
+};
+} // namespace
+
+class TestHotkeyX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the private X server");
+        QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
+    }
+
+    void theShortcutTriggersOncePerPressWhateverTheLocks()
+    {
+        X11KeyGrabber grabber;
+        HotkeyController hotkey(grabber);
+        int triggers = 0;
+        hotkey.onTrigger = [&] { ++triggers; };
+        hotkey.start();
+        QVERIFY(hotkey.hasGlobalGrab());
+
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(triggers, 1);
+        xdotool({"key", "Caps_Lock"});
+        xdotool({"key", "alt+space"});
+        xdotool({"key", "Caps_Lock"});
+        QTRY_COMPARE(triggers, 2);
+
+        xdotool({"key", "shift+alt+space", "space", "alt+k", "super+space"});
+        xdotool({"key", "alt+space"}); // seen after the others: they have been handled by then
+        QTRY_COMPARE(triggers, 3);
+        QTest::qWait(50);
+        QCOMPARE(triggers, 3);
+    }
+
+    void aShortcutHeldByAnotherClientIsInertUntilAnotherIsSet()
+    {
+        WindowMenuOwner windowManager;
+        QVERIFY(windowManager.grabAltSpace());
+        X11KeyGrabber grabber;
+        HotkeyController hotkey(grabber);
+        int triggers = 0;
+        hotkey.onTrigger = [&] { ++triggers; };
+        hotkey.start();
+        QVERIFY(!hotkey.hasGlobalGrab());
+        xdotool({"key", "alt+space"});
+        QTest::qWait(100);
+        QCOMPARE(triggers, 0);
+
+        hotkey.setKeyCode(40); // K
+        QVERIFY(hotkey.hasGlobalGrab());
+        xdotool({"key", "alt+k"});
+        QTRY_COMPARE(triggers, 1);
+    }
+
+    void changingTheKeyCodeRegrabs()
+    {
+        X11KeyGrabber grabber;
+        HotkeyController hotkey(grabber);
+        int triggers = 0;
+        hotkey.onTrigger = [&] { ++triggers; };
+        hotkey.start();
+        hotkey.setKeyCode(40);
+        hotkey.setModifiers(MacKeyTranslation::kControl | MacKeyTranslation::kCommand);
+        xdotool({"key", "alt+space", "ctrl+super+k"});
+        QTRY_COMPARE(triggers, 1);
+        // The old combination is free again for other programs.
+        WindowMenuOwner other;
+        QVERIFY(other.grabAltSpace());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHotkeyX11)
+#include "tst_hotkeyx11.moc"
