@@ -2,7 +2,11 @@
 
 #include "app/SettingsModel.h"
 #include "app/ViewHelpers.h"
+#include "controllers/RandomSource.h"
+#include "controllers/SystemMonitorController.h"
 #include "core/Sanitize.h"
+#include "platform/linux/HwmonSmcTransport.h"
+#include "platform/linux/ProcSystemStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +83,19 @@ void IslandModel::createControllers()
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
     // controller, the file tray, the notes controller and the battery controller, in this order.
+    createSystemMonitor();
+}
+
+void IslandModel::createSystemMonitor()
+{
+    if (!m_services.systemStats)
+        m_services.systemStats = (m_ownSystemStats = std::make_unique<ProcSystemStats>()).get();
+    if (!m_services.sensors)
+        m_services.sensors = (m_ownSensors = std::make_unique<HwmonSmcTransport>()).get();
+    if (!m_services.random)
+        m_services.random = (m_ownRandom = std::make_unique<StdRandomSource>()).get();
+    m_system = std::make_unique<SystemMonitorController>(m_scheduler, *m_services.systemStats, *m_services.sensors,
+                                                         *m_services.random);
 }
 
 void IslandModel::installCallbacks()
@@ -123,6 +140,7 @@ void IslandModel::stop()
     // In this order: now playing; the clipboard poll; the file tray watcher; the power-source
     // monitor; the system monitor; the live-activity monitor, the media-key tap, the hotkey.
     // A pending note autosave belongs to the notes controller and is left alone.
+    m_system->stop();
 
     cancelPendingTasks();
 }
@@ -318,6 +336,8 @@ void IslandModel::handleMediaKey(MediaKey key)
 
 void IslandModel::setSystemMonitoring(bool on)
 {
-    // Sampling arrives with the system monitor.
-    Q_UNUSED(on);
+    if (on)
+        m_system->start();
+    else
+        m_system->stop();
 }

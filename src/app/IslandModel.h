@@ -24,12 +24,20 @@
 #include <utility>
 #include <vector>
 
+class RandomSource;
 class SettingsModel;
+class SmcTransport;
+class SystemMonitorController;
+class SystemStats;
 
 /// The outside services the feature controllers are built over, one pointer each, not owned:
 /// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
 /// Each feature adds its own fields here, defaulting to null.
 struct IslandServices {
+    /// The machine's counters and sensors for the system monitor; the Linux readers when null.
+    SystemStats* systemStats = nullptr;
+    SmcTransport* sensors = nullptr;
+    RandomSource* random = nullptr;
 };
 
 /// The island's view model: its published state, the rules that move it between idle, peek and
@@ -69,6 +77,7 @@ public:
 
     // ---- Feature controllers ----------------------------------------------------------------
     // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
+    SystemMonitorController& system() const { return *m_system; }
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     /// Starts the controllers that observe the outside world.
@@ -178,6 +187,7 @@ protected:
 private:
     // ---- Construction steps, in order --------------------------------------------------------
     void createControllers();
+    void createSystemMonitor();
     void installCallbacks();
     void subscribeToSettings();
 
@@ -197,4 +207,9 @@ private:
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
     // e.g. std::unique_ptr<NowPlayingController> m_nowPlaying;
+    // The system monitor's own readers when none were handed in; they outlive the monitor.
+    std::unique_ptr<SystemStats> m_ownSystemStats;
+    std::unique_ptr<SmcTransport> m_ownSensors;
+    std::unique_ptr<RandomSource> m_ownRandom;
+    std::unique_ptr<SystemMonitorController> m_system;
 };

@@ -5,14 +5,21 @@
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeLoginItemService.h"
+#include "platform/fake/FakeSmcTransport.h"
+#include "platform/fake/FakeSystemStats.h"
 #include "platform/fake/FakeSystemLog.h"
 
 /// One fake for every outside service the island model's controllers are built over, and the
 /// `IslandServices` that points at them. Each feature adds its fake here next to its field.
 struct IslandTestServices {
+    FakeSystemStats systemStats;
+    FakeSmcTransport sensors;
+
     IslandServices services()
     {
         IslandServices wired;
+        wired.systemStats = &systemStats;
+        wired.sensors = &sensors;
         return wired;
     }
 };
