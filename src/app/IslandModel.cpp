@@ -2,11 +2,11 @@
 
 #include "app/SettingsModel.h"
 #include "app/ViewHelpers.h"
-#include "controllers/RandomSource.h"
-#include "controllers/SystemMonitorController.h"
+#include "controllers/ClipboardController.h"
+#include "controllers/NoteController.h"
 #include "core/Sanitize.h"
-#include "platform/linux/HwmonSmcTransport.h"
-#include "platform/linux/ProcSystemStats.h"
+#include "platform/ScriptQueue.h"
+#include "platform/linux/QClipboardPasteboard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,19 +83,26 @@ void IslandModel::createControllers()
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
     // controller, the file tray, the notes controller and the battery controller, in this order.
-    createSystemMonitor();
+    createClipboard();
+    createNotes();
 }
 
-void IslandModel::createSystemMonitor()
+void IslandModel::createClipboard()
 {
-    if (!m_services.systemStats)
-        m_services.systemStats = (m_ownSystemStats = std::make_unique<ProcSystemStats>()).get();
-    if (!m_services.sensors)
-        m_services.sensors = (m_ownSensors = std::make_unique<HwmonSmcTransport>()).get();
-    if (!m_services.random)
-        m_services.random = (m_ownRandom = std::make_unique<StdRandomSource>()).get();
-    m_system = std::make_unique<SystemMonitorController>(m_scheduler, *m_services.systemStats, *m_services.sensors,
-                                                         *m_services.random);
+    if (!m_services.pasteboard)
+        m_services.pasteboard = (m_ownPasteboard = std::make_unique<QClipboardPasteboard>()).get();
+    m_clipboard = std::make_unique<ClipboardController>(*m_services.pasteboard, m_scheduler);
+}
+
+void IslandModel::createNotes()
+{
+    const NoteFolders folders = m_services.noteFolders ? *m_services.noteFolders : NoteFolders::standard();
+    NoteController::ScriptSender sendScript;
+    if (ScriptQueue* scripts = m_services.scripts) {
+        // The result is ignored: without a Notes application that export is lost, the note stays.
+        sendScript = [scripts](const QString& script) { scripts->submit(script, [](std::optional<QString>) {}); };
+    }
+    m_note = std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, folders, std::move(sendScript));
 }
 
 void IslandModel::installCallbacks()
@@ -104,6 +111,9 @@ void IslandModel::installCallbacks()
     //   m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep("#0A84FF"); });
     // In this order: track change, clipboard pick, tray change, note typed, note saved, lock,
     // unlock, device connected, power plugged in, media key.
+    m_clipboard->onPick = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#30D158"), 2); });
+    m_note->onType = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
+    m_note->onSave = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 2); });
 }
 
 void IslandModel::subscribeToSettings()
@@ -111,6 +121,18 @@ void IslandModel::subscribeToSettings()
     // In this order: media presence from the now-playing snapshot, the clipboard settings, the
     // clipboard switch, the tray settings, the note settings; then the hotkey trigger and the
     // hotkey settings.
+    pushSettings([this] {
+        m_clipboard->configure(m_settings.clipboardHistorySize(), m_settings.clipboardIgnoreSensitive(),
+                               m_settings.clipboardPollInterval());
+    }, m_settings.clipboardHistorySize, m_settings.clipboardIgnoreSensitive, m_settings.clipboardPollInterval);
+    // Only later changes: the start decides about the first poll.
+    pushLaterDistinct(m_settings.clipboardEnabled, [this](bool on) {
+        if (on)
+            m_clipboard->start();
+        else
+            m_clipboard->stop();
+    });
+    pushAfterEverySettingsChange([this] { m_note->configure(m_settings); });
 }
 
 void IslandModel::pushAfterEverySettingsChange(std::function<void()> apply)
@@ -133,14 +155,17 @@ void IslandModel::start()
     // In this order: now playing; the clipboard poll when `clipboardEnabled` is on; the file tray;
     // the battery; the live-activity monitor; the media-key tap (installed when trusted,
     // otherwise waiting for the trust); the hotkey.
+    if (m_settings.clipboardEnabled())
+        m_clipboard->start();
 }
 
 void IslandModel::stop()
 {
     // In this order: now playing; the clipboard poll; the file tray watcher; the power-source
     // monitor; the system monitor; the live-activity monitor, the media-key tap, the hotkey.
-    // A pending note autosave belongs to the notes controller and is left alone.
-    m_system->stop();
+    // A pending note autosave is written now: the last keystrokes before quitting are kept.
+    m_clipboard->stop();
+    m_note->finishPendingAutosave();
 
     cancelPendingTasks();
 }
@@ -336,8 +361,6 @@ void IslandModel::handleMediaKey(MediaKey key)
 
 void IslandModel::setSystemMonitoring(bool on)
 {
-    if (on)
-        m_system->start();
-    else
-        m_system->stop();
+    // Sampling arrives with the system monitor.
+    Q_UNUSED(on);
 }

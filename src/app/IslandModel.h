@@ -24,20 +24,23 @@
 #include <utility>
 #include <vector>
 
-class RandomSource;
 class SettingsModel;
-class SmcTransport;
-class SystemMonitorController;
-class SystemStats;
+class ClipboardController;
+class NoteController;
+class Pasteboard;
+class ScriptQueue;
+struct NoteFolders;
 
 /// The outside services the feature controllers are built over, one pointer each, not owned:
 /// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
 /// Each feature adds its own fields here, defaulting to null.
 struct IslandServices {
-    /// The machine's counters and sensors for the system monitor; the Linux readers when null.
-    SystemStats* systemStats = nullptr;
-    SmcTransport* sensors = nullptr;
-    RandomSource* random = nullptr;
+    /// The desktop clipboard the clipboard history polls and writes; the application's own when null.
+    Pasteboard* pasteboard = nullptr;
+    /// The serial script queue; the notes export hands it the Notes script. Null drops that export.
+    ScriptQueue* scripts = nullptr;
+    /// Home and Documents for note exports; the user's own folders when null.
+    std::shared_ptr<const NoteFolders> noteFolders;
 };
 
 /// The island's view model: its published state, the rules that move it between idle, peek and
@@ -77,7 +80,8 @@ public:
 
     // ---- Feature controllers ----------------------------------------------------------------
     // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
-    SystemMonitorController& system() const { return *m_system; }
+    ClipboardController& clipboard() const { return *m_clipboard; }
+    NoteController& note() const { return *m_note; }
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     /// Starts the controllers that observe the outside world.
@@ -187,7 +191,8 @@ protected:
 private:
     // ---- Construction steps, in order --------------------------------------------------------
     void createControllers();
-    void createSystemMonitor();
+    void createClipboard();
+    void createNotes();
     void installCallbacks();
     void subscribeToSettings();
 
@@ -207,9 +212,7 @@ private:
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
     // e.g. std::unique_ptr<NowPlayingController> m_nowPlaying;
-    // The system monitor's own readers when none were handed in; they outlive the monitor.
-    std::unique_ptr<SystemStats> m_ownSystemStats;
-    std::unique_ptr<SmcTransport> m_ownSensors;
-    std::unique_ptr<RandomSource> m_ownRandom;
-    std::unique_ptr<SystemMonitorController> m_system;
+    std::unique_ptr<Pasteboard> m_ownPasteboard;
+    std::unique_ptr<ClipboardController> m_clipboard;
+    std::unique_ptr<NoteController> m_note;
 };

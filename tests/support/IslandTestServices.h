@@ -4,22 +4,28 @@
 #include "app/SettingsModel.h"
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
+#include "controllers/NoteController.h"
 #include "platform/fake/FakeLoginItemService.h"
-#include "platform/fake/FakeSmcTransport.h"
-#include "platform/fake/FakeSystemStats.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSystemLog.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
 
 /// One fake for every outside service the island model's controllers are built over, and the
 /// `IslandServices` that points at them. Each feature adds its fake here next to its field.
 struct IslandTestServices {
-    FakeSystemStats systemStats;
-    FakeSmcTransport sensors;
+    FakePasteboard pasteboard;
+    /// Home and Documents of note exports.
+    QTemporaryDir noteRoot;
 
     IslandServices services()
     {
         IslandServices wired;
-        wired.systemStats = &systemStats;
-        wired.sensors = &sensors;
+        wired.pasteboard = &pasteboard;
+        wired.noteFolders = std::make_shared<const NoteFolders>(
+            NoteFolders{noteRoot.path(), noteRoot.filePath(QStringLiteral("Documents"))});
         return wired;
     }
 };
