@@ -4,9 +4,13 @@
 #include "app/ViewHelpers.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
+#include "controllers/RandomSource.h"
+#include "controllers/SystemMonitorController.h"
 #include "core/Sanitize.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/HwmonSmcTransport.h"
+#include "platform/linux/ProcSystemStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +87,7 @@ void IslandModel::createControllers()
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
     // controller, the file tray, the notes controller and the battery controller, in this order.
+    createSystemMonitor();
     createClipboard();
     createNotes();
 }
@@ -103,6 +108,18 @@ void IslandModel::createNotes()
         sendScript = [scripts](const QString& script) { scripts->submit(script, [](std::optional<QString>) {}); };
     }
     m_note = std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, folders, std::move(sendScript));
+}
+
+void IslandModel::createSystemMonitor()
+{
+    if (!m_services.systemStats)
+        m_services.systemStats = (m_ownSystemStats = std::make_unique<ProcSystemStats>()).get();
+    if (!m_services.sensors)
+        m_services.sensors = (m_ownSensors = std::make_unique<HwmonSmcTransport>()).get();
+    if (!m_services.random)
+        m_services.random = (m_ownRandom = std::make_unique<StdRandomSource>()).get();
+    m_system = std::make_unique<SystemMonitorController>(m_scheduler, *m_services.systemStats, *m_services.sensors,
+                                                         *m_services.random);
 }
 
 void IslandModel::installCallbacks()
@@ -166,6 +183,7 @@ void IslandModel::stop()
     // A pending note autosave is written now: the last keystrokes before quitting are kept.
     m_clipboard->stop();
     m_note->finishPendingAutosave();
+    m_system->stop();
 
     cancelPendingTasks();
 }
@@ -361,6 +379,8 @@ void IslandModel::handleMediaKey(MediaKey key)
 
 void IslandModel::setSystemMonitoring(bool on)
 {
-    // Sampling arrives with the system monitor.
-    Q_UNUSED(on);
+    if (on)
+        m_system->start();
+    else
+        m_system->stop();
 }

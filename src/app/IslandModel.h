@@ -24,12 +24,16 @@
 #include <utility>
 #include <vector>
 
+class RandomSource;
 class SettingsModel;
 class ClipboardController;
 class NoteController;
 class Pasteboard;
 class ScriptQueue;
 struct NoteFolders;
+class SmcTransport;
+class SystemMonitorController;
+class SystemStats;
 
 /// The outside services the feature controllers are built over, one pointer each, not owned:
 /// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
@@ -41,6 +45,10 @@ struct IslandServices {
     ScriptQueue* scripts = nullptr;
     /// Home and Documents for note exports; the user's own folders when null.
     std::shared_ptr<const NoteFolders> noteFolders;
+    /// The machine's counters and sensors for the system monitor; the Linux readers when null.
+    SystemStats* systemStats = nullptr;
+    SmcTransport* sensors = nullptr;
+    RandomSource* random = nullptr;
 };
 
 /// The island's view model: its published state, the rules that move it between idle, peek and
@@ -82,6 +90,7 @@ public:
     // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
     ClipboardController& clipboard() const { return *m_clipboard; }
     NoteController& note() const { return *m_note; }
+    SystemMonitorController& system() const { return *m_system; }
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     /// Starts the controllers that observe the outside world.
@@ -193,6 +202,7 @@ private:
     void createControllers();
     void createClipboard();
     void createNotes();
+    void createSystemMonitor();
     void installCallbacks();
     void subscribeToSettings();
 
@@ -215,4 +225,9 @@ private:
     std::unique_ptr<Pasteboard> m_ownPasteboard;
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<NoteController> m_note;
+    // The system monitor's own readers when none were handed in; they outlive the monitor.
+    std::unique_ptr<SystemStats> m_ownSystemStats;
+    std::unique_ptr<SmcTransport> m_ownSensors;
+    std::unique_ptr<RandomSource> m_ownRandom;
+    std::unique_ptr<SystemMonitorController> m_system;
 };

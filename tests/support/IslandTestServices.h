@@ -7,6 +7,8 @@
 #include "controllers/NoteController.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSmcTransport.h"
+#include "platform/fake/FakeSystemStats.h"
 #include "platform/fake/FakeSystemLog.h"
 
 #include <QTemporaryDir>
@@ -16,6 +18,9 @@
 /// One fake for every outside service the island model's controllers are built over, and the
 /// `IslandServices` that points at them. Each feature adds its fake here next to its field.
 struct IslandTestServices {
+    FakeSystemStats systemStats;
+    FakeSmcTransport sensors;
+
     FakePasteboard pasteboard;
     /// Home and Documents of note exports.
     QTemporaryDir noteRoot;
@@ -26,6 +31,8 @@ struct IslandTestServices {
         wired.pasteboard = &pasteboard;
         wired.noteFolders = std::make_shared<const NoteFolders>(
             NoteFolders{noteRoot.path(), noteRoot.filePath(QStringLiteral("Documents"))});
+        wired.systemStats = &systemStats;
+        wired.sensors = &sensors;
         return wired;
     }
 };
