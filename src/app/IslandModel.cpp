@@ -7,6 +7,9 @@
 #include "controllers/RandomSource.h"
 #include "controllers/SystemMonitorController.h"
 #include "core/Sanitize.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/AudioOutput.h"
+#include "platform/Brightness.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/HwmonSmcTransport.h"
@@ -84,6 +87,7 @@ void IslandModel::createControllers()
     // First the observers that need no settings, in this order: the live-activity monitor, the
     // media-key tap (with no callback and no tap yet), the hotkey controller (key code 49, Space,
     // with modifiers 0x80000, Option).
+    m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyGrabber, m_services.accessibilityTrust);
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
     // controller, the file tray, the notes controller and the battery controller, in this order.
@@ -131,6 +135,7 @@ void IslandModel::installCallbacks()
     m_clipboard->onPick = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#30D158"), 2); });
     m_note->onType = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
     m_note->onSave = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 2); });
+    m_mediaKeys->onKey = weakly([](IslandModel& model, MediaKey key) { model.handleMediaKey(key); });
 }
 
 void IslandModel::subscribeToSettings()
@@ -174,6 +179,12 @@ void IslandModel::start()
     // otherwise waiting for the trust); the hotkey.
     if (m_settings.clipboardEnabled())
         m_clipboard->start();
+    if (!m_mediaKeys->isInstalled()) {
+        if (m_services.accessibilityTrust && m_services.accessibilityTrust->isTrusted())
+            m_mediaKeys->installTap();
+        else
+            m_mediaKeys->observeGrant();
+    }
 }
 
 void IslandModel::stop()
@@ -184,6 +195,7 @@ void IslandModel::stop()
     m_clipboard->stop();
     m_note->finishPendingAutosave();
     m_system->stop();
+    m_mediaKeys->stop();
 
     cancelPendingTasks();
 }
@@ -371,10 +383,76 @@ double IslandModel::currentCornerRadius() const
 
 // ---- Feature operations ----------------------------------------------------------------------
 
+namespace {
+
+constexpr float levelSteps = 16;
+// At or below this a volume counts as silent and the HUD shows the muted symbol.
+constexpr float silentVolume = 0.001f;
+
+/// One step of 1/16 up or down from `level`, which is first rounded to the nearest step (halves
+/// away from zero); the result stays within 0…1.
+float steppedLevel(float level, int direction)
+{
+    const long step = std::lround(AudioOutput::clampLevel(level) * levelSteps);
+    return AudioOutput::clampLevel(float(step + direction) / levelSteps);
+}
+
+} // namespace
+
 void IslandModel::handleMediaKey(MediaKey key)
 {
-    // Volume, mute and brightness arrive with their back-ends.
-    Q_UNUSED(key);
+    switch (key) {
+    case MediaKey::volumeUp:
+        stepVolume(+1);
+        break;
+    case MediaKey::volumeDown:
+        stepVolume(-1);
+        break;
+    case MediaKey::mute:
+        toggleMute();
+        break;
+    case MediaKey::brightnessUp:
+        stepBrightness(+1);
+        break;
+    case MediaKey::brightnessDown:
+        stepBrightness(-1);
+        break;
+    }
+}
+
+void IslandModel::stepVolume(int direction)
+{
+    AudioOutput* audio = m_services.audioOutput;
+    if (audio && direction > 0 && audio->isOutputMuted().value_or(false))
+        audio->setOutputMuted(false);
+    const std::optional<float> current = audio ? audio->outputVolume() : std::nullopt;
+    const float level = steppedLevel(current.value_or(0), direction);
+    // An unreadable volume is not replaced by a guess, and volume up never lowers a boosted volume.
+    const bool alreadyFull = direction > 0 && current && AudioOutput::clampLevel(*current) >= 1;
+    if (current && !alreadyFull)
+        audio->setOutputVolume(level);
+    showHUD(level <= silentVolume ? HUDKind::muted : HUDKind::volume, level);
+}
+
+void IslandModel::toggleMute()
+{
+    AudioOutput* audio = m_services.audioOutput;
+    const bool wasMuted = audio && audio->isOutputMuted().value_or(false);
+    if (audio)
+        audio->setOutputMuted(!wasMuted);
+    const float volume = audio ? AudioOutput::clampLevel(audio->outputVolume().value_or(0)) : 0;
+    showHUD(wasMuted ? HUDKind::volume : HUDKind::muted, volume);
+}
+
+void IslandModel::stepBrightness(int direction)
+{
+    Brightness* brightness = m_services.brightness;
+    const std::optional<float> current = brightness ? brightness->get() : std::nullopt;
+    const float level = steppedLevel(current.value_or(0), direction);
+    // Without a readable level the screen is left as it is; the HUD still shows the step.
+    if (current && brightness->canSet())
+        brightness->set(level);
+    showHUD(HUDKind::brightness, level);
 }
 
 void IslandModel::setSystemMonitoring(bool on)

@@ -7,6 +7,7 @@
 #include "app/IslandState.h"
 #include "app/LiveActivity.h"
 #include "app/MediaKey.h"
+#include "controllers/MediaKeyTap.h"
 #include "core/Animation.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
@@ -25,6 +26,8 @@
 #include <vector>
 
 class RandomSource;
+class AudioOutput;
+class Brightness;
 class SettingsModel;
 class ClipboardController;
 class NoteController;
@@ -39,6 +42,11 @@ class SystemStats;
 /// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
 /// Each feature adds its own fields here, defaulting to null.
 struct IslandServices {
+    // Media keys: the system-wide key grabs, the trust they need, and the volume and brightness back-ends.
+    KeyGrabber* keyGrabber = nullptr;
+    AccessibilityTrust* accessibilityTrust = nullptr;
+    AudioOutput* audioOutput = nullptr;
+    Brightness* brightness = nullptr;
     /// The desktop clipboard the clipboard history polls and writes; the application's own when null.
     Pasteboard* pasteboard = nullptr;
     /// The serial script queue; the notes export hands it the Notes script. Null drops that export.
@@ -88,6 +96,7 @@ public:
 
     // ---- Feature controllers ----------------------------------------------------------------
     // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
+    MediaKeyTap& mediaKeys() const { return *m_mediaKeys; }
     ClipboardController& clipboard() const { return *m_clipboard; }
     NoteController& note() const { return *m_note; }
     SystemMonitorController& system() const { return *m_system; }
@@ -137,6 +146,9 @@ private:
     void cancelPendingTasks();
     bool isDropActive() const;
     void applyMediaPresence(bool present);
+    void stepVolume(int direction);
+    void toggleMute();
+    void stepBrightness(int direction);
     Animation expansionSpring() const;
     Animation collapseSpring() const;
 
@@ -222,6 +234,7 @@ private:
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
     // e.g. std::unique_ptr<NowPlayingController> m_nowPlaying;
+    std::unique_ptr<MediaKeyTap> m_mediaKeys;
     std::unique_ptr<Pasteboard> m_ownPasteboard;
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<NoteController> m_note;

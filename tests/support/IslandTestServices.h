@@ -5,6 +5,10 @@
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
 #include "controllers/NoteController.h"
+#include "platform/fake/FakeAccessibilityTrust.h"
+#include "platform/fake/FakeAudioOutput.h"
+#include "platform/fake/FakeBrightness.h"
+#include "platform/fake/FakeKeyGrabber.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSmcTransport.h"
@@ -18,6 +22,11 @@
 /// One fake for every outside service the island model's controllers are built over, and the
 /// `IslandServices` that points at them. Each feature adds its fake here next to its field.
 struct IslandTestServices {
+    FakeKeyGrabber keyGrabber;
+    FakeAccessibilityTrust accessibilityTrust;
+    FakeAudioOutput audioOutput;
+    FakeBrightness brightness;
+
     FakeSystemStats systemStats;
     FakeSmcTransport sensors;
 
@@ -28,6 +37,10 @@ struct IslandTestServices {
     IslandServices services()
     {
         IslandServices wired;
+        wired.keyGrabber = &keyGrabber;
+        wired.accessibilityTrust = &accessibilityTrust;
+        wired.audioOutput = &audioOutput;
+        wired.brightness = &brightness;
         wired.pasteboard = &pasteboard;
         wired.noteFolders = std::make_shared<const NoteFolders>(
             NoteFolders{noteRoot.path(), noteRoot.filePath(QStringLiteral("Documents"))});
