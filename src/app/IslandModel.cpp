@@ -5,6 +5,7 @@
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/RandomSource.h"
+#include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
 #include "core/Sanitize.h"
 #include "platform/AccessibilityTrust.h"
@@ -93,6 +94,7 @@ void IslandModel::createControllers()
     // controller, the file tray, the notes controller and the battery controller, in this order.
     createSystemMonitor();
     createClipboard();
+    m_shelf = std::make_unique<ShelfController>(m_services.shelf);
     createNotes();
 }
 
@@ -133,6 +135,7 @@ void IslandModel::installCallbacks()
     // In this order: track change, clipboard pick, tray change, note typed, note saved, lock,
     // unlock, device connected, power plugged in, media key.
     m_clipboard->onPick = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#30D158"), 2); });
+    m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep(QStringLiteral("#0A84FF")); });
     m_note->onType = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
     m_note->onSave = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 2); });
     m_mediaKeys->onKey = weakly([](IslandModel& model, MediaKey key) { model.handleMediaKey(key); });
@@ -154,6 +157,12 @@ void IslandModel::subscribeToSettings()
         else
             m_clipboard->stop();
     });
+    pushSettings([this] {
+        m_shelf->enabled = m_settings.fileTrayEnabled();
+        m_shelf->maxItems = Sanitize::count(m_settings.fileTrayMaxItems(), 1);
+        m_shelf->removeAfterDrop = m_settings.fileTrayRemoveAfterDrop();
+        m_shelf->enforceMaxItems();
+    }, m_settings.fileTrayEnabled, m_settings.fileTrayMaxItems, m_settings.fileTrayRemoveAfterDrop);
     pushAfterEverySettingsChange([this] { m_note->configure(m_settings); });
 }
 
@@ -179,6 +188,7 @@ void IslandModel::start()
     // otherwise waiting for the trust); the hotkey.
     if (m_settings.clipboardEnabled())
         m_clipboard->start();
+    m_shelf->start();
     if (!m_mediaKeys->isInstalled()) {
         if (m_services.accessibilityTrust && m_services.accessibilityTrust->isTrusted())
             m_mediaKeys->installTap();
@@ -193,6 +203,7 @@ void IslandModel::stop()
     // monitor; the system monitor; the live-activity monitor, the media-key tap, the hotkey.
     // A pending note autosave is written now: the last keystrokes before quitting are kept.
     m_clipboard->stop();
+    m_shelf->stop();
     m_note->finishPendingAutosave();
     m_system->stop();
     m_mediaKeys->stop();
@@ -336,9 +347,7 @@ void IslandModel::reactBlink(const QString& hex, int times)
 
 bool IslandModel::isDropActive() const
 {
-    // A file dragged over the island, as the file tray reports it (`m_shelf->dropActive()` once
-    // the tray is built here).
-    return false;
+    return m_shelf && m_shelf->dropActive();
 }
 
 QSizeF IslandModel::currentSize() const

@@ -8,6 +8,7 @@
 #include "app/LiveActivity.h"
 #include "app/MediaKey.h"
 #include "controllers/MediaKeyTap.h"
+#include "controllers/ShelfServices.h"
 #include "core/Animation.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
@@ -29,6 +30,7 @@ class RandomSource;
 class AudioOutput;
 class Brightness;
 class SettingsModel;
+class ShelfController;
 class ClipboardController;
 class NoteController;
 class Pasteboard;
@@ -57,6 +59,8 @@ struct IslandServices {
     SystemStats* systemStats = nullptr;
     SmcTransport* sensors = nullptr;
     RandomSource* random = nullptr;
+    /// The file tray's folders and file services; the real ones where left empty.
+    ShelfServices shelf;
 };
 
 /// The island's view model: its published state, the rules that move it between idle, peek and
@@ -100,6 +104,7 @@ public:
     ClipboardController& clipboard() const { return *m_clipboard; }
     NoteController& note() const { return *m_note; }
     SystemMonitorController& system() const { return *m_system; }
+    ShelfController& shelf() const { return *m_shelf; }
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     /// Starts the controllers that observe the outside world.
@@ -243,4 +248,5 @@ private:
     std::unique_ptr<SmcTransport> m_ownSensors;
     std::unique_ptr<RandomSource> m_ownRandom;
     std::unique_ptr<SystemMonitorController> m_system;
+    std::unique_ptr<ShelfController> m_shelf;
 };

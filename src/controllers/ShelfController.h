@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/ShelfItem.h"
+#include "controllers/ShelfServices.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
 #include "platform/FileOps.h"
@@ -16,20 +17,6 @@
 #include <memory>
 
 class FileDragView;
-class FileRevealer;
-class Thumbnailer;
-
-/// What the tray works with. Anything left empty is the real thing, made by the controller.
-struct ShelfServices {
-    FileOps* fileOps = nullptr;
-    Thumbnailer* thumbnailer = nullptr;
-    FileRevealer* revealer = nullptr;
-    FolderWatcherFactory watcherFactory;
-    /// The tray folder; empty: "Quillhaven/FileTray" under the XDG data home.
-    QString trayDir;
-    /// Where "New Folder" goes; empty: the user's Desktop folder.
-    QString desktopDir;
-};
 
 /// The file tray: a private folder whose entries are the tray. It lists them by name with
 /// thumbnails, follows changes other programs make, stores dropped files by copying or moving

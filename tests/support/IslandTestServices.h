@@ -9,11 +9,14 @@
 #include "platform/fake/FakeAudioOutput.h"
 #include "platform/fake/FakeBrightness.h"
 #include "platform/fake/FakeKeyGrabber.h"
+#include "platform/fake/FakeFileRevealer.h"
+#include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSmcTransport.h"
 #include "platform/fake/FakeSystemStats.h"
 #include "platform/fake/FakeSystemLog.h"
+#include "platform/fake/FakeThumbnailer.h"
 
 #include <QTemporaryDir>
 
@@ -34,6 +37,12 @@ struct IslandTestServices {
     /// Home and Documents of note exports.
     QTemporaryDir noteRoot;
 
+    /// The file tray's folder and Desktop, with fakes for its watcher, thumbnails and reveal.
+    QTemporaryDir trayRoot;
+    FakeFolderWatcherFactory trayWatchers;
+    FakeThumbnailer thumbnailer;
+    FakeFileRevealer revealer;
+
     IslandServices services()
     {
         IslandServices wired;
@@ -46,6 +55,11 @@ struct IslandTestServices {
             NoteFolders{noteRoot.path(), noteRoot.filePath(QStringLiteral("Documents"))});
         wired.systemStats = &systemStats;
         wired.sensors = &sensors;
+        wired.shelf.trayDir = trayRoot.filePath(QStringLiteral("Quillhaven/FileTray"));
+        wired.shelf.desktopDir = trayRoot.filePath(QStringLiteral("Desktop"));
+        wired.shelf.watcherFactory = trayWatchers.factory();
+        wired.shelf.thumbnailer = &thumbnailer;
+        wired.shelf.revealer = &revealer;
         return wired;
     }
 };

@@ -27,6 +27,8 @@ QSize fitted(QSize size, int side)
 {
     if (size.isEmpty())
         return {};
+    if (size.width() <= side && size.height() <= side)
+        return size;
     return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 

@@ -1,0 +1,248 @@
+#include "controllers/FileDragView.h"
+#include "controllers/ShelfController.h"
+#include "controllers/ShelfCopyMark.h"
+#include "core/VirtualScheduler.h"
+#include "platform/fake/FakeFolderWatcher.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeThumbnailer.h"
+#include "platform/fake/FaultyFileOps.h"
+#include "support/TrayFixture.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+struct Drag {
+    QList<QUrl> urls;
+    QStringList formats;
+    QSize imageSize;
+    Qt::DropActions offered;
+    Qt::DropAction defaultAction = Qt::IgnoreAction;
+};
+
+/// A drag-out view shown as its own window, with a recording drag starter in place of QDrag:
+/// the real drag needs a second X client and a pointer a test cannot hold.
+struct DragFixture {
+    std::unique_ptr<FileDragView> view = std::make_unique<FileDragView>();
+    QPushButton* button = new QPushButton(QStringLiteral("inside"));
+    QList<Drag> drags;
+    Qt::DropAction result = Qt::CopyAction;
+    std::function<void()> duringDrag;
+    int moved = 0;
+    QList<QUrl> removed;
+
+    explicit DragFixture(bool move = false, QUrl url = QUrl::fromLocalFile(QStringLiteral("/tray/a file.txt")))
+    {
+        view->setContent(button);
+        view->configure(url, move, [this] { ++moved; });
+        view->setSourceRemover([this](const QUrl& url) { removed << url; });
+        view->setDragStarter([this](QMimeData* data, const QPixmap& image, Qt::DropActions offered,
+                                    Qt::DropAction defaultAction) {
+            drags.append({data->urls(), data->formats(), image.size(), offered, defaultAction});
+            delete data;
+            if (duringDrag)
+                duringDrag();
+            return result;
+        });
+        view->resize(200, 34);
+        view->show();
+    }
+    QWindow* window() const { return view->windowHandle(); }
+    /// Press, then move `distance` pixels to the right with the button held.
+    void dragBy(int distance)
+    {
+        QWindow* target = window();
+        QTest::mousePress(target, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseMove(target, QPoint(20 + distance, 10));
+        if (view)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(20 + distance, 10));
+    }
+};
+
+} // namespace
+
+class FileDragViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clickStartsNothingAndReachesNoContent()
+    {
+        DragFixture fx;
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        QSignalSpy clicked(fx.button, &QPushButton::clicked);
+        QTest::mouseClick(fx.window(), Qt::LeftButton, {}, fx.button->geometry().center());
+        QTest::mouseDClick(fx.window(), Qt::LeftButton, {}, fx.button->geometry().center());
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(!fx.button->isDown());
+        QVERIFY(fx.drags.isEmpty());
+        QCOMPARE(fx.moved, 0);
+    }
+
+    void shortMoveStartsNothing()
+    {
+        DragFixture fx;
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        fx.dragBy(QApplication::startDragDistance() / 2);
+        QVERIFY(fx.drags.isEmpty());
+        QCOMPARE(fx.moved, 0);
+    }
+
+    void dragCarriesTheUrlAloneAndOffersACopy_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("keep in tray") << false;
+        QTest::newRow("remove after drop") << true;
+    }
+    void dragCarriesTheUrlAloneAndOffersACopy()
+    {
+        QFETCH(bool, move);
+        DragFixture fx(move);
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        fx.dragBy(QApplication::startDragDistance() + 5);
+        QCOMPARE(fx.drags.size(), 1);
+        const Drag& drag = fx.drags.first();
+        QCOMPARE(drag.urls, QList<QUrl>{QUrl::fromLocalFile("/tray/a file.txt")});
+        QCOMPARE(drag.formats, QStringList{"text/uri-list"});
+        // Always a copy: the tray takes its own file away afterwards when asked to.
+        QCOMPARE(drag.offered, Qt::DropActions(Qt::CopyAction));
+        QCOMPARE(drag.defaultAction, Qt::CopyAction);
+        QCOMPARE(drag.imageSize, fx.view->size() * fx.view->devicePixelRatio());
+        QCOMPARE(fx.moved, 1);
+    }
+
+    void endOfEveryDragIsReportedOnce_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<Qt::DropAction>("result");
+        QTest::addColumn<bool>("removes");
+        QTest::newRow("copied") << false << Qt::CopyAction << false;
+        QTest::newRow("refused") << false << Qt::IgnoreAction << false;
+        QTest::newRow("copied, remove after drop") << true << Qt::CopyAction << true;
+        QTest::newRow("moved by target, remove after drop") << true << Qt::MoveAction << true;
+        QTest::newRow("refused, remove after drop") << true << Qt::IgnoreAction << false;
+    }
+    void endOfEveryDragIsReportedOnce()
+    {
+        QFETCH(bool, move);
+        QFETCH(Qt::DropAction, result);
+        QFETCH(bool, removes);
+        DragFixture fx(move);
+        fx.result = result;
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        fx.dragBy(40);
+        QCOMPARE(fx.moved, 1);
+        QCOMPARE(fx.removed.size(), removes ? 1 : 0);
+    }
+
+    void viewWithoutUrlDragsNothing()
+    {
+        DragFixture fx(false, QUrl());
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        fx.dragBy(40);
+        QVERIFY(fx.drags.isEmpty());
+        QCOMPARE(fx.moved, 0);
+    }
+
+    void viewDestroyedDuringTheDragIsNotTouched()
+    {
+        DragFixture fx(true);
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        // The island collapses while the drag's nested loop runs and takes the row with it.
+        fx.duringDrag = [&fx] { fx.view.reset(); };
+        fx.dragBy(40);
+        QVERIFY(!fx.view);
+        QCOMPARE(fx.moved, 1);
+        QCOMPARE(fx.removed.size(), 1);
+    }
+
+    void contentIsReplaced()
+    {
+        FileDragView view;
+        QPointer<QLabel> first = new QLabel("first");
+        view.setContent(first);
+        auto* second = new QLabel("second");
+        view.setContent(second);
+        QVERIFY(!first);
+        QCOMPARE(view.content(), second);
+        QVERIFY(second->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // ---- With the tray ------------------------------------------------------------------
+
+    void dragOutWithRemoveAfterDropTakesTheFileToTheTrash()
+    {
+        TrayFixture tray;
+        FaultyFileOps ops;
+        FakeThumbnailer thumbnailer;
+        FakeFolderWatcherFactory watchers;
+        ShelfServices services;
+        services.fileOps = &ops;
+        services.thumbnailer = &thumbnailer;
+        services.watcherFactory = watchers.factory();
+        services.trayDir = tray.tray;
+        ShelfController shelf(services);
+        int changes = 0;
+        shelf.onChange = [&] { ++changes; };
+        TrayFixture::write(tray.in("a.txt"), "a");
+        TrayFixture::write(tray.out("elsewhere.txt"), "keep");
+        shelf.start();
+
+        for (bool removeAfterDrop : {false, true}) {
+            DragFixture fx;
+            shelf.removeAfterDrop = removeAfterDrop;
+            shelf.configureDragView(*fx.view, shelf.items->first());
+            QCOMPARE(fx.view->url(), tray.inUrl("a.txt"));
+            QCOMPARE(fx.view->move(), removeAfterDrop);
+            QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+            fx.dragBy(40);
+        }
+        QCOMPARE(ops.trashed, QStringList{tray.in("a.txt")});
+        QCOMPARE(TrayFixture::read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/a.txt"), QByteArray("a"));
+        QVERIFY(shelf.items->isEmpty());
+        QCOMPARE(changes, 1); // the copy found the same count; the removal one change
+
+        // Only listed entries are ever taken away.
+        shelf.removeAfterDragOut(tray.outUrl("elsewhere.txt"));
+        QCOMPARE(TrayFixture::read(tray.out("elsewhere.txt")), QByteArray("keep"));
+    }
+
+    // ---- The copy mark ------------------------------------------------------------------
+
+    void copyMarkMovesToTheLastCopyAndClearsAfterItsOwnDelay()
+    {
+        VirtualScheduler scheduler;
+        FakePasteboard pasteboard;
+        ShelfCopyMark mark(scheduler, pasteboard);
+        const QUrl a = QUrl::fromLocalFile("/tray/a.txt");
+        const QUrl b = QUrl::fromLocalFile("/tray/b c.txt");
+        mark.copyToPasteboard(a);
+        QCOMPARE(mark.copiedPath.get(), QString("/tray/a.txt"));
+        QCOMPARE(pasteboard.lastWrite().formats, QStringList{"text/uri-list"});
+        scheduler.advance(1.0);
+        mark.copyToPasteboard(b);
+        QCOMPARE(pasteboard.writeCount(), 2);
+        QCOMPARE(pasteboard.lastWrite().data.value("text/uri-list").trimmed(), b.toEncoded());
+        scheduler.advance(0.5); // a's delay ends: b's mark stays
+        QCOMPARE(mark.copiedPath.get(), QString("/tray/b c.txt"));
+        scheduler.advance(0.85);
+        QCOMPARE(mark.copiedPath.get(), QString("/tray/b c.txt"));
+        scheduler.advance(0.1);
+        QCOMPARE(mark.copiedPath.get(), QString());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
+    QDir().mkpath(home.filePath(".local/share"));
+    QApplication app(argc, argv);
+    FileDragViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_filedragview.moc"
