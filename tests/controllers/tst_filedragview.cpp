@@ -24,8 +24,10 @@ struct Drag {
     Qt::DropAction defaultAction = Qt::IgnoreAction;
 };
 
-/// A drag-out view shown as its own window, with a recording drag starter in place of QDrag:
-/// the real drag needs a second X client and a pointer a test cannot hold.
+/// A drag-out view shown as its own window, with a recording drag starter in place of QDrag.
+/// QDrag::exec runs a nested loop that only a real pointer and a second X client accepting the
+/// drop can end; that round trip is not automated here, so the payload, the offered action and
+/// what happens after each result are checked at the seam.
 struct DragFixture {
     std::unique_ptr<FileDragView> view = std::make_unique<FileDragView>();
     QPushButton* button = new QPushButton(QStringLiteral("inside"));
