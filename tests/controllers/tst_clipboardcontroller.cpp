@@ -1,6 +1,7 @@
 #include "controllers/ClipboardController.h"
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/linux/QClipboardPasteboard.h"
 
 #include <QtTest>
 
@@ -415,6 +416,22 @@ private slots:
         f.scheduler.advance(1.6);
         QVERIFY(!f.controller.copiedID());
         QVERIFY(f.controller.items->isEmpty());
+    }
+
+    void withoutAGuiApplicationTheRealPasteboardIsEmpty()
+    {
+        QClipboardPasteboard pasteboard;
+        VirtualScheduler scheduler;
+        ClipboardController controller(pasteboard, scheduler);
+        controller.start();
+        auto data = std::make_unique<QMimeData>();
+        data->setText(QStringLiteral("nowhere to go"));
+        pasteboard.write(std::move(data));
+        scheduler.advance(2.0);
+        QCOMPARE(pasteboard.changeCount(), 0);
+        QVERIFY(pasteboard.types().isEmpty());
+        QVERIFY(!pasteboard.string());
+        QVERIFY(controller.items->isEmpty());
     }
 
     void pendingWorkOutlivesNoController()

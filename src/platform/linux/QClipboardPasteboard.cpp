@@ -3,8 +3,16 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+namespace {
+QClipboard* applicationClipboard()
+{
+    // Without a GUI application (a command-line tool, a GUI-less test) there is no clipboard.
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+} // namespace
+
 QClipboardPasteboard::QClipboardPasteboard(QClipboard* clipboard, QObject* parent)
-    : QObject(parent), m_clipboard(clipboard ? clipboard : QGuiApplication::clipboard())
+    : QObject(parent), m_clipboard(clipboard ? clipboard : applicationClipboard())
 {
     if (!m_clipboard)
         return;

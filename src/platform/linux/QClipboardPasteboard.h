@@ -18,7 +18,8 @@ class QClipboard;
 class QClipboardPasteboard : public QObject, public Pasteboard {
     Q_OBJECT
 public:
-    /// Uses the application's clipboard unless another is given.
+    /// Uses the application's clipboard unless another is given; without a GUI application it
+    /// stays empty and ignores writes.
     explicit QClipboardPasteboard(QClipboard* clipboard = nullptr, QObject* parent = nullptr);
 
     qint64 changeCount() const override { return m_changeCount; }
