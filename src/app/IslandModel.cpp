@@ -2,12 +2,20 @@
 
 #include "app/SettingsModel.h"
 #include "app/ViewHelpers.h"
+#include "controllers/BatteryController.h"
+#include "controllers/HotkeyController.h"
+#include "controllers/LiveActivityMonitor.h"
+#include "controllers/MacKeyTranslation.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/RandomSource.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
 #include "core/Sanitize.h"
+#include "platform/linux/BlueZConnectWatcher.h"
+#include "platform/linux/DBusScreenLockMonitor.h"
+#include "platform/linux/UPowerPowerSource.h"
+#include "platform/linux/X11KeyGrabber.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AudioOutput.h"
 #include "platform/Brightness.h"
@@ -88,7 +96,9 @@ void IslandModel::createControllers()
     // First the observers that need no settings, in this order: the live-activity monitor, the
     // media-key tap (with no callback and no tap yet), the hotkey controller (key code 49, Space,
     // with modifiers 0x80000, Option).
+    createActivityMonitor();
     m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyGrabber, m_services.accessibilityTrust);
+    createHotkey();
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
     // controller, the file tray, the notes controller and the battery controller, in this order.
@@ -96,6 +106,7 @@ void IslandModel::createControllers()
     createClipboard();
     m_shelf = std::make_unique<ShelfController>(m_services.shelf);
     createNotes();
+    createBattery();
 }
 
 void IslandModel::createClipboard()
@@ -128,6 +139,38 @@ void IslandModel::createSystemMonitor()
                                                          *m_services.random);
 }
 
+void IslandModel::createActivityMonitor()
+{
+    if (!m_services.screenLock) {
+        m_services.screenLock = (m_ownScreenLock = std::make_unique<DBusScreenLockMonitor>(
+                                     QDBusConnection::systemBus(), QDBusConnection::sessionBus()))
+                                    .get();
+    }
+    if (!m_services.bluetooth) {
+        m_services.bluetooth =
+            (m_ownBluetooth = std::make_unique<BlueZConnectWatcher>(QDBusConnection::systemBus())).get();
+    }
+    m_activityMonitor =
+        std::make_unique<LiveActivityMonitor>(*m_services.screenLock, *m_services.bluetooth, m_scheduler);
+}
+
+void IslandModel::createHotkey()
+{
+    KeyGrabber* grabber = m_services.keyGrabber;
+    if (!grabber)
+        grabber = (m_ownHotkeyGrabber = std::make_unique<X11KeyGrabber>()).get();
+    m_hotkey = std::make_unique<HotkeyController>(*grabber);
+}
+
+void IslandModel::createBattery()
+{
+    if (!m_services.powerSource) {
+        m_services.powerSource =
+            (m_ownPowerSource = std::make_unique<UPowerPowerSource>(QDBusConnection::systemBus())).get();
+    }
+    m_battery = std::make_unique<BatteryController>(*m_services.powerSource);
+}
+
 void IslandModel::installCallbacks()
 {
     // Each callback holds the model weakly, e.g.
@@ -138,6 +181,18 @@ void IslandModel::installCallbacks()
     m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep(QStringLiteral("#0A84FF")); });
     m_note->onType = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
     m_note->onSave = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 2); });
+    m_activityMonitor->onLock = weakly([](IslandModel& model) { model.showActivity(LiveActivity::lock()); });
+    m_activityMonitor->onUnlock =
+        weakly([](IslandModel& model) { model.showActivity(LiveActivity::unlock(), 0.85); });
+    m_activityMonitor->onDeviceConnect = weakly([](IslandModel& model, const QString& name, DeviceKind kind) {
+        model.showActivity(LiveActivity::device(name, kind));
+    });
+    m_battery->onPluggedIn = weakly([](IslandModel& model) {
+        if (!model.m_settings.showChargingPeek())
+            return;
+        // The banner draws a 0 to 100 gauge; the reading itself is not clamped.
+        model.showActivity(LiveActivity::charging(std::clamp(model.m_battery->snapshot->percent, 0, 100)));
+    });
     m_mediaKeys->onKey = weakly([](IslandModel& model, MediaKey key) { model.handleMediaKey(key); });
 }
 
@@ -164,6 +219,21 @@ void IslandModel::subscribeToSettings()
         m_shelf->enforceMaxItems();
     }, m_settings.fileTrayEnabled, m_settings.fileTrayMaxItems, m_settings.fileTrayRemoveAfterDrop);
     pushAfterEverySettingsChange([this] { m_note->configure(m_settings); });
+    m_hotkey->onTrigger = weakly([](IslandModel& model) { model.quickNoteHotkeyFired(); });
+    pushSettings([this] { applyHotkeySettings(); }, m_settings.quickNoteHotkeyKeyCode,
+                 m_settings.quickNoteHotkeyModifiers);
+}
+
+void IslandModel::applyHotkeySettings()
+{
+    const qint64 keyCode = m_settings.quickNoteHotkeyKeyCode();
+    const qint64 modifiers = m_settings.quickNoteHotkeyModifiers();
+    // Values that do not fit come from outside the program; clamping them would silently pick
+    // another key, so the shortcut in force stays.
+    if (keyCode < 0 || keyCode > 0xFFFF || modifiers < 0)
+        return;
+    m_hotkey->setKeyCode(static_cast<uint16_t>(keyCode));
+    m_hotkey->setModifiers(static_cast<quint64>(modifiers) & MacKeyTranslation::kModifierMask);
 }
 
 void IslandModel::pushAfterEverySettingsChange(std::function<void()> apply)
@@ -189,12 +259,15 @@ void IslandModel::start()
     if (m_settings.clipboardEnabled())
         m_clipboard->start();
     m_shelf->start();
+    m_battery->start();
+    m_activityMonitor->start();
     if (!m_mediaKeys->isInstalled()) {
         if (m_services.accessibilityTrust && m_services.accessibilityTrust->isTrusted())
             m_mediaKeys->installTap();
         else
             m_mediaKeys->observeGrant();
     }
+    m_hotkey->start();
 }
 
 void IslandModel::stop()
@@ -205,8 +278,11 @@ void IslandModel::stop()
     m_clipboard->stop();
     m_shelf->stop();
     m_note->finishPendingAutosave();
+    m_battery->monitor().stop();
     m_system->stop();
     m_mediaKeys->stop();
+    m_activityMonitor->stop();
+    m_hotkey->stop();
 
     cancelPendingTasks();
 }

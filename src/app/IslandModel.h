@@ -30,6 +30,13 @@ class RandomSource;
 class AudioOutput;
 class Brightness;
 class SettingsModel;
+class BatteryController;
+class BluetoothConnectWatcher;
+class HotkeyController;
+class KeyGrabber;
+class LiveActivityMonitor;
+class PowerSource;
+class ScreenLockMonitor;
 class ShelfController;
 class ClipboardController;
 class NoteController;
@@ -44,6 +51,11 @@ class SystemStats;
 /// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
 /// Each feature adds its own fields here, defaulting to null.
 struct IslandServices {
+    /// Screen lock and unlock, shared with the panel; Bluetooth connects; the power sources.
+    /// Each is watched over D-Bus when null.
+    ScreenLockMonitor* screenLock = nullptr;
+    BluetoothConnectWatcher* bluetooth = nullptr;
+    PowerSource* powerSource = nullptr;
     // Media keys: the system-wide key grabs, the trust they need, and the volume and brightness back-ends.
     KeyGrabber* keyGrabber = nullptr;
     AccessibilityTrust* accessibilityTrust = nullptr;
@@ -100,6 +112,10 @@ public:
 
     // ---- Feature controllers ----------------------------------------------------------------
     // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
+    BatteryController& battery() const { return *m_battery; }
+    LiveActivityMonitor& activityMonitor() const { return *m_activityMonitor; }
+    /// The quick-note shortcut itself (the setting of the same name is its display text).
+    HotkeyController& quickNoteHotkey() const { return *m_hotkey; }
     MediaKeyTap& mediaKeys() const { return *m_mediaKeys; }
     ClipboardController& clipboard() const { return *m_clipboard; }
     NoteController& note() const { return *m_note; }
@@ -217,6 +233,10 @@ protected:
 private:
     // ---- Construction steps, in order --------------------------------------------------------
     void createControllers();
+    void createActivityMonitor();
+    void createHotkey();
+    void createBattery();
+    void applyHotkeySettings();
     void createClipboard();
     void createNotes();
     void createSystemMonitor();
@@ -239,6 +259,14 @@ private:
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
     // e.g. std::unique_ptr<NowPlayingController> m_nowPlaying;
+    // Watchers made here when none were handed in; they outlive the controllers over them.
+    std::unique_ptr<ScreenLockMonitor> m_ownScreenLock;
+    std::unique_ptr<BluetoothConnectWatcher> m_ownBluetooth;
+    std::unique_ptr<KeyGrabber> m_ownHotkeyGrabber;
+    std::unique_ptr<PowerSource> m_ownPowerSource;
+    std::unique_ptr<LiveActivityMonitor> m_activityMonitor;
+    std::unique_ptr<HotkeyController> m_hotkey;
+    std::unique_ptr<BatteryController> m_battery;
     std::unique_ptr<MediaKeyTap> m_mediaKeys;
     std::unique_ptr<Pasteboard> m_ownPasteboard;
     std::unique_ptr<ClipboardController> m_clipboard;

@@ -4,6 +4,9 @@
 #include "app/SettingsModel.h"
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
+#include "platform/fake/FakeBluetoothConnectWatcher.h"
+#include "platform/fake/FakePowerSource.h"
+#include "platform/fake/FakeScreenLockMonitor.h"
 #include "controllers/NoteController.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeAudioOutput.h"
@@ -25,6 +28,10 @@
 /// One fake for every outside service the island model's controllers are built over, and the
 /// `IslandServices` that points at them. Each feature adds its fake here next to its field.
 struct IslandTestServices {
+    FakeScreenLockMonitor screenLock;
+    FakeBluetoothConnectWatcher bluetooth;
+    FakePowerSource powerSource;
+
     FakeKeyGrabber keyGrabber;
     FakeAccessibilityTrust accessibilityTrust;
     FakeAudioOutput audioOutput;
@@ -46,6 +53,9 @@ struct IslandTestServices {
     IslandServices services()
     {
         IslandServices wired;
+        wired.screenLock = &screenLock;
+        wired.bluetooth = &bluetooth;
+        wired.powerSource = &powerSource;
         wired.keyGrabber = &keyGrabber;
         wired.accessibilityTrust = &accessibilityTrust;
         wired.audioOutput = &audioOutput;

@@ -1,0 +1,167 @@
+#include "platform/linux/MprisNotificationBridge.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
+#include <vector>
+
+namespace {
+
+const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
+const QString spotifyBusName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+
+QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(busService, busPath, busService, method);
+    message.setArguments(arguments);
+    return message;
+}
+
+} // namespace
+
+MprisNotificationBridge::MprisNotificationBridge(QDBusConnection connection, QObject* parent)
+    : QObject(parent), m_connection(std::move(connection))
+{
+    m_connection.connect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                         {playerInterface}, QString(), this, SLOT(onPlayerPropertiesChanged(QDBusMessage)));
+    m_connection.connect(QString(), mprisPath, playerInterface, QStringLiteral("Seeked"), this,
+                         SLOT(onPlayerSeeked(QDBusMessage)));
+    m_connection.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+                         SLOT(onNameOwnerChanged(QDBusMessage)));
+    listNames();
+}
+
+MprisNotificationBridge::~MprisNotificationBridge()
+{
+    m_connection.disconnect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                            {playerInterface}, QString(), this, SLOT(onPlayerPropertiesChanged(QDBusMessage)));
+    m_connection.disconnect(QString(), mprisPath, playerInterface, QStringLiteral("Seeked"), this,
+                            SLOT(onPlayerSeeked(QDBusMessage)));
+    m_connection.disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
+                            SLOT(onNameOwnerChanged(QDBusMessage)));
+}
+
+NotificationCenter::Token MprisNotificationBridge::observe(const QString& name, std::function<void()> callback)
+{
+    const Token token = m_nextToken++;
+    m_observers.emplace(token, std::make_pair(name, std::move(callback)));
+    return token;
+}
+
+void MprisNotificationBridge::remove(Token token) { m_observers.erase(token); }
+
+// ---- Who owns which player name ----------------------------------------------------------------
+
+void MprisNotificationBridge::listNames()
+{
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(busCall(QStringLiteral("ListNames"))), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &MprisNotificationBridge::onNamesListed);
+}
+
+void MprisNotificationBridge::onNamesListed(QDBusPendingCallWatcher* watcher)
+{
+    watcher->deleteLater();
+    const QDBusPendingReply<QStringList> reply = *watcher;
+    if (!reply.isError()) {
+        for (const QString& name : reply.value()) {
+            if (!name.startsWith(mprisPrefix))
+                continue;
+            ++m_pendingLookups;
+            auto* lookup = new QDBusPendingCallWatcher(
+                m_connection.asyncCall(busCall(QStringLiteral("GetNameOwner"), {name})), this);
+            connect(lookup, &QDBusPendingCallWatcher::finished, this,
+                    [this, name](QDBusPendingCallWatcher* w) { onOwnerFound(name, w); });
+        }
+    }
+    settleStartup();
+}
+
+void MprisNotificationBridge::onOwnerFound(const QString& name, QDBusPendingCallWatcher* watcher)
+{
+    watcher->deleteLater();
+    --m_pendingLookups;
+    const QDBusPendingReply<QString> reply = *watcher;
+    // The bus may have reported a newer owner meanwhile; that report wins.
+    if (!reply.isError() && !m_changedSinceStart.contains(name))
+        m_ownerOf.insert(name, reply.value());
+    settleStartup();
+}
+
+void MprisNotificationBridge::settleStartup()
+{
+    if (m_ready || m_pendingLookups > 0)
+        return;
+    m_ready = true;
+    m_changedSinceStart.clear();
+    emit ready();
+}
+
+void MprisNotificationBridge::onNameOwnerChanged(const QDBusMessage& message)
+{
+    if (message.service() != busService)
+        return;
+    const QVariantList args = message.arguments();
+    if (args.size() != 3)
+        return;
+    const QString name = args[0].toString();
+    if (!name.startsWith(mprisPrefix))
+        return;
+    const QString newOwner = args[2].toString();
+    if (!m_ready)
+        m_changedSinceStart.insert(name);
+    if (newOwner.isEmpty())
+        m_ownerOf.remove(name);
+    else
+        m_ownerOf.insert(name, newOwner);
+    postFor(name); // a player started or quit
+}
+
+// ---- Player signals ----------------------------------------------------------------------------
+
+void MprisNotificationBridge::onPlayerPropertiesChanged(const QDBusMessage& message)
+{
+    if (message.arguments().value(0).toString() != playerInterface)
+        return;
+    postFromSender(message.service());
+}
+
+void MprisNotificationBridge::onPlayerSeeked(const QDBusMessage& message) { postFromSender(message.service()); }
+
+void MprisNotificationBridge::postFromSender(const QString& sender)
+{
+    if (sender.isEmpty())
+        return;
+    // Any program may emit a signal on a player's path: only a name's current owner counts.
+    bool ownsSpotify = false;
+    bool ownsPlayer = false;
+    for (auto it = m_ownerOf.cbegin(); it != m_ownerOf.cend(); ++it) {
+        if (it.value() != sender)
+            continue;
+        ownsPlayer = true;
+        ownsSpotify = ownsSpotify || it.key() == spotifyBusName;
+    }
+    if (!ownsPlayer)
+        return;
+    post(QString::fromLatin1(ownsSpotify ? spotifyNotification : musicNotification));
+}
+
+void MprisNotificationBridge::postFor(const QString& busName)
+{
+    post(QString::fromLatin1(busName == spotifyBusName ? spotifyNotification : musicNotification));
+}
+
+void MprisNotificationBridge::post(const QString& notification)
+{
+    // Observers may add or remove observers while being told.
+    std::vector<std::function<void()>> callbacks;
+    for (const auto& [token, observer] : m_observers)
+        if (observer.first == notification)
+            callbacks.push_back(observer.second);
+    for (const auto& callback : callbacks)
+        callback();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/NotificationCenter.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+#include <map>
+
+class QDBusPendingCallWatcher;
+
+/// Player notifications from MPRIS: a player's `PropertiesChanged` (player interface) or
+/// `Seeked`, and a player name appearing or going away, are posted as
+/// "com.spotify.client.PlaybackStateChanged" for Spotify and "com.apple.Music.playerInfo" for
+/// any other player. A player signal counts only when its sender currently owns an
+/// `org.mpris.MediaPlayer2.*` name; name changes only when the bus itself reports them.
+class MprisNotificationBridge : public QObject, public NotificationCenter {
+    Q_OBJECT
+public:
+    static constexpr const char* spotifyNotification = "com.spotify.client.PlaybackStateChanged";
+    static constexpr const char* musicNotification = "com.apple.Music.playerInfo";
+
+    explicit MprisNotificationBridge(QDBusConnection connection, QObject* parent = nullptr);
+    ~MprisNotificationBridge() override;
+
+    Token observe(const QString& name, std::function<void()> callback) override;
+    void remove(Token token) override;
+
+    /// True once the current owners of the player names are known.
+    bool isReady() const { return m_ready; }
+
+signals:
+    void ready();
+
+private slots:
+    void onPlayerPropertiesChanged(const QDBusMessage& message);
+    void onPlayerSeeked(const QDBusMessage& message);
+    void onNameOwnerChanged(const QDBusMessage& message);
+
+private:
+    void listNames();
+    void onNamesListed(QDBusPendingCallWatcher* watcher);
+    void onOwnerFound(const QString& name, QDBusPendingCallWatcher* watcher);
+    void settleStartup();
+    void postFromSender(const QString& sender);
+    void postFor(const QString& busName);
+    void post(const QString& notification);
+
+    QDBusConnection m_connection;
+    QHash<QString, QString> m_ownerOf;   // well-known player name -> unique connection name
+    QSet<QString> m_changedSinceStart;   // names whose owner the bus reported after we asked
+    int m_pendingLookups = 0;
+    bool m_ready = false;
+    Token m_nextToken = 1;
+    std::map<Token, std::pair<QString, std::function<void()>>> m_observers;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QMutex>
+#include <QStringList>
+#include <QVariantMap>
+
+/// An MPRIS media player on the session bus, on a connection of its own, for tests: it owns
+/// `org.mpris.MediaPlayer2.<suffix>`, answers the player properties from its fields, records
+/// the transport calls it receives (the bus may deliver them on its own thread), emits the signals a player emits, and can be made to never
+/// answer at all.
+class FakeMprisPlayer : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    explicit FakeMprisPlayer(const QString& suffix, QObject* parent = nullptr);
+    ~FakeMprisPlayer() override;
+
+    bool claimName();
+    void releaseName();
+    QString busName() const { return m_busName; }
+    QString uniqueName() const { return m_connection.baseService(); }
+    QDBusConnection connection() const { return m_connection; }
+
+    /// "Playing", "Paused" or "Stopped".
+    void setStatus(const QString& status);
+    /// Title, artists, album, length in µs (negative: none), track id, artwork address.
+    void setTrack(const QString& title, const QStringList& artists, const QString& album, qlonglong lengthMicros,
+                  const QString& trackId = QStringLiteral("/org/fake/track/1"), const QString& artUrl = {});
+    void setMetadata(const QVariantMap& metadata);
+    void setPositionMicros(qlonglong position);
+    void setCanSeek(bool canSeek);
+    /// Leaves every later call unanswered.
+    void setHung(bool hung);
+
+    /// Player methods received, e.g. "PlayPause", "SetPosition /org/fake/track/1 90000000", "Seek -5000000".
+    QStringList calls() const;
+    void clearCalls();
+
+    void emitPropertiesChanged(const QString& interface = QStringLiteral("org.mpris.MediaPlayer2.Player"));
+    void emitSeeked(qlonglong position);
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    QVariant property(const QString& name) const;
+    void record(const QString& call);
+
+    QString m_busName;
+    QString m_connectionName;
+    QDBusConnection m_connection;
+    QString m_status = QStringLiteral("Playing");
+    QVariantMap m_metadata;
+    qlonglong m_position = 0;
+    bool m_canSeek = true;
+    bool m_hung = false;
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+};
