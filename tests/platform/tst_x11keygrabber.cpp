@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -133,6 +134,35 @@ void xdotool(const QStringList& arguments)
     QCOMPARE(process.exitCode(), 0);
 }
 
+/// An X server of this test's own, so that keys pressed here reach no other test's windows and
+/// no other test holds the keys grabbed here.
+class PrivateXServer {
+public:
+    ~PrivateXServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    /// Starts the server and answers its display name (":N"), or nothing when it did not start.
+    std::optional<QByteArray> start()
+    {
+        // With -displayfd the server picks a free display and writes its number when it is ready.
+        m_process.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
+        if (!m_process.waitForStarted(5000))
+            return std::nullopt;
+        QByteArray number;
+        while (!number.endsWith('\n') && m_process.waitForReadyRead(10000))
+            number += m_process.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return std::nullopt;
+        return ":" + number.trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
+
 QString keysymName(uint32_t keysym)
 {
     switch (keysym) {
@@ -152,8 +182,12 @@ class X11KeyGrabberTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the private X server");
+        QVERIFY2(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is missing");
         QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
+        const auto display = m_server.start();
+        QVERIFY2(display, "Xvfb did not start");
+        // Everything below (the grabber, the other clients, xdotool) connects to it.
+        qputenv("DISPLAY", *display);
         OtherClient setup;
         QVERIFY(setup.ok());
         for (uint32_t keysym : mediaKeysyms)
@@ -313,7 +347,10 @@ private slots:
         QTRY_COMPARE(calls, 1);
         QVERIFY(checker.keyIsFree(checker.keycodeOf(muteVolume)));
     }
+
+private:
+    PrivateXServer m_server;
 };
 
-QTEST_MAIN(X11KeyGrabberTest)
+QTEST_GUILESS_MAIN(X11KeyGrabberTest)
 #include "tst_x11keygrabber.moc"
