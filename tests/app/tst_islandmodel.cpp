@@ -1,3 +1,4 @@
+#include "controllers/ShelfController.h"
 #include "support/IslandTestServices.h"
 
 #include <QtTest>
@@ -670,6 +671,10 @@ private slots:
         QTest::newRow("unlock banner") << S::idle << false << "unlock" << 200.0 << QSizeF(270, 86) << 17.0;
         QTest::newRow("launch banner") << S::idle << false << "launch" << 200.0 << QSizeF(300, 96) << 17.0;
         QTest::newRow("banner while expanded") << S::expanded << false << "lock" << 200.0 << QSizeF(270, 86) << 17.0;
+        QTest::newRow("file dragged over, expanded") << S::expanded << true << "drop" << 900.0 << QSizeF(480, 172) << 32.0;
+        QTest::newRow("file dragged over, short content") << S::expanded << false << "drop" << 120.0 << QSizeF(480, 172) << 32.0;
+        QTest::newRow("file dragged over, not yet expanded") << S::idle << false << "drop" << 200.0 << QSizeF(196, 32) << 10.0;
+        QTest::newRow("HUD over a drag") << S::expanded << false << "hud+drop" << 200.0 << QSizeF(288, 70) << 17.0;
     }
     void sizeAndRadiusFollowTheFirstMatchingRule()
     {
@@ -685,6 +690,8 @@ private slots:
         f.model.expandedContentHeight = content;
         if (overlay.contains("hud"))
             f.model.hud = HUDState{HUDKind::volume, 0.5};
+        if (overlay.contains("drop"))
+            f.model.shelf().dropActive = true;
         if (overlay.contains("device"))
             f.model.activity = LiveActivity::device("Pods", DeviceKind::airpods);
         else if (overlay == "charging")
