@@ -108,23 +108,25 @@ private slots:
         QTest::addColumn<double>("damping");
         QTest::addColumn<Animation>("expected");
 
-        QTest::newRow("idle up to expanded") << IslandState::idle << IslandState::expanded << 0.42 << 0.68 << Animation(defaultExpansion);
-        QTest::newRow("idle up to peek") << IslandState::idle << IslandState::peek << 0.42 << 0.68 << Animation(defaultExpansion);
-        QTest::newRow("peek up to expanded") << IslandState::peek << IslandState::expanded << 0.42 << 0.68 << Animation(defaultExpansion);
-        QTest::newRow("expanded down to idle") << IslandState::expanded << IslandState::idle << 0.42 << 0.68 << Animation(defaultCollapse);
-        QTest::newRow("expanded down to peek") << IslandState::expanded << IslandState::peek << 0.42 << 0.68 << Animation(defaultCollapse);
-        QTest::newRow("peek down to idle") << IslandState::peek << IslandState::idle << 0.42 << 0.68 << Animation(defaultCollapse);
-        QTest::newRow("settings read at the call, up") << IslandState::idle << IslandState::expanded << 0.6 << 0.9 << Animation(Spring{0.6, 0.9, 0.1});
-        QTest::newRow("settings read at the call, down ignores damping") << IslandState::expanded << IslandState::idle << 0.6 << 0.5 << Animation(Spring{0.6 * 0.85, 0.9, 0});
+        using S = IslandState;
+        using A = Animation;
+        QTest::newRow("idle up to expanded") << S::idle << S::expanded << 0.42 << 0.68 << A(defaultExpansion);
+        QTest::newRow("idle up to peek") << S::idle << S::peek << 0.42 << 0.68 << A(defaultExpansion);
+        QTest::newRow("peek up to expanded") << S::peek << S::expanded << 0.42 << 0.68 << A(defaultExpansion);
+        QTest::newRow("expanded down to idle") << S::expanded << S::idle << 0.42 << 0.68 << A(defaultCollapse);
+        QTest::newRow("expanded down to peek") << S::expanded << S::peek << 0.42 << 0.68 << A(defaultCollapse);
+        QTest::newRow("peek down to idle") << S::peek << S::idle << 0.42 << 0.68 << A(defaultCollapse);
+        QTest::newRow("settings read at the call, up") << S::idle << S::expanded << 0.6 << 0.9 << A(Spring{0.6, 0.9, 0.1});
+        QTest::newRow("settings read at the call, down ignores damping") << S::expanded << S::idle << 0.6 << 0.5 << A(Spring{0.6 * 0.85, 0.9, 0});
         // Stored values from a hand-edited file.
-        QTest::newRow("NaN response falls back") << IslandState::idle << IslandState::expanded << notANumber << 0.68 << Animation(defaultExpansion);
-        QTest::newRow("infinite response falls back") << IslandState::expanded << IslandState::idle << infinity << 0.68 << Animation(defaultCollapse);
-        QTest::newRow("zero response is instant") << IslandState::idle << IslandState::expanded << 0.0 << 0.68 << instant;
-        QTest::newRow("negative response is instant, down") << IslandState::expanded << IslandState::idle << -1.0 << 0.68 << instant;
-        QTest::newRow("huge response capped") << IslandState::idle << IslandState::expanded << 1e9 << 0.68 << Animation(Spring{10, 0.68, 0.1});
-        QTest::newRow("NaN damping falls back") << IslandState::idle << IslandState::expanded << 0.42 << notANumber << Animation(defaultExpansion);
-        QTest::newRow("zero damping gets a floor") << IslandState::idle << IslandState::expanded << 0.42 << 0.0 << Animation(Spring{0.42, 0.1, 0.1});
-        QTest::newRow("negative damping gets a floor") << IslandState::idle << IslandState::expanded << 0.42 << -3.0 << Animation(Spring{0.42, 0.1, 0.1});
+        QTest::newRow("NaN response falls back") << S::idle << S::expanded << notANumber << 0.68 << A(defaultExpansion);
+        QTest::newRow("infinite response falls back") << S::expanded << S::idle << infinity << 0.68 << A(defaultCollapse);
+        QTest::newRow("zero response is instant") << S::idle << S::expanded << 0.0 << 0.68 << instant;
+        QTest::newRow("negative response is instant, down") << S::expanded << S::idle << -1.0 << 0.68 << instant;
+        QTest::newRow("huge response capped") << S::idle << S::expanded << 1e9 << 0.68 << A(Spring{10, 0.68, 0.1});
+        QTest::newRow("NaN damping falls back") << S::idle << S::expanded << 0.42 << notANumber << A(defaultExpansion);
+        QTest::newRow("zero damping gets a floor") << S::idle << S::expanded << 0.42 << 0.0 << A(Spring{0.42, 0.1, 0.1});
+        QTest::newRow("negative damping gets a floor") << S::idle << S::expanded << 0.42 << -3.0 << A(Spring{0.42, 0.1, 0.1});
     }
     void setStateChoosesSpringByDirection()
     {
