@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include <optional>
+
 namespace {
 constexpr uint8_t kXSpace = 65;
 
@@ -18,6 +20,33 @@ void xdotool(const QStringList& arguments)
     QVERIFY2(process.waitForFinished(10000), "xdotool hung");
     QCOMPARE(process.exitCode(), 0);
 }
+
+/// An X server of this test's own: keys typed here reach no other test, and no other test holds
+/// the combinations grabbed here.
+class PrivateXServer {
+public:
+    ~PrivateXServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    /// The display name (":N") once the server is ready; nothing when it did not start.
+    std::optional<QByteArray> start()
+    {
+        m_process.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
+        if (!m_process.waitForStarted(5000))
+            return std::nullopt;
+        QByteArray number;
+        while (!number.endsWith('\n') && m_process.waitForReadyRead(10000))
+            number += m_process.readAllStandardOutput();
+        if (number.trimmed().isEmpty())
+            return std::nullopt;
+        return ":" + number.trimmed();
+    }
+
+private:
+    QProcess m_process;
+};
 
 /// Another X client that holds Alt+Space, as window managers do for their window menu.
 class WindowMenuOwner {
@@ -48,8 +77,12 @@ class TestHotkeyX11 : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs the private X server");
+        QVERIFY2(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is missing");
         QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
+        const auto display = m_server.start();
+        QVERIFY2(display, "Xvfb did not start");
+        // The grabber, the other client and xdotool all connect to it.
+        qputenv("DISPLAY", *display);
     }
 
     void theShortcutTriggersOncePerPressWhateverTheLocks()
@@ -110,6 +143,9 @@ private slots:
         WindowMenuOwner other;
         QVERIFY(other.grabAltSpace());
     }
+
+private:
+    PrivateXServer m_server;
 };
 
 QTEST_GUILESS_MAIN(TestHotkeyX11)
