@@ -37,7 +37,8 @@ QString unescapeValue(const QString& value)
         case 'n': out.append(QLatin1Char('\n')); break;
         case 't': out.append(QLatin1Char('\t')); break;
         case 'r': out.append(QLatin1Char('\r')); break;
-        default: out.append(next); break; // "\\" and, inside Exec, quoted characters
+        case '\\': out.append(QLatin1Char('\\')); break;
+        default: out.append(QLatin1Char('\\')).append(next); break; // left for the Exec quoting rules
         }
     }
     return out;

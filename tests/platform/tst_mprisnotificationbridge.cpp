@@ -1,0 +1,160 @@
+#include "platform/linux/MprisNotificationBridge.h"
+#include "support/FakeMprisPlayer.h"
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QUuid>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString spotifyPosted = QStringLiteral("com.spotify.client.PlaybackStateChanged");
+const QString musicPosted = QStringLiteral("com.apple.Music.playerInfo");
+
+/// A bridge on its own connection that counts what it posts.
+struct Bridge {
+    Bridge()
+        : name(QStringLiteral("bridge-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+          bridge(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    {
+        for (const QString& notification : {spotifyPosted, musicPosted, QStringLiteral("com.apple.iTunes.playerInfo")})
+            tokens.append(bridge.observe(notification, [this, notification] { posted.append(notification); }));
+    }
+    ~Bridge() { QDBusConnection::disconnectFromBus(name); }
+
+    bool waitReady() { return QTest::qWaitFor([this] { return bridge.isReady(); }, 5000); }
+
+    QString name;
+    MprisNotificationBridge bridge;
+    QList<NotificationCenter::Token> tokens;
+    QStringList posted;
+};
+
+/// Makes sure a signal sent earlier from `connection` has been routed by the bus: the bus
+/// handles one connection's messages in order, so its reply to a later call comes after.
+void flush(QDBusConnection connection)
+{
+    connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                   "org.freedesktop.DBus", "GetId"));
+}
+
+} // namespace
+
+class MprisNotificationBridgeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void playerSignalsPostByPlayer();
+    void playersComingAndGoingPost();
+    void signalsFromNonOwnersAreIgnored();
+    void removedObserversAreNotCalled();
+};
+
+void MprisNotificationBridgeTest::initTestCase()
+{
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus that scripts/test starts");
+}
+
+void MprisNotificationBridgeTest::playerSignalsPostByPlayer()
+{
+    // Players that were already there when the bridge started are known through the bus.
+    FakeMprisPlayer spotify("spotify");
+    FakeMprisPlayer music("fakemusic");
+    QVERIFY(spotify.claimName());
+    QVERIFY(music.claimName());
+    Bridge b;
+    QVERIFY(b.waitReady());
+
+    spotify.emitPropertiesChanged();
+    QTRY_COMPARE(b.posted, QStringList{spotifyPosted});
+    music.emitPropertiesChanged();
+    QTRY_COMPARE(b.posted, QStringList({spotifyPosted, musicPosted}));
+    music.emitSeeked(5'000'000);
+    QTRY_COMPARE(b.posted.size(), 3);
+    QCOMPARE(b.posted.last(), musicPosted);
+
+    // Changes of the root interface (identity, fullscreen) say nothing about what plays.
+    music.emitPropertiesChanged("org.mpris.MediaPlayer2");
+    flush(music.connection());
+    spotify.emitSeeked(0);
+    QTRY_COMPARE(b.posted.size(), 4);
+    QCOMPARE(b.posted.last(), spotifyPosted);
+}
+
+void MprisNotificationBridgeTest::playersComingAndGoingPost()
+{
+    Bridge b;
+    QVERIFY(b.waitReady());
+    FakeMprisPlayer spotify("spotify");
+    QVERIFY(spotify.claimName());
+    QTRY_COMPARE(b.posted, QStringList{spotifyPosted});
+    FakeMprisPlayer music("fakemusic");
+    QVERIFY(music.claimName());
+    QTRY_COMPARE(b.posted, QStringList({spotifyPosted, musicPosted}));
+    // A player that arrived after the start is believed too.
+    music.emitPropertiesChanged();
+    QTRY_COMPARE(b.posted.size(), 3);
+    spotify.releaseName();
+    QTRY_COMPARE(b.posted.size(), 4);
+    QCOMPARE(b.posted.last(), spotifyPosted);
+    // Once it gave up the name, its connection's signals no longer count.
+    spotify.emitPropertiesChanged();
+    flush(spotify.connection());
+    music.emitSeeked(0);
+    QTRY_COMPARE(b.posted.size(), 5);
+    QCOMPARE(b.posted.last(), musicPosted);
+}
+
+void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
+{
+    FakeMprisPlayer music("fakemusic");
+    QVERIFY(music.claimName());
+    Bridge b;
+    QVERIFY(b.waitReady());
+
+    // Another program emits the player's signals on the player's path without owning a name.
+    const QString spooferName = QStringLiteral("spoofer");
+    {
+        QDBusConnection spoofer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, spooferName);
+        QDBusMessage changed = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
+                                                          "PropertiesChanged");
+        changed << QString("org.mpris.MediaPlayer2.Player") << QVariantMap{{"PlaybackStatus", "Playing"}}
+                << QStringList();
+        spoofer.send(changed);
+        QDBusMessage seeked = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
+                                                         "Seeked");
+        seeked << qlonglong(1);
+        spoofer.send(seeked);
+        // A forged name-owner change not sent by the bus.
+        QDBusMessage owner = QDBusMessage::createSignal("/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                        "NameOwnerChanged");
+        owner << QString("org.mpris.MediaPlayer2.spotify") << QString() << spoofer.baseService();
+        spoofer.send(owner);
+        flush(spoofer);
+    }
+    QDBusConnection::disconnectFromBus(spooferName);
+
+    music.emitPropertiesChanged();
+    QTRY_COMPARE(b.posted.size(), 1);
+    QCOMPARE(b.posted, QStringList{musicPosted});
+}
+
+void MprisNotificationBridgeTest::removedObserversAreNotCalled()
+{
+    FakeMprisPlayer music("fakemusic");
+    QVERIFY(music.claimName());
+    Bridge b;
+    QVERIFY(b.waitReady());
+    int other = 0;
+    b.bridge.observe(musicPosted, [&other] { ++other; });
+    for (NotificationCenter::Token token : b.tokens)
+        b.bridge.remove(token);
+    music.emitPropertiesChanged();
+    QTRY_COMPARE(other, 1);
+    QVERIFY(b.posted.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(MprisNotificationBridgeTest)
+#include "tst_mprisnotificationbridge.moc"
