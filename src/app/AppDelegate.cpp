@@ -1,0 +1,149 @@
+#include "app/AppDelegate.h"
+
+#include "app/MenuBarController.h"
+#include "app/Permissions.h"
+#include "app/ScreenObserver.h"
+#include "app/SettingsModel.h"
+#include "app/SettingsWindowController.h"
+#include "controllers/ClipboardController.h"
+#include "controllers/ShelfController.h"
+#include "core/UserDefaults.h"
+#include "platform/AccessibilityTrust.h"
+
+#include <QPointer>
+
+AppDelegate::AppDelegate(AppEnvironment environment, Factories factories, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)), m_factories(std::move(factories))
+{
+    m_settings = std::make_unique<SettingsModel>(m_environment.defaults, m_environment.loginItems, m_environment.log);
+    m_screenObserver = m_factories.screenObserver ? m_factories.screenObserver()
+                                                  : std::make_unique<ScreenObserver>(m_environment.screens);
+}
+
+AppDelegate::~AppDelegate()
+{
+    // Subscriptions and the members that hold on to the model go before the model, the model
+    // before the settings store.
+    m_cancellables.clear();
+    m_screenObserver.reset();
+    m_settingsWindowController.reset();
+    m_menuBarController.reset();
+    m_panelController.reset();
+    m_model.reset();
+}
+
+// ---- Members made on first use -----------------------------------------------------------------
+
+IslandModel& AppDelegate::model()
+{
+    if (!m_model) {
+        if (m_factories.model) {
+            m_model = m_factories.model(*m_settings);
+        } else {
+            IslandServices services = m_environment.islandServices;
+            services.screenLock = &m_environment.screenLock;
+            services.accessibilityTrust = &m_environment.accessibilityTrust;
+            m_model = std::make_unique<IslandModel>(*m_settings, m_environment.scheduler, services);
+        }
+    }
+    return *m_model;
+}
+
+PanelController& AppDelegate::panelController()
+{
+    if (!m_panelController) {
+        m_panelController = m_factories.panelController
+                                ? m_factories.panelController(model())
+                                : std::make_unique<PanelController>(model(), m_environment.screens,
+                                                                    m_environment.screenLock, m_environment.scheduler,
+                                                                    m_environment.makePanel);
+    }
+    return *m_panelController;
+}
+
+MenuBarController& AppDelegate::menuBarController()
+{
+    if (!m_menuBarController) {
+        m_menuBarController = m_factories.menuBarController
+                                  ? m_factories.menuBarController()
+                                  : std::make_unique<MenuBarController>(m_environment.statusItems,
+                                                                        m_environment.requestQuit);
+    }
+    return *m_menuBarController;
+}
+
+SettingsWindowController& AppDelegate::settingsWindowController()
+{
+    if (!m_settingsWindowController) {
+        m_settingsWindowController = m_factories.settingsWindowController
+                                         ? m_factories.settingsWindowController(*m_settings, model())
+                                         : std::make_unique<SettingsWindowController>(
+                                               *m_settings, &model().shelf(), &model().clipboard());
+    }
+    return *m_settingsWindowController;
+}
+
+std::function<void()> AppDelegate::openSettingsAction()
+{
+    return [self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->settingsWindowController().show();
+    };
+}
+
+// ---- Start-up and termination ------------------------------------------------------------------
+
+void AppDelegate::didFinishLaunching()
+{
+    // The accessory policy: quitting never follows the last window closing (the settings window
+    // is the only ordinary one), and the panel stays out of the taskbar by itself.
+    const QPointer<AppDelegate> self(this);
+
+    menuBarController().onOpenSettings = openSettingsAction();
+    model().onOpenSettings = openSettingsAction();
+
+    menuBarController().setVisible(m_settings->showMenuBarIcon());
+    m_cancellables.push_back(m_settings->showMenuBarIcon.subscribeLaterDistinct([self](bool visible) {
+        if (self)
+            self->menuBarController().setVisible(visible);
+    }));
+
+    panelController().showPanel();
+
+    screenObserver().onChange = [self] {
+        if (self)
+            self->panelController().repositionPanel();
+    };
+    screenObserver().start();
+
+    // Subscribers are told after the new value is stored, so the panel is placed for it.
+    m_cancellables.push_back(m_settings->displayTarget.subscribeLaterDistinct([self](const QString&) {
+        if (self)
+            self->panelController().repositionPanel();
+    }));
+
+    model().showActivity(LiveActivity::launch(), 0);
+    model().start();
+
+    if (!m_environment.defaults.boolForKey(QString::fromLatin1(onboardedKey)))
+        welcomeFirstLaunch();
+}
+
+void AppDelegate::welcomeFirstLaunch()
+{
+    m_environment.defaults.setBool(QString::fromLatin1(onboardedKey), true);
+    settingsWindowController().show();
+    if (!m_environment.accessibilityTrust.isTrusted())
+        m_environment.accessibilityTrust.requestTrust();
+    Permissions::requestAutomation(m_environment.automation, {});
+}
+
+void AppDelegate::willTerminate()
+{
+    if (m_settings->clipboardClearOnQuit())
+        model().clipboard().items = QList<ClipItem>{};
+    if (!m_settings->fileTrayPersist())
+        model().shelf().clearAll();
+    model().stop();
+    screenObserver().stop();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/IslandModel.h"
+#include "app/PanelController.h"
+#include "core/Subscription.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AccessibilityTrust;
+class AutomationBackend;
+class LoginItemService;
+class MenuBarController;
+class ScreenLockMonitor;
+class ScreenObserver;
+class ScreenProvider;
+class SettingsModel;
+class SettingsWindowController;
+class StatusItemHost;
+class SystemLog;
+class UserDefaults;
+
+/// The outside services the application runs on: the real ones in the program, fakes in tests.
+/// None is owned.
+struct AppEnvironment {
+    UserDefaults& defaults;
+    LoginItemService& loginItems;
+    SystemLog& log;
+    Scheduler& scheduler;
+    ScreenProvider& screens;
+    /// Shared by the panel and the island's lock banners.
+    ScreenLockMonitor& screenLock;
+    AccessibilityTrust& accessibilityTrust;
+    AutomationBackend& automation;
+    StatusItemHost& statusItems;
+    PanelController::PanelFactory makePanel;
+    /// Quits through the event loop, so the termination steps run.
+    std::function<void()> requestQuit;
+    /// The island's further services; its `screenLock` and `accessibilityTrust` are set from above.
+    IslandServices islandServices = {};
+};
+
+/// The application's delegate: what exists from the start (the settings store and the screen
+/// observer), what is made on first use (the island model, the panel, the tray item, the settings
+/// window), the start-up sequence, the first-launch welcome and the clean-up at termination.
+/// Main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    /// Makers of the members built on first use and of the screen observer; an empty one builds the
+    /// real member over the environment.
+    struct Factories {
+        std::function<std::unique_ptr<IslandModel>(SettingsModel&)> model;
+        std::function<std::unique_ptr<PanelController>(IslandModel&)> panelController;
+        std::function<std::unique_ptr<MenuBarController>()> menuBarController;
+        std::function<std::unique_ptr<SettingsWindowController>(SettingsModel&, IslandModel&)> settingsWindowController;
+        std::function<std::unique_ptr<ScreenObserver>()> screenObserver;
+    };
+
+    explicit AppDelegate(AppEnvironment environment, Factories factories = {}, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    /// The start-up sequence, once the event loop runs.
+    void didFinishLaunching();
+    /// The clean-up, when the application is about to quit.
+    void willTerminate();
+
+    SettingsModel& settings() const { return *m_settings; }
+    IslandModel& model();
+    PanelController& panelController();
+    MenuBarController& menuBarController();
+    SettingsWindowController& settingsWindowController();
+    ScreenObserver& screenObserver() const { return *m_screenObserver; }
+
+    /// Opens the settings window; does nothing once the delegate is gone.
+    std::function<void()> openSettingsAction();
+
+    static constexpr const char* onboardedKey = "hasOnboarded";
+
+private:
+    void welcomeFirstLaunch();
+
+    AppEnvironment m_environment;
+    Factories m_factories;
+
+    std::unique_ptr<SettingsModel> m_settings;
+    std::unique_ptr<IslandModel> m_model;
+    std::unique_ptr<PanelController> m_panelController;
+    std::unique_ptr<MenuBarController> m_menuBarController;
+    std::unique_ptr<SettingsWindowController> m_settingsWindowController;
+    std::unique_ptr<ScreenObserver> m_screenObserver;
+    std::vector<Subscription> m_cancellables;
+};

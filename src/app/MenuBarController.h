@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/StatusItemHost.h"
+
+#include <QIcon>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+/// The tray item with its small menu: the product name, "Settings…" and "Quit Nimbrel".
+/// Main thread only.
+class MenuBarController : public QObject {
+    Q_OBJECT
+public:
+    /// `requestQuit` asks the application to quit through its normal path (which cleans up).
+    MenuBarController(StatusItemHost& host, std::function<void()> requestQuit, QObject* parent = nullptr);
+    ~MenuBarController() override;
+
+    /// Opens the settings window; nothing happens while it is unset.
+    std::function<void()> onOpenSettings;
+
+    /// Installs the item when asked to show and there is none; removes it when asked to hide and
+    /// there is one. Each showing builds a new item and menu.
+    virtual void setVisible(bool visible);
+    void installStatusItem();
+    void openSettings();
+    void quit();
+
+    bool hasStatusItem() const { return m_statusItem != nullptr; }
+
+    /// The item's monochrome picture: a rounded screen with its top third filled, 70/3 × 14
+    /// points, centred in square pixmaps because trays pick a square size.
+    static QIcon icon();
+
+private:
+    QList<StatusMenuEntry> menu();
+
+    StatusItemHost& m_host;
+    std::function<void()> m_requestQuit;
+    std::unique_ptr<StatusItem> m_statusItem;
+};

@@ -1,0 +1,129 @@
+#include "app/NotchPanel.h"
+
+#include "app/IslandStandInView.h"
+#include "platform/linux/X11PanelHints.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWindow>
+
+// Off unless asked for with QT_LOGGING_RULES="quillhaven.panel.info=true" (the start-up benchmark does).
+Q_LOGGING_CATEGORY(lcPanel, "quillhaven.panel", QtWarningMsg)
+
+NotchPanel::NotchPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Nimbrel"));
+}
+
+NotchPanel::~NotchPanel() = default;
+
+void NotchPanel::setContentView(QWidget* view)
+{
+    if (m_content == view)
+        return;
+    delete m_content;
+    m_content = view;
+    if (!m_content)
+        return;
+    m_content->setParent(this);
+    m_content->setGeometry(rect());
+    m_content->show();
+}
+
+void NotchPanel::setFrame(const QRect& frame)
+{
+    setGeometry(frame);
+}
+
+void NotchPanel::orderFront()
+{
+    if (!QWidget::isVisible())
+        show();
+    raise();
+    applyOutline();
+}
+
+void NotchPanel::orderOut()
+{
+    hide();
+}
+
+void NotchPanel::setInputRegion(const QRectF& rect)
+{
+    m_inputRect = rect;
+    applyInputRegion();
+}
+
+void NotchPanel::setIslandOutline(const QRectF& rect, double bottomRadius)
+{
+    if (rect == m_outlineRect && bottomRadius == m_outlineRadius)
+        return;
+    m_outlineRect = rect;
+    m_outlineRadius = bottomRadius;
+    if (m_shapedToIsland)
+        applyOutline();
+}
+
+void NotchPanel::showEvent(QShowEvent* event)
+{
+    // Window managers read the type and states when the window is mapped, and drop the states when
+    // it is unmapped, so they go on before every show.
+    X11PanelHints::applyBeforeMap(winId());
+    QWidget::showEvent(event);
+    applyInputRegion();
+}
+
+void NotchPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_content)
+        m_content->setGeometry(rect());
+}
+
+void NotchPanel::paintEvent(QPaintEvent*)
+{
+    if (m_painted)
+        return;
+    m_painted = true;
+    qCInfo(lcPanel, "first frame painted at %lld ms since the epoch", QDateTime::currentMSecsSinceEpoch());
+}
+
+void NotchPanel::applyInputRegion()
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    const double ratio = devicePixelRatioF();
+    const QRectF scaled(m_inputRect.x() * ratio, m_inputRect.y() * ratio, m_inputRect.width() * ratio,
+                        m_inputRect.height() * ratio);
+    const QRect devicePixels = scaled.isEmpty() ? QRect() : scaled.toAlignedRect();
+    if (devicePixels == m_appliedInput)
+        return;
+    m_appliedInput = devicePixels;
+    X11PanelHints::setInputRegion(winId(), devicePixels);
+}
+
+void NotchPanel::applyOutline()
+{
+    // Without a compositing manager the transparent part of the window would show black over
+    // everything below, so the window is cut to the island instead (losing any glow around it).
+    const bool composited = !X11PanelHints::available() || X11PanelHints::hasCompositingManager();
+    m_shapedToIsland = !composited;
+    if (composited) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    const QPainterPath path = IslandStandInView::islandPath(m_outlineRect, m_outlineRadius);
+    QRegion region(path.toFillPolygon().toPolygon());
+    // An empty mask would mean "no mask" to Qt; a zero-sized island keeps one hidden pixel-row.
+    if (region.isEmpty())
+        region = QRegion(0, 0, 1, 1);
+    setMask(region);
+}

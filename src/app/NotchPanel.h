@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/PanelWindow.h"
+
+#include <QWidget>
+
+/// The real panel window: a frameless, translucent top-level widget that the window manager keeps
+/// above other windows, on every desktop and out of the taskbar, shown without activation.
+///
+/// It is a dock window (`_NET_WM_WINDOW_TYPE_DOCK`). Tried under a real window manager: a managed
+/// dock is kept above normal windows, undecorated, at the position asked for, and takes keyboard
+/// focus when clicked, which the note editor needs. A notification window behaved the same under
+/// openbox, but other window managers place notifications themselves and refuse them focus. An
+/// override-redirect window never got keyboard focus from a click and is not kept above by the
+/// window manager.
+class NotchPanel final : public QWidget, public PanelWindow {
+    Q_OBJECT
+public:
+    explicit NotchPanel(QWidget* parent = nullptr);
+    ~NotchPanel() override;
+
+    void setContentView(QWidget* view) override;
+    void setFrame(const QRect& frame) override;
+    QRect frame() const override { return geometry(); }
+    void orderFront() override;
+    void orderOut() override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void setInputRegion(const QRectF& rect) override;
+    void setIslandOutline(const QRectF& rect, double bottomRadius) override;
+
+    /// The input region last applied, in device pixels.
+    QRect appliedInputRegion() const { return m_appliedInput; }
+    /// Whether the window is cut to the island because nothing composites translucent pixels.
+    bool isShapedToIsland() const { return m_shapedToIsland; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyInputRegion();
+    void applyOutline();
+
+    QWidget* m_content = nullptr;
+    QRectF m_inputRect;
+    QRect m_appliedInput{0, 0, -1, -1};
+    QRectF m_outlineRect;
+    double m_outlineRadius = 0;
+    bool m_shapedToIsland = false;
+    bool m_painted = false;
+};

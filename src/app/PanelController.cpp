@@ -1,0 +1,216 @@
+#include "app/PanelController.h"
+
+#include "app/IslandModel.h"
+#include "app/IslandStandInView.h"
+#include "app/PassthroughHostingView.h"
+#include "app/SettingsModel.h"
+#include "controllers/ShelfController.h"
+#include "platform/PanelWindow.h"
+#include "platform/ScreenLockMonitor.h"
+
+#include <cmath>
+
+namespace {
+const QSizeF panelSize{880, 720};
+const QSizeF notchlessSize{196, 32};
+constexpr double fallbackNotchWidth = 200;
+constexpr double unlockShowDelay = 0.7;
+} // namespace
+
+PanelController::PanelController(IslandModel& model, ScreenProvider& screens, ScreenLockMonitor& screenLock,
+                                 Scheduler& scheduler, PanelFactory makePanel, QObject* parent)
+    : QObject(parent),
+      m_model(&model),
+      m_screens(screens),
+      m_screenLock(screenLock),
+      m_scheduler(scheduler),
+      m_makePanel(std::move(makePanel))
+{
+    makeRootView = [](IslandModel& island) -> QWidget* { return new IslandStandInView(island); };
+}
+
+PanelController::~PanelController()
+{
+    m_unlockShowTask.cancel();
+    disconnect(m_modelChanges);
+}
+
+// ---- Placement rules ---------------------------------------------------------------------------
+
+std::optional<ScreenInfo> PanelController::chooseScreen(const QString& displayTarget,
+                                                        const QList<ScreenInfo>& screens,
+                                                        const std::optional<ScreenInfo>& mainScreen)
+{
+    if (displayTarget == QLatin1String("main"))
+        return mainScreen;
+    if (displayTarget != QLatin1String("auto")) {
+        for (const ScreenInfo& screen : screens) {
+            if (!screen.id.isEmpty() && screen.id == displayTarget)
+                return screen;
+        }
+    }
+    for (const ScreenInfo& screen : screens) {
+        if (screen.safeTop > 0)
+            return screen;
+    }
+    if (mainScreen)
+        return mainScreen;
+    if (!screens.isEmpty())
+        return screens.first();
+    return std::nullopt;
+}
+
+QSizeF PanelController::notchSize(const ScreenInfo& screen)
+{
+    if (!(screen.safeTop > 0))
+        return notchlessSize;
+    double width = fallbackNotchWidth;
+    if (screen.auxLeft && screen.auxRight) {
+        const double between = screen.auxRight->left() - (screen.auxLeft->left() + screen.auxLeft->width());
+        if (between > 0)
+            width = between;
+    }
+    return {width, screen.safeTop};
+}
+
+IslandMetrics PanelController::metricsFor(const ScreenInfo& screen)
+{
+    IslandMetrics metrics;
+    metrics.notchSize = notchSize(screen);
+    metrics.collapsedRadius = 17;
+    metrics.expandedRadius = 32;
+    metrics.notchRadius = 10;
+    metrics.panelSize = panelSize;
+    metrics.collapsedSize = {280, 34};
+    metrics.expandedSize = {480, 200};
+    return metrics;
+}
+
+QRect PanelController::panelRect(const ScreenInfo& screen)
+{
+    const double midX = screen.frame.x() + screen.frame.width() / 2;
+    const QRectF rect(midX - panelSize.width() / 2, screen.frame.top(), panelSize.width(), panelSize.height());
+    return QRect(static_cast<int>(std::floor(rect.x())), static_cast<int>(std::floor(rect.y())),
+                 static_cast<int>(panelSize.width()), static_cast<int>(panelSize.height()));
+}
+
+std::optional<ScreenInfo> PanelController::targetScreen() const
+{
+    if (!m_model)
+        return std::nullopt;
+    return chooseScreen(m_model->settings().displayTarget(), m_screens.screens(), m_screens.mainScreen());
+}
+
+QRectF PanelController::currentIslandRect() const
+{
+    if (!m_model)
+        return {};
+    const QSizeF size = m_model->currentSize();
+    return {(m_model->metrics().panelSize.width() - size.width()) * 0.5, 0, size.width(), size.height()};
+}
+
+// ---- Showing and placing -----------------------------------------------------------------------
+
+void PanelController::showPanel()
+{
+    const std::optional<ScreenInfo> screen = targetScreen();
+    if (!screen || m_panel)
+        return;
+    createPanel(*screen);
+    installLockObservers();
+}
+
+void PanelController::createPanel(const ScreenInfo& screen)
+{
+    applyMetrics(screen);
+    const QRect frame = panelRect(screen);
+    std::unique_ptr<PanelWindow> panel = m_makePanel();
+
+    QWidget* root = makeRootView(*m_model);
+    root->setFixedSize(panelSize.toSize());
+    auto* hosting = new PassthroughHostingView(root);
+    hosting->islandRectProvider = [this] { return currentIslandRect(); };
+    panel->setContentView(hosting);
+
+    panel->setFrame(frame);
+    m_panel = std::move(panel);
+    m_hostingView = hosting;
+    updateIslandRegion();
+    m_panel->orderFront();
+
+    // Anything that changes the island's size or radius is a published property of the model.
+    m_modelChanges = connect(m_model, &ObservableObject::changed, this, &PanelController::updateIslandRegion);
+    // So is the tray's drop flag, which belongs to the tray.
+    m_dropActiveToken = m_model->shelf().dropActive.subscribeLater([this](bool) { updateIslandRegion(); });
+}
+
+void PanelController::repositionPanel()
+{
+    if (!m_panel) {
+        // A panel that could not be shown at launch (no display yet) appears once there is one.
+        showPanel();
+        return;
+    }
+    const std::optional<ScreenInfo> screen = targetScreen();
+    if (!screen)
+        return;
+    applyMetrics(*screen);
+    m_panel->setFrame(panelRect(*screen));
+    // The hosted widgets stay: rebuilding them would lose an open facet or the editor's cursor.
+    updateIslandRegion();
+    m_panel->orderFront();
+}
+
+void PanelController::applyMetrics(const ScreenInfo& screen)
+{
+    m_model->metrics = metricsFor(screen);
+}
+
+void PanelController::updateIslandRegion()
+{
+    if (!m_panel || !m_model)
+        return;
+    // The model tells of every assignment, most of which leave the island as it is.
+    const QRectF island = currentIslandRect();
+    const double radius = m_model->currentCornerRadius();
+    if (m_appliedIsland && *m_appliedIsland == island && m_appliedRadius == radius)
+        return;
+    m_appliedIsland = island;
+    m_appliedRadius = radius;
+    m_panel->setInputRegion(island);
+    m_panel->setIslandOutline(island, radius);
+}
+
+// ---- Screen lock -------------------------------------------------------------------------------
+
+void PanelController::installLockObservers()
+{
+    if (m_lockToken.isActive())
+        return;
+    QPointer<PanelController> self(this);
+    m_lockToken = m_screenLock.observe(
+        [self] {
+            if (self)
+                self->onLocked();
+        },
+        [self] {
+            if (self)
+                self->onUnlocked();
+        });
+}
+
+void PanelController::onLocked()
+{
+    m_unlockShowTask.cancel();
+    if (m_panel)
+        m_panel->orderOut();
+}
+
+void PanelController::onUnlocked()
+{
+    m_unlockShowTask.cancel();
+    m_unlockShowTask = m_scheduler.after(unlockShowDelay, [this] {
+        if (m_panel)
+            m_panel->orderFront();
+    }, this);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/IslandMetrics.h"
+#include "app/PassthroughHostingView.h"
+#include "core/Scheduler.h"
+#include "core/Subscription.h"
+#include "platform/ScreenProvider.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class IslandModel;
+class PanelWindow;
+class ScreenLockMonitor;
+
+/// Places the island's panel at the top centre of the chosen display, hosts the island in it,
+/// keeps the panel's clickable area equal to the island, moves it when the displays or the
+/// `displayTarget` setting change, and hides it while the screen is locked. Main thread only.
+class PanelController : public QObject {
+    Q_OBJECT
+public:
+    using PanelFactory = std::function<std::unique_ptr<PanelWindow>()>;
+    /// Builds the island's widget tree for the panel.
+    using RootViewFactory = std::function<QWidget*(IslandModel&)>;
+
+    PanelController(IslandModel& model, ScreenProvider& screens, ScreenLockMonitor& screenLock, Scheduler& scheduler,
+                    PanelFactory makePanel, QObject* parent = nullptr);
+    ~PanelController() override;
+
+    /// Builds the island's views; the stand-in island until set otherwise.
+    RootViewFactory makeRootView;
+
+    /// Creates and shows the panel on the target display and starts following the lock state.
+    /// Does nothing while there is no display.
+    virtual void showPanel();
+    /// Moves the panel to the current target display and refreshes the metrics; creates it when
+    /// there was no display before. Also shows a panel hidden by a lock.
+    virtual void repositionPanel();
+
+    std::optional<ScreenInfo> targetScreen() const;
+    /// The island in the panel's coordinates (origin top-left); empty once the model is gone.
+    QRectF currentIslandRect() const;
+    void installLockObservers();
+
+    PanelWindow* panel() const { return m_panel.get(); }
+    PassthroughHostingView* hostingView() const { return m_hostingView; }
+
+    // ---- Placement rules -------------------------------------------------------------------
+    /// "main": the main display. A display identifier: that display when connected, else as
+    /// "auto". "auto": the first display with a camera housing, else the main one, else the first.
+    static std::optional<ScreenInfo> chooseScreen(const QString& displayTarget, const QList<ScreenInfo>& screens,
+                                                  const std::optional<ScreenInfo>& mainScreen);
+    /// The camera housing's size, or the island's own 196 × 32 on a display without one.
+    static QSizeF notchSize(const ScreenInfo& screen);
+    static IslandMetrics metricsFor(const ScreenInfo& screen);
+    /// 880 × 720, hanging from the display's top edge, centred on it.
+    static QRect panelRect(const ScreenInfo& screen);
+
+private:
+    void createPanel(const ScreenInfo& screen);
+    void applyMetrics(const ScreenInfo& screen);
+    void updateIslandRegion();
+    void onLocked();
+    void onUnlocked();
+
+    QPointer<IslandModel> m_model;
+    ScreenProvider& m_screens;
+    ScreenLockMonitor& m_screenLock;
+    Scheduler& m_scheduler;
+    PanelFactory m_makePanel;
+
+    std::unique_ptr<PanelWindow> m_panel;
+    QPointer<PassthroughHostingView> m_hostingView;
+    Subscription m_lockToken;
+    TaskHandle m_unlockShowTask;
+    QMetaObject::Connection m_modelChanges;
+    Subscription m_dropActiveToken;
+    std::optional<QRectF> m_appliedIsland;
+    double m_appliedRadius = 0;
+};

@@ -1,0 +1,74 @@
+#include "app/Permissions.h"
+
+#include "platform/AutomationBackend.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+
+namespace {
+constexpr int statusGranted = 0;
+constexpr int statusNeedsConsent = -1744;
+constexpr int statusNotPermitted = -1743;
+} // namespace
+
+namespace Permissions {
+
+const QStringList automationTargets{"com.apple.Music", "com.spotify.client", "com.apple.systemevents",
+                                    "com.apple.Notes"};
+const QStringList requestedAutomationTargets{"com.apple.Music", "com.spotify.client"};
+
+PermissionState stateFromStatus(int status)
+{
+    switch (status) {
+    case statusGranted:
+        return PermissionState::granted;
+    case statusNeedsConsent:
+        return PermissionState::notDetermined;
+    case statusNotPermitted:
+        return PermissionState::denied;
+    default:
+        return PermissionState::unknown;
+    }
+}
+
+PermissionState combine(const QList<PermissionState>& states)
+{
+    for (PermissionState winner : {PermissionState::denied, PermissionState::granted, PermissionState::notDetermined}) {
+        if (states.contains(winner))
+            return winner;
+    }
+    return PermissionState::unknown;
+}
+
+PermissionState automationState(AutomationBackend& backend, const QString& bundleID, bool ask)
+{
+    if (bundleID.isEmpty())
+        return PermissionState::unknown;
+    return stateFromStatus(backend.status(bundleID, ask));
+}
+
+PermissionState combinedAutomationState(AutomationBackend& backend)
+{
+    QList<PermissionState> states;
+    for (const QString& target : automationTargets)
+        states << automationState(backend, target, false);
+    return combine(states);
+}
+
+void requestAutomation(AutomationBackend& backend, std::function<void()> completion)
+{
+    QThreadPool::globalInstance()->start([&backend, completion = std::move(completion)]() mutable {
+        for (const QString& target : requestedAutomationTargets)
+            automationState(backend, target, true);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [completion = std::move(completion)] {
+                if (completion)
+                    completion();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace Permissions

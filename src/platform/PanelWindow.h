@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRect>
+#include <QRectF>
+
+class QWidget;
+
+/// The borderless, transparent window that carries the island: above other windows, on every
+/// desktop, out of the taskbar, shown without taking activation.
+class PanelWindow {
+public:
+    virtual ~PanelWindow() = default;
+
+    /// Makes `view` the window's only content, filling it; the window owns it from then on.
+    virtual void setContentView(QWidget* view) = 0;
+    /// Global position and size in points.
+    virtual void setFrame(const QRect& frame) = 0;
+    virtual QRect frame() const = 0;
+    /// Shows the window in front of others without activating it; showing a shown window raises it.
+    virtual void orderFront() = 0;
+    virtual void orderOut() = 0;
+    virtual bool isVisible() const = 0;
+    /// Clicks, hover and drops land on the window only inside `rect` (content coordinates, points,
+    /// right and bottom edges outside); elsewhere they reach the windows below. An empty rectangle
+    /// lets everything through.
+    virtual void setInputRegion(const QRectF& rect) = 0;
+    /// The island's visible outline (`rect` with its bottom corners rounded by `bottomRadius`). A
+    /// window that cannot show transparent pixels cuts itself to this outline.
+    virtual void setIslandOutline(const QRectF& rect, double bottomRadius) = 0;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/PanelWindow.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+/// A panel window that only records what it is asked to do. `log` (when set) receives one line per
+/// call, so tests can check the order across several fakes.
+class FakePanelWindow final : public PanelWindow {
+public:
+    explicit FakePanelWindow(std::function<void(const QString&)> log = {}) : m_log(std::move(log)) {}
+
+    void setContentView(QWidget* view) override
+    {
+        m_content.reset(view);
+        record("panel.setContentView");
+    }
+    void setFrame(const QRect& frame) override
+    {
+        m_frame = frame;
+        frames << frame;
+        record("panel.setFrame");
+    }
+    QRect frame() const override { return m_frame; }
+    void orderFront() override
+    {
+        m_visible = true;
+        ++orderFrontCount;
+        record("panel.orderFront");
+    }
+    void orderOut() override
+    {
+        m_visible = false;
+        ++orderOutCount;
+        record("panel.orderOut");
+    }
+    bool isVisible() const override { return m_visible; }
+    void setInputRegion(const QRectF& rect) override { inputRegions << rect; }
+    void setIslandOutline(const QRectF& rect, double bottomRadius) override
+    {
+        outlineRect = rect;
+        outlineRadius = bottomRadius;
+    }
+
+    QWidget* content() const { return m_content.get(); }
+
+    QList<QRect> frames;
+    QList<QRectF> inputRegions;
+    QRectF outlineRect;
+    double outlineRadius = -1;
+    int orderFrontCount = 0;
+    int orderOutCount = 0;
+
+private:
+    void record(const QString& line)
+    {
+        if (m_log)
+            m_log(line);
+    }
+
+    std::function<void(const QString&)> m_log;
+    std::unique_ptr<QWidget> m_content;
+    QRect m_frame;
+    bool m_visible = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+#include <QWindow>
+
+#include <optional>
+
+/// What the island's panel needs of the X server and the window manager, on the xcb platform.
+/// Every call does nothing (or answers "no") on another platform.
+namespace X11PanelHints {
+
+/// True when Qt talks to an X server.
+bool available();
+
+/// Marks `window` as a dock that stays above other windows, on every desktop, out of the taskbar
+/// and the pager. Window managers read these when the window is mapped, so call it before every
+/// show.
+void applyBeforeMap(WId window);
+
+/// Limits where `window` receives pointer input to `devicePixels` (window coordinates); the rest
+/// of the window lets clicks, motion and drops through to whatever is below. An empty rectangle
+/// gives an empty region.
+void setInputRegion(WId window, const QRect& devicePixels);
+
+/// The input region as the server holds it; absent when it cannot be read.
+std::optional<QList<QRect>> inputRegion(WId window);
+
+/// True when a compositing manager runs on the default screen, so translucent pixels show what
+/// is below instead of black.
+bool hasCompositingManager();
+
+} // namespace X11PanelHints
