@@ -3,6 +3,7 @@
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "platform/linux/BlueZConnectWatcher.h"
 #include "support/FakeDBusService.h"
+#include "support/PrivateDBus.h"
 
 #include <QDBusObjectPath>
 #include <QTest>
@@ -16,15 +17,9 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kHeadset = QStringLiteral("/org/bluez/hci0/dev_00_11_22_33_44_55");
 const QString kMouse = QStringLiteral("/org/bluez/hci0/dev_66_77_88_99_AA_BB");
 
-struct BusConnection {
-    QString name = QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    ~BusConnection() { QDBusConnection::disconnectFromBus(name); }
-};
-
 /// BlueZ knowing one paired, disconnected headset.
 struct FakeBlueZ {
-    FakeDBusService service{kBlueZ};
+    FakeDBusService service{kBlueZ, testBusAddress()};
     FakeBlueZ()
     {
         service.setProperty(kHeadset, kDevice, "Name", "Studio Headphones", false);
@@ -52,6 +47,12 @@ class TestBlueZConnectWatcher : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        testBusAddress() = m_bus.start();
+        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
+    }
+
     void deviceRecordFromProperties()
     {
         const auto full = BlueZConnectWatcher::deviceFrom(
@@ -68,7 +69,7 @@ private slots:
     {
         FakeBlueZ bluez;
         QVERIFY(bluez.service.claimName());
-        BusConnection system;
+        BusConnection system{testBusAddress()};
         BlueZConnectWatcher watcher(system.connection);
         Reports reports;
         auto handle = reports.observe(watcher);
@@ -90,7 +91,7 @@ private slots:
     {
         FakeBlueZ bluez;
         QVERIFY(bluez.service.claimName());
-        BusConnection system;
+        BusConnection system{testBusAddress()};
         BlueZConnectWatcher watcher(system.connection);
         Reports reports;
         auto handle = reports.observe(watcher);
@@ -116,7 +117,7 @@ private slots:
     {
         FakeBlueZ bluez;
         QVERIFY(bluez.service.claimName());
-        BusConnection system, spoofer;
+        BusConnection system{testBusAddress()}, spoofer{testBusAddress()};
         BlueZConnectWatcher watcher(system.connection);
         Reports reports;
         auto handle = reports.observe(watcher);
@@ -139,7 +140,7 @@ private slots:
     {
         FakeBlueZ bluez;
         QVERIFY(bluez.service.claimName());
-        BusConnection system;
+        BusConnection system{testBusAddress()};
         BlueZConnectWatcher watcher(system.connection);
         FakeScreenLockMonitor screenLock;
         VirtualScheduler scheduler;
@@ -168,6 +169,9 @@ private slots:
         reconnect();
         QTRY_VERIFY((scheduler.runDue(), announced.size() == 2));
     }
+
+private:
+    PrivateDBus m_bus;
 };
 
 QTEST_GUILESS_MAIN(TestBlueZConnectWatcher)

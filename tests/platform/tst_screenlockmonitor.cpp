@@ -1,6 +1,7 @@
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
 #include "support/FakeDBusService.h"
+#include "support/PrivateDBus.h"
 
 #include <QDBusObjectPath>
 #include <QSignalSpy>
@@ -19,18 +20,12 @@ const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
 /// A fresh connection to the private bus, standing in for the system bus or for a spoofer.
-struct BusConnection {
-    QString name = QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    ~BusConnection() { QDBusConnection::disconnectFromBus(name); }
-};
-
 enum class SessionLookup { byPid, byUserDisplay };
 
 /// logind with one session whose LockedHint starts unlocked.
 std::unique_ptr<FakeDBusService> makeLogind(SessionLookup lookup)
 {
-    auto logind = std::make_unique<FakeDBusService>(kLogind);
+    auto logind = std::make_unique<FakeDBusService>(kLogind, testBusAddress());
     logind->setMethod(kManagerPath, kManager, "GetSessionByPID", [lookup](const QDBusMessage&, QString& error) {
         if (lookup == SessionLookup::byUserDisplay)
             error = QStringLiteral("PID does not belong to any known session");
@@ -58,6 +53,12 @@ class TestScreenLockMonitor : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        testBusAddress() = m_bus.start();
+        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
+    }
+
     void everyObserverIsToldUntilItsHandleIsReleased()
     {
         FakeScreenLockMonitor monitor;
@@ -109,7 +110,7 @@ private slots:
         QFETCH(SessionLookup, lookup);
         auto logind = makeLogind(lookup);
         QVERIFY(logind->claimName());
-        BusConnection system, session;
+        BusConnection system{testBusAddress()}, session{testBusAddress()};
         DBusScreenLockMonitor monitor(system.connection, session.connection);
         Recorder recorder;
         auto handle = recorder.observe(monitor);
@@ -130,7 +131,7 @@ private slots:
     {
         auto logind = makeLogind(SessionLookup::byPid);
         QVERIFY(logind->claimName());
-        BusConnection system, session, spoofer;
+        BusConnection system{testBusAddress()}, session{testBusAddress()}, spoofer{testBusAddress()};
         DBusScreenLockMonitor monitor(system.connection, session.connection);
         Recorder recorder;
         auto handle = recorder.observe(monitor);
@@ -150,9 +151,9 @@ private slots:
 
     void withoutLogindTheScreenSaverIsHeard()
     {
-        FakeDBusService screenSaver(kScreenSaver);
+        FakeDBusService screenSaver(kScreenSaver, testBusAddress());
         QVERIFY(screenSaver.claimName());
-        BusConnection system, session, spoofer;
+        BusConnection system{testBusAddress()}, session{testBusAddress()}, spoofer{testBusAddress()};
         DBusScreenLockMonitor monitor(system.connection, session.connection);
         Recorder recorder;
         auto handle = recorder.observe(monitor);
@@ -171,7 +172,7 @@ private slots:
     {
         auto logind = makeLogind(SessionLookup::byPid);
         QVERIFY(logind->claimName());
-        BusConnection system, session;
+        BusConnection system{testBusAddress()}, session{testBusAddress()};
         DBusScreenLockMonitor monitor(system.connection, session.connection);
         Recorder recorder;
         auto handle = recorder.observe(monitor);
@@ -190,6 +191,9 @@ private slots:
         logind->setProperty(kSessionPath, kSession, "LockedHint", false);
         QTRY_COMPARE(again.events, QStringList({"unlock"}));
     }
+
+private:
+    PrivateDBus m_bus;
 };
 
 QTEST_GUILESS_MAIN(TestScreenLockMonitor)

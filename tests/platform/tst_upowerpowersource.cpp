@@ -1,6 +1,7 @@
 #include "controllers/BatteryController.h"
 #include "platform/linux/UPowerPowerSource.h"
 #include "support/FakeDBusService.h"
+#include "support/PrivateDBus.h"
 
 #include <QDBusObjectPath>
 #include <QTest>
@@ -15,15 +16,9 @@ const QString kBattery = QStringLiteral("/org/freedesktop/UPower/devices/battery
 const QString kAdapter = QStringLiteral("/org/freedesktop/UPower/devices/line_power_AC");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-struct BusConnection {
-    QString name = QStringLiteral("client-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDBusConnection connection = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    ~BusConnection() { QDBusConnection::disconnectFromBus(name); }
-};
-
 /// UPower on a laptop (a battery and an adapter) or on a desktop (no battery present).
 struct FakeUPower {
-    FakeDBusService service{kUPower};
+    FakeDBusService service{kUPower, testBusAddress()};
     QStringList devices;
 
     explicit FakeUPower(bool laptop, bool online)
@@ -69,7 +64,7 @@ struct FakeUPower {
 };
 
 struct Battery {
-    BusConnection system;
+    BusConnection system{testBusAddress()};
     UPowerPowerSource source{system.connection};
     BatteryController controller{source};
     int fired = 0;
@@ -88,6 +83,12 @@ class TestUPowerPowerSource : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        testBusAddress() = m_bus.start();
+        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
+    }
+
     void aLaptopReadsTheDisplayDeviceAndTheAdapter()
     {
         FakeUPower upower(true, true);
@@ -163,7 +164,7 @@ private slots:
         battery.controller.start();
         QTRY_VERIFY(battery.source.isLoaded());
 
-        BusConnection spoofer;
+        BusConnection spoofer{testBusAddress()};
         FakeDBusService::emitSignalFrom(spoofer.connection, kAdapter, kProperties, "PropertiesChanged",
                                         {kDevice, QVariantMap{{"Online", true}}, QStringList()});
         FakeDBusService::emitSignalFrom(spoofer.connection, kPath, kUPower, "DeviceAdded",
@@ -192,6 +193,9 @@ private slots:
         upower.service.emitSignal(kPath, kUPower, "DeviceAdded", {QVariant::fromValue(QDBusObjectPath(kAdapter))});
         QTRY_COMPARE(battery.fired, 1);
     }
+
+private:
+    PrivateDBus m_bus;
 };
 
 QTEST_GUILESS_MAIN(TestUPowerPowerSource)
