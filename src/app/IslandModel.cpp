@@ -19,6 +19,9 @@
 #include "platform/AccessibilityTrust.h"
 #include "platform/AudioOutput.h"
 #include "platform/Brightness.h"
+#include "platform/linux/PulseAudioOutput.h"
+#include "platform/linux/SysfsBrightness.h"
+#include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/HwmonSmcTransport.h"
@@ -97,7 +100,7 @@ void IslandModel::createControllers()
     // media-key tap (with no callback and no tap yet), the hotkey controller (key code 49, Space,
     // with modifiers 0x80000, Option).
     createActivityMonitor();
-    m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyGrabber, m_services.accessibilityTrust);
+    createMediaKeys();
     createHotkey();
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
@@ -169,6 +172,20 @@ void IslandModel::createBattery()
             (m_ownPowerSource = std::make_unique<UPowerPowerSource>(QDBusConnection::systemBus())).get();
     }
     m_battery = std::make_unique<BatteryController>(*m_services.powerSource);
+}
+
+void IslandModel::createMediaKeys()
+{
+    // The real services when none were handed in. The hotkey, built next, shares the key grabber.
+    if (!m_services.keyGrabber)
+        m_services.keyGrabber = (m_ownKeyGrabber = std::make_unique<X11KeyGrabber>()).get();
+    if (!m_services.accessibilityTrust)
+        m_services.accessibilityTrust = (m_ownAccessibilityTrust = std::make_unique<X11AccessibilityTrust>()).get();
+    if (!m_services.audioOutput)
+        m_services.audioOutput = (m_ownAudioOutput = std::make_unique<PulseAudioOutput>()).get();
+    if (!m_services.brightness)
+        m_services.brightness = (m_ownBrightness = std::make_unique<SysfsBrightness>()).get();
+    m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyGrabber, m_services.accessibilityTrust);
 }
 
 void IslandModel::installCallbacks()

@@ -233,6 +233,7 @@ protected:
 private:
     // ---- Construction steps, in order --------------------------------------------------------
     void createControllers();
+    void createMediaKeys();
     void createActivityMonitor();
     void createHotkey();
     void createBattery();
@@ -263,6 +264,11 @@ private:
     std::unique_ptr<ScreenLockMonitor> m_ownScreenLock;
     std::unique_ptr<BluetoothConnectWatcher> m_ownBluetooth;
     std::unique_ptr<KeyGrabber> m_ownHotkeyGrabber;
+    // The media keys' own services when none were handed in; the key grabber is the hotkey's too.
+    std::unique_ptr<KeyGrabber> m_ownKeyGrabber;
+    std::unique_ptr<AccessibilityTrust> m_ownAccessibilityTrust;
+    std::unique_ptr<AudioOutput> m_ownAudioOutput;
+    std::unique_ptr<Brightness> m_ownBrightness;
     std::unique_ptr<PowerSource> m_ownPowerSource;
     std::unique_ptr<LiveActivityMonitor> m_activityMonitor;
     std::unique_ptr<HotkeyController> m_hotkey;
