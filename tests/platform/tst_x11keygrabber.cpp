@@ -1,3 +1,5 @@
+#include "controllers/MediaKeyTap.h"
+#include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/linux/X11KeyGrabber.h"
 
 #include <QProcess>
@@ -330,6 +332,28 @@ private slots:
         X11KeyGrabber nowhere(":4711");
         QVERIFY(!nowhere.isConnected());
         QVERIFY(!nowhere.grab(mediaCombinations(), [](int) {}));
+    }
+
+    void mediaKeyTapOverTheServer()
+    {
+        OtherClient focused;
+        focused.showFocusedWindow();
+        X11KeyGrabber grabber;
+        X11AccessibilityTrust trust;
+        MediaKeyTap tap(&grabber, &trust);
+        QList<MediaKey> keys;
+        tap.onKey = [&](MediaKey key) { keys.append(key); };
+        QVERIFY(trust.isTrusted());
+        tap.installTap();
+        QVERIFY(tap.isInstalled());
+        xdotool({"key", "XF86MonBrightnessUp", "XF86AudioLowerVolume", "XF86AudioMute"});
+        QTRY_COMPARE(keys, (QList<MediaKey>{MediaKey::brightnessUp, MediaKey::volumeDown, MediaKey::mute}));
+        QCOMPARE(focused.keyEventsFor(focused.keycodeOf(muteVolume)), 0);
+
+        tap.stop();
+        xdotool({"key", "XF86AudioMute"});
+        QTRY_COMPARE(focused.keyEventsFor(focused.keycodeOf(muteVolume)), 2);
+        QCOMPARE(keys.size(), 3);
     }
 
     void handlerMayReleaseItsOwnGrab()
