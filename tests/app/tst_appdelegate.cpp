@@ -1,0 +1,387 @@
+#include "app/AppDelegate.h"
+#include "app/MenuBarController.h"
+#include "app/ScreenObserver.h"
+#include "app/SettingsWindowController.h"
+#include "controllers/ClipboardController.h"
+#include "controllers/ShelfController.h"
+#include "platform/fake/FakeAutomationBackend.h"
+#include "platform/fake/FakePanelWindow.h"
+#include "platform/fake/FakeScreenProvider.h"
+#include "platform/fake/FakeStatusItemHost.h"
+#include "support/IslandTestServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QApplication>
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+using Log = QStringList;
+
+struct LoggingMenuBar : MenuBarController {
+    LoggingMenuBar(StatusItemHost& host, Log& log) : MenuBarController(host, {}), log(log) {}
+    void setVisible(bool visible) override
+    {
+        log << QStringLiteral("menuBar.setVisible(%1)").arg(visible ? "true" : "false");
+        MenuBarController::setVisible(visible);
+    }
+    Log& log;
+};
+
+struct LoggingPanelController : PanelController {
+    using PanelController::PanelController;
+    void showPanel() override
+    {
+        *log << "panel.showPanel";
+        PanelController::showPanel();
+    }
+    void repositionPanel() override
+    {
+        *log << "panel.repositionPanel";
+        PanelController::repositionPanel();
+    }
+    Log* log = nullptr;
+};
+
+struct LoggingScreenObserver : ScreenObserver {
+    LoggingScreenObserver(ScreenProvider& screens, Log& log) : ScreenObserver(screens), log(log) {}
+    void start() override
+    {
+        log << "screenObserver.start";
+        ScreenObserver::start();
+    }
+    void stop() override
+    {
+        log << "screenObserver.stop";
+        ScreenObserver::stop();
+    }
+    Log& log;
+};
+
+struct LoggingSettingsWindow : SettingsWindowController {
+    LoggingSettingsWindow(SettingsModel& settings, Log& log) : SettingsWindowController(settings, nullptr, nullptr), log(log) {}
+    void show() override
+    {
+        log << "settingsWindow.show";
+        SettingsWindowController::show();
+    }
+    Log& log;
+};
+
+ScreenInfo screen(const QString& id, QRectF frame)
+{
+    ScreenInfo info;
+    info.id = id;
+    info.frame = frame;
+    return info;
+}
+
+/// A delegate over fakes whose members write what is done to them into one log.
+struct DelegateFixture {
+    Log log;
+    MemoryUserDefaults defaults;
+    FakeLoginItemService loginItems;
+    FakeSystemLog systemLog;
+    VirtualScheduler scheduler;
+    FakeScreenProvider screens;
+    FakeScreenLockMonitor screenLock;
+    FakeAccessibilityTrust trust{true};
+    FakeAutomationBackend automation;
+    FakeStatusItemHost statusItems{[this](const QString& line) { log << line; }};
+    IslandTestServices fakes;
+    int quitRequests = 0;
+    std::unique_ptr<AppDelegate> delegate;
+
+    DelegateFixture() { screens.setScreens({screen("AAAA", QRectF(0, 0, 1920, 1080)), screen("BBBB", QRectF(1920, 0, 1280, 800))}); }
+    ~DelegateFixture()
+    {
+        delegate.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    AppDelegate& make()
+    {
+        AppEnvironment environment{defaults, loginItems, systemLog, scheduler, screens, screenLock, trust, automation,
+                                   statusItems, [this] { return std::make_unique<FakePanelWindow>(); },
+                                   [this] { ++quitRequests; }};
+        AppDelegate::Factories factories;
+        factories.model = [this](SettingsModel& settings) {
+            log << "model.init";
+            IslandServices services = fakes.services();
+            services.screenLock = &screenLock;
+            auto model = std::make_unique<IslandModel>(settings, scheduler, services);
+            activityLog = model->activity.subscribeLater([this](const std::optional<LiveActivity>& activity) {
+                if (activity && activity->type() == LiveActivity::Case::launch)
+                    log << "model.activity(launch)";
+            });
+            return model;
+        };
+        factories.panelController = [this](IslandModel& model) {
+            auto controller = std::make_unique<LoggingPanelController>(
+                model, screens, screenLock, scheduler, [this] {
+                    return std::make_unique<FakePanelWindow>([this](const QString& line) {
+                        if (line == "panel.orderFront")
+                            log << line;
+                    });
+                });
+            controller->log = &log;
+            return controller;
+        };
+        factories.menuBarController = [this] { return std::make_unique<LoggingMenuBar>(statusItems, log); };
+        factories.settingsWindowController = [this](SettingsModel& settings, IslandModel&) {
+            return std::make_unique<LoggingSettingsWindow>(settings, log);
+        };
+        factories.screenObserver = [this] { return std::make_unique<LoggingScreenObserver>(screens, log); };
+        delegate = std::make_unique<AppDelegate>(environment, factories);
+        return *delegate;
+    }
+
+    Subscription activityLog;
+};
+
+} // namespace
+
+class TestAppDelegate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlySettingsAndScreenObserverExistBeforeLaunch()
+    {
+        DelegateFixture f;
+        f.make();
+        QVERIFY(f.log.isEmpty());
+        QCOMPARE(f.statusItems.createCount, 0);
+    }
+
+    void firstLaunchRunsTheStepsInOrderAndWelcomes()
+    {
+        DelegateFixture f;
+        f.trust.setTrusted(false);
+        AppDelegate& delegate = f.make();
+        delegate.didFinishLaunching();
+
+        const Log expected{
+            "model.init",                // the open-settings callback is handed to the model
+            "menuBar.setVisible(true)", "statusItem.create",
+            "panel.showPanel", "panel.orderFront",
+            "screenObserver.start",
+            "settingsWindow.show",
+        };
+        QCOMPARE(f.log, expected);
+        // The launch banner, asked for with no delay, shows on the next turn of the loop.
+        f.scheduler.runDue();
+        QCOMPARE(f.log.last(), QStringLiteral("model.activity(launch)"));
+        QVERIFY(delegate.model().onOpenSettings);
+        QVERIFY(delegate.menuBarController().onOpenSettings);
+        QVERIFY(f.defaults.boolForKey("hasOnboarded"));
+        QCOMPARE(f.trust.requests(), 1);
+        QTRY_COMPARE(f.automation.calls().size(), 2);
+        QCOMPARE(f.automation.calls().at(0), qMakePair(QStringLiteral("com.apple.Music"), true));
+        // The launch window is open: a banner reported while the model starts is dropped.
+        delegate.model().showActivity(LiveActivity::charging(80));
+        QVERIFY(delegate.model().activity()->type() == LiveActivity::Case::launch);
+    }
+
+    void trustedProcessIsNotPrompted()
+    {
+        DelegateFixture f;
+        f.make().didFinishLaunching();
+        QVERIFY(f.log.contains("settingsWindow.show"));
+        QCOMPARE(f.trust.requests(), 0);
+        QTRY_COMPARE(f.automation.calls().size(), 2);
+    }
+
+    void laterLaunchesSkipTheWelcome_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("welcomed");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("false") << QVariant(false) << true;
+        QTest::newRow("true") << QVariant(true) << false;
+        QTest::newRow("one as a number") << QVariant(qint64(1)) << false;
+    }
+    void laterLaunchesSkipTheWelcome()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, welcomed);
+        DelegateFixture f;
+        f.trust.setTrusted(false);
+        if (stored.isValid())
+            f.defaults.preset("hasOnboarded", stored);
+        f.make().didFinishLaunching();
+        QCOMPARE(f.log.contains("settingsWindow.show"), welcomed);
+        QCOMPARE(f.trust.requests(), welcomed ? 1 : 0);
+        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(f.automation.calls().isEmpty(), !welcomed);
+        QVERIFY(f.defaults.boolForKey("hasOnboarded"));
+    }
+
+    void menuBarIconFollowsLaterChangesOnly()
+    {
+        DelegateFixture f;
+        f.defaults.setBool("hasOnboarded", true);
+        f.defaults.setBool("showMenuBarIcon", false);
+        AppDelegate& delegate = f.make();
+        delegate.didFinishLaunching();
+        QCOMPARE(f.statusItems.liveItems(), 0);
+        f.log.clear();
+
+        delegate.settings().showMenuBarIcon = false; // the same value: nothing
+        delegate.settings().showMenuBarIcon = true;
+        delegate.settings().showMenuBarIcon = true;
+        QCOMPARE(f.statusItems.liveItems(), 1);
+        delegate.settings().showMenuBarIcon = false;
+        delegate.settings().showMenuBarIcon = true;
+        QCOMPARE(f.log, Log({"menuBar.setVisible(true)", "statusItem.create", "menuBar.setVisible(false)",
+                             "statusItem.remove", "menuBar.setVisible(true)", "statusItem.create"}));
+    }
+
+    void displayTargetChangeMovesThePanelOnce()
+    {
+        DelegateFixture f;
+        f.defaults.setBool("hasOnboarded", true);
+        AppDelegate& delegate = f.make();
+        delegate.didFinishLaunching();
+        f.log.clear();
+
+        delegate.settings().displayTarget = "BBBB";
+        QCOMPARE(f.log.count("panel.repositionPanel"), 1);
+        auto* panel = static_cast<FakePanelWindow*>(delegate.panelController().panel());
+        QCOMPARE(panel->frame(), QRect(1920 + 640 - 440, 0, 880, 720));
+        delegate.settings().displayTarget = "BBBB";
+        QCOMPARE(f.log.count("panel.repositionPanel"), 1);
+
+        f.screens.emitChange();
+        QCOMPARE(f.log.count("panel.repositionPanel"), 2);
+    }
+
+    void openSettingsActionOpensOneWindow()
+    {
+        DelegateFixture f;
+        f.defaults.setBool("hasOnboarded", true);
+        AppDelegate& delegate = f.make();
+        delegate.didFinishLaunching();
+        QVERIFY(f.statusItems.trigger(QString::fromUtf8("Settings\u2026")));
+        delegate.model().onOpenSettings();
+        QCOMPARE(f.log.count("settingsWindow.show"), 2);
+        QWidget* window = delegate.settingsWindowController().window();
+        QVERIFY(window);
+
+        auto action = delegate.openSettingsAction();
+        f.delegate.reset();
+        action(); // the delegate is gone: nothing
+    }
+
+    void terminationCleansUpAsSet_data()
+    {
+        QTest::addColumn<bool>("clearClipboard");
+        QTest::addColumn<bool>("persistTray");
+        QTest::newRow("defaults: keep everything") << false << true;
+        QTest::newRow("clear the clipboard history") << true << true;
+        QTest::newRow("empty the tray") << false << false;
+        QTest::newRow("both") << true << false;
+    }
+    void terminationCleansUpAsSet()
+    {
+        QFETCH(bool, clearClipboard);
+        QFETCH(bool, persistTray);
+        DelegateFixture f;
+        f.defaults.setBool("hasOnboarded", true);
+        f.defaults.setBool("clipboardClearOnQuit", clearClipboard);
+        f.defaults.setBool("fileTrayPersist", persistTray);
+        const QString trayDir = f.fakes.trayRoot.filePath("Quillhaven/FileTray");
+        QVERIFY(QDir().mkpath(trayDir));
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(trayDir + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept?");
+        }
+
+        AppDelegate& delegate = f.make();
+        delegate.didFinishLaunching();
+        IslandModel& model = delegate.model();
+        QCOMPARE(model.shelf().items().size(), 2);
+        QVERIFY(model.shelf().isWatching());
+        ClipItem clip;
+        clip.text = "copied";
+        model.clipboard().items = QList<ClipItem>{clip};
+        f.log.clear();
+
+        delegate.willTerminate();
+
+        QCOMPARE(model.clipboard().items().isEmpty(), clearClipboard);
+        QCOMPARE(QDir(trayDir).entryList(QDir::Files).size(), persistTray ? 2 : 0);
+        QVERIFY(!model.shelf().isWatching()); // the model stopped
+        QCOMPARE(f.log.last(), QStringLiteral("screenObserver.stop"));
+    }
+
+    void quitFromTheMenuAsksTheApplication()
+    {
+        DelegateFixture f;
+        f.defaults.setBool("hasOnboarded", true);
+        AppEnvironment environment{f.defaults, f.loginItems, f.systemLog, f.scheduler, f.screens, f.screenLock,
+                                   f.trust, f.automation, f.statusItems,
+                                   [] { return std::make_unique<FakePanelWindow>(); }, [&] { ++f.quitRequests; },
+                                   f.fakes.services()};
+        AppDelegate delegate(environment);
+        delegate.didFinishLaunching();
+        QVERIFY(f.statusItems.trigger("Quit Nimbrel"));
+        QCOMPARE(f.quitRequests, 1);
+        // The real members share the one lock service with the island.
+        QVERIFY(f.screenLock.observerCount() >= 1);
+        delegate.willTerminate();
+    }
+};
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowIsBuiltOnceAndKeptWhenClosed()
+    {
+        MemoryUserDefaults defaults;
+        FakeLoginItemService loginItems;
+        FakeSystemLog log;
+        SettingsModel settings(defaults, loginItems, log);
+        SettingsWindowController controller(settings, nullptr, nullptr);
+        QVERIFY(!controller.window());
+
+        controller.show();
+        QPointer<QWidget> window = controller.window();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Nimbrel Settings"));
+        QCOMPARE(window->size(), QSize(760, 620));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window->isVisible());
+
+        window->close();
+        QVERIFY(window);
+        QVERIFY(!window->isVisible());
+
+        controller.show();
+        QCOMPARE(controller.window(), window.data());
+        QVERIFY(window->isVisible());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    int status = 0;
+    {
+        TestAppDelegate delegateTests;
+        status |= QTest::qExec(&delegateTests, argc, argv);
+    }
+    {
+        TestSettingsWindow windowTests;
+        status |= QTest::qExec(&windowTests, argc, argv);
+    }
+    return status;
+}
+#include "tst_appdelegate.moc"

@@ -1,0 +1,93 @@
+#include "app/PassthroughHostingView.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+const QRectF island(300, 0, 280, 34);
+}
+
+class TestPassthroughHostingView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hitRuleIsHalfOpen_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("hit");
+        QTest::newRow("inside") << QPointF(440, 10) << island << true;
+        QTest::newRow("below") << QPointF(440, 40) << island << false;
+        QTest::newRow("left of it") << QPointF(299, 10) << island << false;
+        QTest::newRow("right edge") << QPointF(580, 10) << island << false;
+        QTest::newRow("bottom edge") << QPointF(440, 34) << island << false;
+        QTest::newRow("top-left corner") << QPointF(300, 0) << island << true;
+        QTest::newRow("just inside the far corner") << QPointF(579.5, 33.5) << island << true;
+        QTest::newRow("zero rectangle, its own origin") << QPointF(0, 0) << QRectF() << false;
+        QTest::newRow("zero-width island") << QPointF(440, 0) << QRectF(440, 0, 0, 34) << false;
+    }
+    void hitRuleIsHalfOpen()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(QRectF, rect);
+        QFETCH(bool, hit);
+        QCOMPARE(PassthroughHostingView::islandHit(point, rect), hit);
+    }
+
+    void hitTestFindsIslandWidgetsOnlyInsideTheIsland()
+    {
+        auto* root = new QWidget;
+        auto* button = new QPushButton(root);
+        button->setGeometry(400, 0, 80, 30);
+        root->setFixedSize(880, 720);
+        PassthroughHostingView view(root);
+        view.resize(880, 720);
+
+        // Without a provider every point is hit-tested as usual.
+        QCOMPARE(view.hitTest(QPointF(100, 600)), root);
+        QCOMPARE(view.hitTest(QPointF(440, 10)), button);
+
+        view.islandRectProvider = [] { return island; };
+        QCOMPARE(view.hitTest(QPointF(440, 10)), button);
+        QCOMPARE(view.hitTest(QPointF(310, 10)), root);
+        QCOMPARE(view.hitTest(QPointF(100, 600)), nullptr);
+        QCOMPARE(view.hitTest(QPointF(580, 10)), nullptr);
+
+        view.islandRectProvider = [] { return QRectF(); };
+        QCOMPARE(view.hitTest(QPointF(440, 10)), nullptr);
+    }
+
+    void clicksOutsideTheIslandNeverReachItsWidgets()
+    {
+        auto* root = new QWidget;
+        auto* button = new QPushButton(root);
+        button->setGeometry(0, 0, 880, 100); // reaches beyond the island on both sides
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        PassthroughHostingView view(root);
+        view.resize(880, 720);
+        view.islandRectProvider = [] { return island; };
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, QPoint(100, 10));
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, QPoint(580, 10));
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, QPoint(440, 10));
+        QCOMPARE(clicks, 1);
+    }
+
+    void pointerIsAnArrowOverTheIslandAndAnIBeamOverText()
+    {
+        auto* root = new QWidget;
+        auto* editor = new QPlainTextEdit(root);
+        PassthroughHostingView view(root);
+        QCOMPARE(root->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(editor->viewport()->cursor().shape(), Qt::IBeamCursor);
+        QVERIFY(view.hasMouseTracking());
+    }
+};
+
+QTEST_MAIN(TestPassthroughHostingView)
+#include "tst_passthroughhostingview.moc"
