@@ -8,6 +8,7 @@
 #include "controllers/MacKeyTranslation.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
+#include "controllers/NowPlayingController.h"
 #include "controllers/RandomSource.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
@@ -23,6 +24,10 @@
 #include "platform/linux/SysfsBrightness.h"
 #include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/ScriptQueue.h"
+#include "platform/linux/MprisNotificationBridge.h"
+#include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/NetworkHttpClient.h"
+#include "platform/linux/XdgWorkspace.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ProcSystemStats.h"
@@ -105,11 +110,38 @@ void IslandModel::createControllers()
 
     // Then, over the settings: the now-playing controller, the system monitor, the clipboard
     // controller, the file tray, the notes controller and the battery controller, in this order.
+    createNowPlaying();
     createSystemMonitor();
     createClipboard();
     m_shelf = std::make_unique<ShelfController>(m_services.shelf);
     createNotes();
     createBattery();
+}
+
+void IslandModel::createNowPlaying()
+{
+    QString artworkDirectory = m_services.artworkDirectory;
+    if (artworkDirectory.isEmpty())
+        artworkDirectory = MprisScriptHost::privateRuntimeDirectory();
+    NowPlayingController::Options options;
+    options.artworkDirectory = artworkDirectory;
+    if (!m_services.playerScripts) {
+        const QString artworkPath =
+            artworkDirectory.isEmpty() ? QString() : NowPlayingController::artworkPathIn(artworkDirectory);
+        m_ownScriptRunner = std::make_unique<MprisScriptHost>(QDBusConnection::sessionBus(), artworkPath);
+        m_services.playerScripts = (m_ownPlayerScripts = std::make_unique<ScriptQueue>(*m_ownScriptRunner)).get();
+    }
+    if (!m_services.playerNotifications) {
+        m_services.playerNotifications =
+            (m_ownPlayerNotifications = std::make_unique<MprisNotificationBridge>(QDBusConnection::sessionBus())).get();
+    }
+    if (!m_services.workspace)
+        m_services.workspace = (m_ownWorkspace = std::make_unique<XdgWorkspace>()).get();
+    if (!m_services.http)
+        m_services.http = (m_ownHttp = std::make_unique<NetworkHttpClient>()).get();
+    m_nowPlaying = std::make_unique<NowPlayingController>(m_scheduler, *m_services.playerScripts,
+                                                          *m_services.playerNotifications, *m_services.workspace,
+                                                          *m_services.http, options);
 }
 
 void IslandModel::createClipboard()
@@ -194,6 +226,10 @@ void IslandModel::installCallbacks()
     //   m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep("#0A84FF"); });
     // In this order: track change, clipboard pick, tray change, note typed, note saved, lock,
     // unlock, device connected, power plugged in, media key.
+    m_nowPlaying->onTrackChange = weakly([](IslandModel& model) {
+        if (model.m_settings.showSongPeek())
+            model.songPeek();
+    });
     m_clipboard->onPick = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#30D158"), 2); });
     m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep(QStringLiteral("#0A84FF")); });
     m_note->onType = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
@@ -218,6 +254,8 @@ void IslandModel::subscribeToSettings()
     // In this order: media presence from the now-playing snapshot, the clipboard settings, the
     // clipboard switch, the tray settings, the note settings; then the hotkey trigger and the
     // hotkey settings.
+    pushMappedDistinct(m_nowPlaying->snapshot, [](const NowPlayingSnapshot& snapshot) { return snapshot.hasTrack(); },
+                       [this](bool present) { applyMediaPresence(present); });
     pushSettings([this] {
         m_clipboard->configure(m_settings.clipboardHistorySize(), m_settings.clipboardIgnoreSensitive(),
                                m_settings.clipboardPollInterval());
@@ -273,6 +311,7 @@ void IslandModel::start()
     // In this order: now playing; the clipboard poll when `clipboardEnabled` is on; the file tray;
     // the battery; the live-activity monitor; the media-key tap (installed when trusted,
     // otherwise waiting for the trust); the hotkey.
+    m_nowPlaying->start();
     if (m_settings.clipboardEnabled())
         m_clipboard->start();
     m_shelf->start();
@@ -292,6 +331,7 @@ void IslandModel::stop()
     // In this order: now playing; the clipboard poll; the file tray watcher; the power-source
     // monitor; the system monitor; the live-activity monitor, the media-key tap, the hotkey.
     // A pending note autosave is written now: the last keystrokes before quitting are kept.
+    m_nowPlaying->stop();
     m_clipboard->stop();
     m_shelf->stop();
     m_note->finishPendingAutosave();

@@ -42,6 +42,11 @@ class ClipboardController;
 class NoteController;
 class Pasteboard;
 class ScriptQueue;
+class ScriptRunner;
+class NotificationCenter;
+class Workspace;
+class HttpClient;
+class NowPlayingController;
 struct NoteFolders;
 class SmcTransport;
 class SystemMonitorController;
@@ -73,6 +78,15 @@ struct IslandServices {
     RandomSource* random = nullptr;
     /// The file tray's folders and file services; the real ones where left empty.
     ShelfServices shelf;
+    /// Now playing: its own serial queue for the player scripts, the player notifications,
+    /// launching a player and the artwork downloads; MPRIS on the session bus, desktop entries
+    /// and Qt's network stack when null.
+    ScriptQueue* playerScripts = nullptr;
+    NotificationCenter* playerNotifications = nullptr;
+    Workspace* workspace = nullptr;
+    HttpClient* http = nullptr;
+    /// A private directory for the artwork file Music writes; the user's runtime directory when empty.
+    QString artworkDirectory;
 };
 
 /// The island's view model: its published state, the rules that move it between idle, peek and
@@ -112,6 +126,7 @@ public:
 
     // ---- Feature controllers ----------------------------------------------------------------
     // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
+    NowPlayingController& nowPlaying() const { return *m_nowPlaying; }
     BatteryController& battery() const { return *m_battery; }
     LiveActivityMonitor& activityMonitor() const { return *m_activityMonitor; }
     /// The quick-note shortcut itself (the setting of the same name is its display text).
@@ -240,6 +255,7 @@ private:
     void applyHotkeySettings();
     void createClipboard();
     void createNotes();
+    void createNowPlaying();
     void createSystemMonitor();
     void installCallbacks();
     void subscribeToSettings();
@@ -277,6 +293,14 @@ private:
     std::unique_ptr<Pasteboard> m_ownPasteboard;
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<NoteController> m_note;
+    // Declared in the order they must be destroyed last to first: the queue waits for the
+    // script running on the runner; the controller removes its observers from the centre.
+    std::unique_ptr<ScriptRunner> m_ownScriptRunner;
+    std::unique_ptr<ScriptQueue> m_ownPlayerScripts;
+    std::unique_ptr<NotificationCenter> m_ownPlayerNotifications;
+    std::unique_ptr<Workspace> m_ownWorkspace;
+    std::unique_ptr<HttpClient> m_ownHttp;
+    std::unique_ptr<NowPlayingController> m_nowPlaying;
     // The system monitor's own readers when none were handed in; they outlive the monitor.
     std::unique_ptr<SystemStats> m_ownSystemStats;
     std::unique_ptr<SmcTransport> m_ownSensors;

@@ -54,14 +54,14 @@ void onMainThread(QPointer<NowPlayingController> guard, std::function<void(NowPl
         Qt::QueuedConnection);
 }
 
-QString artworkPathIn(const QString& directory)
+} // namespace
+
+QString NowPlayingController::artworkPathIn(const QString& directory)
 {
     if (directory.isEmpty())
         return {};
     return QDir(directory).filePath(artworkFileName);
 }
-
-} // namespace
 
 NowPlayingController::NowPlayingController(Scheduler& scheduler, ScriptQueue& scripts,
                                            NotificationCenter& notifications, Workspace& workspace,

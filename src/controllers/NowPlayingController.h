@@ -86,6 +86,8 @@ public:
     /// True for an absolute http or https address.
     static bool isWebUrl(const QUrl& url);
 
+    /// The artwork file's path inside `directory`; empty for an empty directory.
+    static QString artworkPathIn(const QString& directory);
     /// Where Music writes the artwork; empty when no private directory was given.
     const QString& artworkTempPath() const { return m_artworkTempPath; }
 

@@ -1,5 +1,6 @@
 #include "platform/linux/MprisNotificationBridge.h"
 #include "support/FakeMprisPlayer.h"
+#include "support/PrivateDBus.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>
@@ -17,7 +18,7 @@ const QString musicPosted = QStringLiteral("com.apple.Music.playerInfo");
 struct Bridge {
     Bridge()
         : name(QStringLiteral("bridge-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-          bridge(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+          bridge(QDBusConnection::connectToBus(testBusAddress(), name))
     {
         for (const QString& notification : {spotifyPosted, musicPosted, QStringLiteral("com.apple.iTunes.playerInfo")})
             tokens.append(bridge.observe(notification, [this, notification] { posted.append(notification); }));
@@ -50,18 +51,22 @@ private slots:
     void playersComingAndGoingPost();
     void signalsFromNonOwnersAreIgnored();
     void removedObserversAreNotCalled();
+
+private:
+    PrivateDBus m_bus;
 };
 
 void MprisNotificationBridgeTest::initTestCase()
 {
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus that scripts/test starts");
+    QVERIFY(!m_bus.start().isEmpty());
+    testBusAddress() = m_bus.address();
 }
 
 void MprisNotificationBridgeTest::playerSignalsPostByPlayer()
 {
     // Players that were already there when the bridge started are known through the bus.
-    FakeMprisPlayer spotify("spotify");
-    FakeMprisPlayer music("fakemusic");
+    FakeMprisPlayer spotify("spotify", m_bus.address());
+    FakeMprisPlayer music("fakemusic", m_bus.address());
     QVERIFY(spotify.claimName());
     QVERIFY(music.claimName());
     Bridge b;
@@ -87,10 +92,10 @@ void MprisNotificationBridgeTest::playersComingAndGoingPost()
 {
     Bridge b;
     QVERIFY(b.waitReady());
-    FakeMprisPlayer spotify("spotify");
+    FakeMprisPlayer spotify("spotify", m_bus.address());
     QVERIFY(spotify.claimName());
     QTRY_COMPARE(b.posted, QStringList{spotifyPosted});
-    FakeMprisPlayer music("fakemusic");
+    FakeMprisPlayer music("fakemusic", m_bus.address());
     QVERIFY(music.claimName());
     QTRY_COMPARE(b.posted, QStringList({spotifyPosted, musicPosted}));
     // A player that arrived after the start is believed too.
@@ -109,7 +114,7 @@ void MprisNotificationBridgeTest::playersComingAndGoingPost()
 
 void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
 {
-    FakeMprisPlayer music("fakemusic");
+    FakeMprisPlayer music("fakemusic", m_bus.address());
     QVERIFY(music.claimName());
     Bridge b;
     QVERIFY(b.waitReady());
@@ -117,7 +122,7 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
     // Another program emits the player's signals on the player's path without owning a name.
     const QString spooferName = QStringLiteral("spoofer");
     {
-        QDBusConnection spoofer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, spooferName);
+        QDBusConnection spoofer = QDBusConnection::connectToBus(m_bus.address(), spooferName);
         QDBusMessage changed = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
                                                           "PropertiesChanged");
         changed << QString("org.mpris.MediaPlayer2.Player") << QVariantMap{{"PlaybackStatus", "Playing"}}
@@ -143,7 +148,7 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
 
 void MprisNotificationBridgeTest::removedObserversAreNotCalled()
 {
-    FakeMprisPlayer music("fakemusic");
+    FakeMprisPlayer music("fakemusic", m_bus.address());
     QVERIFY(music.claimName());
     Bridge b;
     QVERIFY(b.waitReady());

@@ -2,6 +2,7 @@
 #include "platform/ScriptQueue.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "support/FakeMprisPlayer.h"
+#include "support/PrivateDBus.h"
 
 #include <QBuffer>
 #include <QDBusConnection>
@@ -36,7 +37,7 @@ struct Players {
 struct Host {
     Host(const QString& artworkPath = {})
         : name(QStringLiteral("host-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-          connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)),
+          connection(QDBusConnection::connectToBus(testBusAddress(), name)),
           host(connection, artworkPath, 300),
           queue(host)
     {
@@ -105,12 +106,15 @@ private:
     FakeMprisPlayer& add(const QString& suffix, const QString& status, const QString& title);
     void setUp(const Players& players);
 
+    PrivateDBus m_bus;
     std::vector<std::unique_ptr<FakeMprisPlayer>> m_players;
 };
 
 void MprisScriptHostTest::initTestCase()
 {
-    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus that scripts/test starts");
+    // A bus of this test's own: players of tests running alongside are not ours to see.
+    QVERIFY(!m_bus.start().isEmpty());
+    testBusAddress() = m_bus.address();
 }
 
 void MprisScriptHostTest::cleanup()
@@ -122,7 +126,7 @@ void MprisScriptHostTest::cleanup()
 
 FakeMprisPlayer& MprisScriptHostTest::add(const QString& suffix, const QString& status, const QString& title)
 {
-    auto player = std::make_unique<FakeMprisPlayer>(suffix);
+    auto player = std::make_unique<FakeMprisPlayer>(suffix, m_bus.address());
     if (status == QLatin1String("hung")) {
         player->setHung(true);
     } else {

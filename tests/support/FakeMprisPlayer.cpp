@@ -11,11 +11,11 @@ const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 } // namespace
 
-FakeMprisPlayer::FakeMprisPlayer(const QString& suffix, QObject* parent)
+FakeMprisPlayer::FakeMprisPlayer(const QString& suffix, const QString& busAddress, QObject* parent)
     : QDBusVirtualObject(parent),
       m_busName(QStringLiteral("org.mpris.MediaPlayer2.") + suffix),
       m_connectionName(QStringLiteral("fake-mpris-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connectionName))
+      m_connection(QDBusConnection::connectToBus(busAddress, m_connectionName))
 {
     m_connection.registerVirtualObject(mprisPath, this);
 }

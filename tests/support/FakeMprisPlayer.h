@@ -7,14 +7,14 @@
 #include <QStringList>
 #include <QVariantMap>
 
-/// An MPRIS media player on the session bus, on a connection of its own, for tests: it owns
+/// An MPRIS media player on a test's private bus, on a connection of its own: it owns
 /// `org.mpris.MediaPlayer2.<suffix>`, answers the player properties from its fields, records
 /// the transport calls it receives (the bus may deliver them on its own thread), emits the signals a player emits, and can be made to never
 /// answer at all.
 class FakeMprisPlayer : public QDBusVirtualObject {
     Q_OBJECT
 public:
-    explicit FakeMprisPlayer(const QString& suffix, QObject* parent = nullptr);
+    FakeMprisPlayer(const QString& suffix, const QString& busAddress, QObject* parent = nullptr);
     ~FakeMprisPlayer() override;
 
     bool claimName();

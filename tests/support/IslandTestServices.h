@@ -20,6 +20,11 @@
 #include "platform/fake/FakeSystemStats.h"
 #include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakeThumbnailer.h"
+#include "platform/ScriptQueue.h"
+#include "platform/fake/FakeHttpClient.h"
+#include "platform/fake/FakeNotificationCenter.h"
+#include "platform/fake/FakeScriptRunner.h"
+#include "platform/fake/FakeWorkspace.h"
 
 #include <QTemporaryDir>
 
@@ -50,6 +55,14 @@ struct IslandTestServices {
     FakeThumbnailer thumbnailer;
     FakeFileRevealer revealer;
 
+    /// Now playing: scripts answered by the test, notifications it posts, no launches or downloads.
+    FakeScriptRunner playerRunner;
+    ScriptQueue playerScripts{playerRunner};
+    FakeNotificationCenter playerNotifications;
+    FakeWorkspace workspace;
+    FakeHttpClient http;
+    QTemporaryDir artworkRoot;
+
     IslandServices services()
     {
         IslandServices wired;
@@ -70,6 +83,11 @@ struct IslandTestServices {
         wired.shelf.watcherFactory = trayWatchers.factory();
         wired.shelf.thumbnailer = &thumbnailer;
         wired.shelf.revealer = &revealer;
+        wired.playerScripts = &playerScripts;
+        wired.playerNotifications = &playerNotifications;
+        wired.workspace = &workspace;
+        wired.http = &http;
+        wired.artworkDirectory = artworkRoot.path();
         return wired;
     }
 };
