@@ -30,6 +30,8 @@ public:
     QUrl base() const;
 
     void route(const QString& target, Response response);
+    /// Answers `target` with status 200 and `body`.
+    void route(const QString& target, const QByteArray& body) { route(target, Response{body, 200, false, false, {}}); }
     QStringList requests() const { return m_requests; }
 
 private:
