@@ -232,13 +232,14 @@ protected:
     {
         using Mapped = std::decay_t<decltype(map(std::declval<const T&>()))>;
         auto last = std::make_shared<std::optional<Mapped>>();
-        m_subscriptions.push_back(source.subscribe([last, map = std::move(map), apply = std::move(apply)](const T& value) {
+        auto deliver = [last, map = std::move(map), apply = std::move(apply)](const T& value) {
             Mapped mapped = map(value);
             if (*last && **last == mapped)
                 return;
             *last = mapped;
             apply(mapped);
-        }));
+        };
+        m_subscriptions.push_back(source.subscribe(std::move(deliver)));
     }
 
     /// Runs `apply` now, then on the main loop after every change of any setting, once that
