@@ -137,24 +137,25 @@ private slots:
         f.model.start();
         QVERIFY(f.fakes.keyGrabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
 
-        // Values that cannot be a key leave the shortcut in force.
+        // Values that cannot be a key leave the hotkey inert: no modifiers, nothing grabbed.
         f.settings.quickNoteHotkeyKeyCode = 70000;
+        QCOMPARE(hotkey.modifiers(), quint64(0));
+        QVERIFY(!f.fakes.keyGrabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
         f.settings.quickNoteHotkeyKeyCode = -1;
-        QCOMPARE(hotkey.keyCode(), uint16_t(40));
-        f.settings.quickNoteHotkeyModifiers = -0x80000;
-        QCOMPARE(hotkey.modifiers(), quint64(0x100000));
-        QVERIFY(f.fakes.keyGrabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
+        QCOMPARE(hotkey.modifiers(), quint64(0));
 
         // Once both fit again, both are applied.
         f.settings.quickNoteHotkeyModifiers = 0x80000;
-        QCOMPARE(hotkey.keyCode(), uint16_t(40)); // the stored key code is still out of range
-        QCOMPARE(hotkey.modifiers(), quint64(0x100000));
+        QCOMPARE(hotkey.modifiers(), quint64(0)); // the stored key code is still out of range
         f.settings.quickNoteHotkeyKeyCode = 49;
         QCOMPARE(hotkey.keyCode(), uint16_t(49));
         QCOMPARE(hotkey.modifiers(), quint64(0x80000));
+
+        f.settings.quickNoteHotkeyModifiers = -0x80000;
+        QCOMPARE(hotkey.modifiers(), quint64(0));
     }
 
-    void storedOutOfRangeValuesKeepTheDefaultShortcut()
+    void storedOutOfRangeValuesLeaveTheHotkeyInert()
     {
         MemoryUserDefaults defaults;
         defaults.setInteger(QStringLiteral("quickNoteHotkeyKeyCode"), qint64(1) << 40);
@@ -164,8 +165,7 @@ private slots:
         VirtualScheduler scheduler;
         IslandTestServices fakes;
         IslandModel model{settings, scheduler, fakes.services()};
-        QCOMPARE(model.quickNoteHotkey().keyCode(), uint16_t(49));
-        QCOMPARE(model.quickNoteHotkey().modifiers(), quint64(0x80000));
+        QCOMPARE(model.quickNoteHotkey().modifiers(), quint64(0));
     }
 };
 
