@@ -126,11 +126,11 @@ void IslandModel::createNowPlaying()
         artworkDirectory = MprisScriptHost::privateRuntimeDirectory();
     NowPlayingController::Options options;
     options.artworkDirectory = artworkDirectory;
-    if (!m_services.playerScripts) {
+    if (!m_services.scripts) {
         const QString artworkPath =
             artworkDirectory.isEmpty() ? QString() : NowPlayingController::artworkPathIn(artworkDirectory);
         m_ownScriptRunner = std::make_unique<MprisScriptHost>(QDBusConnection::sessionBus(), artworkPath);
-        m_services.playerScripts = (m_ownPlayerScripts = std::make_unique<ScriptQueue>(*m_ownScriptRunner)).get();
+        m_services.scripts = (m_ownScripts = std::make_unique<ScriptQueue>(*m_ownScriptRunner)).get();
     }
     if (!m_services.playerNotifications) {
         m_services.playerNotifications =
@@ -140,7 +140,7 @@ void IslandModel::createNowPlaying()
         m_services.workspace = (m_ownWorkspace = std::make_unique<XdgWorkspace>()).get();
     if (!m_services.http)
         m_services.http = (m_ownHttp = std::make_unique<NetworkHttpClient>()).get();
-    m_nowPlaying = std::make_unique<NowPlayingController>(m_scheduler, *m_services.playerScripts,
+    m_nowPlaying = std::make_unique<NowPlayingController>(m_scheduler, *m_services.scripts,
                                                           *m_services.playerNotifications, *m_services.workspace,
                                                           *m_services.http, options);
 }
@@ -156,10 +156,10 @@ void IslandModel::createNotes()
 {
     const NoteFolders folders = m_services.noteFolders ? *m_services.noteFolders : NoteFolders::standard();
     NoteController::ScriptSender sendScript;
-    if (ScriptQueue* scripts = m_services.scripts) {
-        // The result is ignored: without a Notes application that export is lost, the note stays.
-        sendScript = [scripts](const QString& script) { scripts->submit(script, [](std::optional<QString>) {}); };
-    }
+    // Built after now playing, so the queue exists. The result is ignored: without a Notes
+    // application that export is lost and the note stays.
+    ScriptQueue* scripts = m_services.scripts;
+    sendScript = [scripts](const QString& script) { scripts->submit(script, [](std::optional<QString>) {}); };
     m_note = std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, folders, std::move(sendScript));
 }
 

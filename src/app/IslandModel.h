@@ -66,22 +66,20 @@ struct IslandServices {
     AccessibilityTrust* accessibilityTrust = nullptr;
     AudioOutput* audioOutput = nullptr;
     Brightness* brightness = nullptr;
-    /// The desktop clipboard the clipboard history polls and writes; the application's own when null.
-    Pasteboard* pasteboard = nullptr;
-    /// The serial script queue; the notes export hands it the Notes script. Null drops that export.
-    ScriptQueue* scripts = nullptr;
-    /// Home and Documents for note exports; the user's own folders when null.
-    std::shared_ptr<const NoteFolders> noteFolders;
     /// The machine's counters and sensors for the system monitor; the Linux readers when null.
     SystemStats* systemStats = nullptr;
     SmcTransport* sensors = nullptr;
     RandomSource* random = nullptr;
+    /// The desktop clipboard the clipboard history polls and writes; the application's own when null.
+    Pasteboard* pasteboard = nullptr;
+    /// Home and Documents for note exports; the user's own folders when null.
+    std::shared_ptr<const NoteFolders> noteFolders;
     /// The file tray's folders and file services; the real ones where left empty.
     ShelfServices shelf;
-    /// Now playing: its own serial queue for the player scripts, the player notifications,
-    /// launching a player and the artwork downloads; MPRIS on the session bus, desktop entries
-    /// and Qt's network stack when null.
-    ScriptQueue* playerScripts = nullptr;
+    /// The one serial script queue: the player scripts of now playing and the notes export's Notes
+    /// script. With the player notifications, launching a player and the artwork downloads of now
+    /// playing: MPRIS on the session bus, desktop entries and Qt's network stack when null.
+    ScriptQueue* scripts = nullptr;
     NotificationCenter* playerNotifications = nullptr;
     Workspace* workspace = nullptr;
     HttpClient* http = nullptr;
@@ -132,10 +130,10 @@ public:
     /// The quick-note shortcut itself (the setting of the same name is its display text).
     HotkeyController& quickNoteHotkey() const { return *m_hotkey; }
     MediaKeyTap& mediaKeys() const { return *m_mediaKeys; }
-    ClipboardController& clipboard() const { return *m_clipboard; }
-    NoteController& note() const { return *m_note; }
     SystemMonitorController& system() const { return *m_system; }
     ShelfController& shelf() const { return *m_shelf; }
+    ClipboardController& clipboard() const { return *m_clipboard; }
+    NoteController& note() const { return *m_note; }
 
     // ---- Lifecycle ---------------------------------------------------------------------------
     /// Starts the controllers that observe the outside world.
@@ -254,10 +252,10 @@ private:
     void createHotkey();
     void createBattery();
     void applyHotkeySettings();
+    void createSystemMonitor();
     void createClipboard();
     void createNotes();
     void createNowPlaying();
-    void createSystemMonitor();
     void installCallbacks();
     void subscribeToSettings();
 
@@ -291,21 +289,21 @@ private:
     std::unique_ptr<HotkeyController> m_hotkey;
     std::unique_ptr<BatteryController> m_battery;
     std::unique_ptr<MediaKeyTap> m_mediaKeys;
-    std::unique_ptr<Pasteboard> m_ownPasteboard;
-    std::unique_ptr<ClipboardController> m_clipboard;
-    std::unique_ptr<NoteController> m_note;
-    // Declared in the order they must be destroyed last to first: the queue waits for the
-    // script running on the runner; the controller removes its observers from the centre.
-    std::unique_ptr<ScriptRunner> m_ownScriptRunner;
-    std::unique_ptr<ScriptQueue> m_ownPlayerScripts;
-    std::unique_ptr<NotificationCenter> m_ownPlayerNotifications;
-    std::unique_ptr<Workspace> m_ownWorkspace;
-    std::unique_ptr<HttpClient> m_ownHttp;
-    std::unique_ptr<NowPlayingController> m_nowPlaying;
     // The system monitor's own readers when none were handed in; they outlive the monitor.
     std::unique_ptr<SystemStats> m_ownSystemStats;
     std::unique_ptr<SmcTransport> m_ownSensors;
     std::unique_ptr<RandomSource> m_ownRandom;
     std::unique_ptr<SystemMonitorController> m_system;
     std::unique_ptr<ShelfController> m_shelf;
+    std::unique_ptr<Pasteboard> m_ownPasteboard;
+    std::unique_ptr<ClipboardController> m_clipboard;
+    std::unique_ptr<NoteController> m_note;
+    // Declared in the order they must be destroyed last to first: the queue waits for the
+    // script running on the runner; the controller removes its observers from the centre.
+    std::unique_ptr<ScriptRunner> m_ownScriptRunner;
+    std::unique_ptr<ScriptQueue> m_ownScripts;
+    std::unique_ptr<NotificationCenter> m_ownPlayerNotifications;
+    std::unique_ptr<Workspace> m_ownWorkspace;
+    std::unique_ptr<HttpClient> m_ownHttp;
+    std::unique_ptr<NowPlayingController> m_nowPlaying;
 };

@@ -71,6 +71,20 @@ private slots:
         QCOMPARE(QDir(f.fakes.noteRoot.filePath(QStringLiteral("Documents/Nimbrel Notes"))).entryList(QDir::Files).size(), 1);
     }
 
+    void theNotesExportGoesThroughTheSharedScriptQueue()
+    {
+        IslandModelFixture f;
+        f.settings.quickNoteSaveLocation = QStringLiteral("notes");
+        f.scheduler.runDue(); // the notes re-read their settings after the change
+        f.model.note().draft = QStringLiteral("for the Notes app");
+        f.model.note().save();
+        QVERIFY(f.fakes.playerScripts.waitForIdle(5000));
+        const QStringList sent = f.fakes.playerRunner.scripts();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().contains(QStringLiteral("for the Notes app")));
+        QVERIFY(sent.first().startsWith(QStringLiteral("tell application \"Notes\"")));
+    }
+
     void clipboardSettingsArePushedAtOnceAndOnEveryChange()
     {
         IslandModelFixture f;

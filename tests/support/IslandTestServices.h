@@ -8,12 +8,12 @@
 #include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "controllers/NoteController.h"
+#include "platform/fake/FakeFileRevealer.h"
+#include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeAudioOutput.h"
 #include "platform/fake/FakeBrightness.h"
 #include "platform/fake/FakeKeyGrabber.h"
-#include "platform/fake/FakeFileRevealer.h"
-#include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSmcTransport.h"
@@ -83,7 +83,7 @@ struct IslandTestServices {
         wired.shelf.watcherFactory = trayWatchers.factory();
         wired.shelf.thumbnailer = &thumbnailer;
         wired.shelf.revealer = &revealer;
-        wired.playerScripts = &playerScripts;
+        wired.scripts = &playerScripts;
         wired.playerNotifications = &playerNotifications;
         wired.workspace = &workspace;
         wired.http = &http;
