@@ -76,6 +76,10 @@ void NotchPanel::showEvent(QShowEvent* event)
     // Window managers read the type and states when the window is mapped, and drop the states when
     // it is unmapped, so they go on before every show.
     X11PanelHints::applyBeforeMap(winId());
+    if (!m_watchingWindow) {
+        windowHandle()->installEventFilter(this);
+        m_watchingWindow = true;
+    }
     QWidget::showEvent(event);
     applyInputRegion();
 }
@@ -93,6 +97,17 @@ void NotchPanel::paintEvent(QPaintEvent*)
         return;
     m_painted = true;
     qCInfo(lcPanel, "first frame painted at %lld ms since the epoch", QDateTime::currentMSecsSinceEpoch());
+}
+
+bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        // Mapped, and by now inside the window manager's frame when it uses one: that frame needs
+        // the region too.
+        m_appliedInput = QRect(0, 0, -1, -1);
+        applyInputRegion();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotchPanel::applyInputRegion()

@@ -9,7 +9,8 @@
 ///
 /// It is a dock window (`_NET_WM_WINDOW_TYPE_DOCK`). Tried under a real window manager: a managed
 /// dock is kept above normal windows, undecorated, at the position asked for, and takes keyboard
-/// focus when clicked, which the note editor needs. A notification window behaved the same under
+/// focus when clicked, which the note editor needs. (A window manager that frames it gets the input
+/// region on its frame as well.) A notification window behaved the same under
 /// openbox, but other window managers place notifications themselves and refuse them focus. An
 /// override-redirect window never got keyboard focus from a click and is not kept above by the
 /// window manager.
@@ -37,6 +38,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void applyInputRegion();
@@ -49,4 +51,5 @@ private:
     double m_outlineRadius = 0;
     bool m_shapedToIsland = false;
     bool m_painted = false;
+    bool m_watchingWindow = false;
 };

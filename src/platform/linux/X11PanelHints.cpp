@@ -84,9 +84,23 @@ void setInputRegion(WId window, const QRect& devicePixels)
                               static_cast<uint16_t>(devicePixels.width()),
                               static_cast<uint16_t>(devicePixels.height())});
     }
-    xcb_shape_rectangles(xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
-                         static_cast<xcb_window_t>(window), 0, 0, static_cast<uint32_t>(rectangles.size()),
-                         rectangles.data());
+    auto shape = [&](xcb_window_t target, int16_t dx, int16_t dy) {
+        xcb_shape_rectangles(xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, target, dx, dy,
+                             static_cast<uint32_t>(rectangles.size()), rectangles.data());
+    };
+    shape(static_cast<xcb_window_t>(window), 0, 0);
+
+    // WORKAROUND: window managers that put every managed window into a frame of their own (openbox
+    // among them) leave the frame's input region whole, so the frame would take the clicks the
+    // window lets through. The frame of an undecorated dock has the window's size; it gets the
+    // same region, moved by the window's place in it.
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(xcb, xcb_query_tree(xcb, static_cast<xcb_window_t>(window)), nullptr));
+    if (tree && tree->parent != XCB_NONE && tree->parent != tree->root) {
+        Reply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(
+            xcb, xcb_translate_coordinates(xcb, static_cast<xcb_window_t>(window), tree->parent, 0, 0), nullptr));
+        if (offset)
+            shape(tree->parent, offset->dst_x, offset->dst_y);
+    }
     xcb_flush(xcb);
 }
 

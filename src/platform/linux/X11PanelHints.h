@@ -20,7 +20,8 @@ void applyBeforeMap(WId window);
 
 /// Limits where `window` receives pointer input to `devicePixels` (window coordinates); the rest
 /// of the window lets clicks, motion and drops through to whatever is below. An empty rectangle
-/// gives an empty region.
+/// gives an empty region. Call it again once the window is mapped: a window manager's frame
+/// around it gets the region too.
 void setInputRegion(WId window, const QRect& devicePixels);
 
 /// The input region as the server holds it; absent when it cannot be read.

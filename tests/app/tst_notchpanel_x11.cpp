@@ -1,0 +1,278 @@
+#include "app/NotchPanel.h"
+#include "app/PanelController.h"
+#include "app/QtScreenProvider.h"
+#include "platform/linux/X11PanelHints.h"
+#include "support/IslandTestServices.h"
+#include "support/PrivateXServer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <QWindow>
+
+#include <xcb/shape.h>
+
+namespace {
+
+PrivateXServer* g_server = nullptr;
+
+xcb_connection_t* connection()
+{
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_atom_t atom(const char* name)
+{
+    auto* reply = xcb_intern_atom_reply(connection(), xcb_intern_atom(connection(), 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+QList<quint32> windowProperty(WId window, const char* name)
+{
+    auto* reply = xcb_get_property_reply(
+        connection(), xcb_get_property(connection(), 0, window, atom(name), XCB_ATOM_ANY, 0, 64), nullptr);
+    QList<quint32> values;
+    if (reply) {
+        const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            values << data[i];
+    }
+    std::free(reply);
+    return values;
+}
+
+QRect rootGeometry(WId window)
+{
+    xcb_connection_t* xcb = connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
+    auto* geometry = xcb_get_geometry_reply(xcb, xcb_get_geometry(xcb, window), nullptr);
+    auto* position = xcb_translate_coordinates_reply(xcb, xcb_translate_coordinates(xcb, window, root, 0, 0), nullptr);
+    const QRect result(position->dst_x, position->dst_y, geometry->width, geometry->height);
+    std::free(geometry);
+    std::free(position);
+    return result;
+}
+
+QList<QRect> boundingShape(WId window)
+{
+    auto* reply = xcb_shape_get_rectangles_reply(
+        connection(), xcb_shape_get_rectangles(connection(), window, XCB_SHAPE_SK_BOUNDING), nullptr);
+    QList<QRect> result;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply); ++i)
+        result << QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    std::free(reply);
+    return result;
+}
+
+void click(QPoint devicePixel)
+{
+    QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(devicePixel.x()),
+                                          QString::number(devicePixel.y()), "click", "1"}),
+             0);
+}
+
+/// Counts presses that reach a widget.
+struct PressCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Two clicks in quick succession arrive as a press and a double click.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return false;
+    }
+};
+
+/// The real panel on the private X server, placed by the controller on Qt's screen.
+struct RealPanelFixture : IslandModelFixture {
+    QtScreenProvider screens{scheduler};
+    FakeScreenLockMonitor screenLock;
+    PanelController controller{model, screens, screenLock, scheduler, [] { return std::make_unique<NotchPanel>(); }};
+    QLineEdit* editor = nullptr;
+
+    RealPanelFixture()
+    {
+        // An island with a text field in it, standing in for the note editor.
+        controller.makeRootView = [this](IslandModel&) {
+            auto* root = new QWidget;
+            editor = new QLineEdit(root);
+            editor->setGeometry(400, 2, 80, 26);
+            return root;
+        };
+        controller.showPanel();
+    }
+    NotchPanel& panel() { return *static_cast<NotchPanel*>(controller.panel()); }
+    double ratio() { return panel().devicePixelRatioF(); }
+    /// A point of the panel (points) as a screen position in device pixels.
+    QPoint onScreen(QPointF point)
+    {
+        const QPointF global = QPointF(panel().geometry().topLeft()) + point;
+        return QPoint(qRound(global.x() * ratio()), qRound(global.y() * ratio()));
+    }
+    QRect devicePixels(QRectF rect)
+    {
+        const double r = ratio();
+        return QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r).toAlignedRect();
+    }
+};
+
+} // namespace
+
+class TestNotchPanelX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void panelIsADockAboveEverythingOnEveryDesktop()
+    {
+        RealPanelFixture f;
+        NotchPanel& panel = f.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const WId id = panel.winId();
+
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect expected(screen.center().x() + 1 - 440, 0, 880, 720);
+        QCOMPARE(panel.geometry(), expected);
+        QTRY_COMPARE(rootGeometry(id).topLeft(), QPoint(qRound(expected.x() * f.ratio()), 0));
+        QCOMPARE(rootGeometry(id).size(), expected.size() * f.ratio());
+
+        QCOMPARE(windowProperty(id, "_NET_WM_WINDOW_TYPE"), QList<quint32>{atom("_NET_WM_WINDOW_TYPE_DOCK")});
+        const QList<quint32> states = windowProperty(id, "_NET_WM_STATE");
+        for (const char* state : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"})
+            QVERIFY2(states.contains(atom(state)), state);
+        QTRY_COMPARE(windowProperty(id, "_NET_WM_DESKTOP"), QList<quint32>{0xFFFFFFFF});
+        // Shown without taking activation.
+        QVERIFY(!windowProperty(xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root, "_NET_ACTIVE_WINDOW")
+                     .contains(quint32(id)));
+
+        // Hidden by a lock and shown again: the window manager gets the states afresh.
+        f.screenLock.lock();
+        QTRY_VERIFY(!panel.isVisible());
+        f.screenLock.unlock();
+        f.scheduler.advance(0.7);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_VERIFY(windowProperty(id, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_ABOVE")));
+        QTRY_COMPARE(windowProperty(id, "_NET_WM_DESKTOP"), QList<quint32>{0xFFFFFFFF});
+    }
+
+    void inputShapeFollowsTheIsland()
+    {
+        RealPanelFixture f;
+        NotchPanel& panel = f.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const WId id = panel.winId();
+        auto region = [&] { return X11PanelHints::inputRegion(id).value_or(QList<QRect>{QRect(-1, -1, 1, 1)}); };
+
+        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(342, 0, 196, 32))});
+        f.model.showHUD(HUDKind::brightness, 0.25);
+        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(296, 0, 288, 70))});
+        f.scheduler.advance(2);
+        f.model.setState(IslandState::expanded);
+        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(200, 0, 480, 200))});
+
+        // Hiding and showing keeps it.
+        f.screenLock.lock();
+        f.screenLock.unlock();
+        f.scheduler.advance(0.7);
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(200, 0, 480, 200))});
+    }
+
+    void clicksOutsideReachTheWindowBelowAndInsideTheIsland()
+    {
+        // Undecorated, so that its own pixels, not a title bar, lie under the panel's top edge; not
+        // the whole screen, which a window manager would take for a full-screen window.
+        QWidget below(nullptr, Qt::FramelessWindowHint);
+        below.setWindowTitle("below");
+        below.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, -20, -20));
+        PressCounter belowPresses;
+        below.installEventFilter(&belowPresses);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+
+        RealPanelFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        PressCounter islandPresses;
+        f.controller.hostingView()->rootView()->installEventFilter(&islandPresses);
+
+        // The window below is activated and raised: the dock stays above it.
+        below.raise();
+        below.activateWindow();
+        QTest::qWait(100);
+
+        const double r = f.ratio();
+        struct Case {
+            QPoint at;
+            bool island;
+        };
+        // The island is 196 × 32 points at x 342: in device pixels its last column and row are inside,
+        // the next ones outside.
+        const QPoint origin = f.onScreen(QPointF(342, 0));
+        const int right = origin.x() + qRound(196 * r), bottom = qRound(32 * r);
+        // The window manager's frame around the panel lets the clicks through as well.
+        const QList<Case> cases{{f.onScreen(QPointF(440, 400)), false}, {f.onScreen(QPointF(360, 10)), true},
+                                {{right - 1, bottom - 1}, true},
+                                {{right, 5}, false},
+                                {{origin.x() - 1, 5}, false},
+                                {{origin.x() + 20, bottom}, false},
+                                {f.onScreen(QPointF(440, 400)), false}};
+        for (const Case& c : cases) {
+            const int islandBefore = islandPresses.presses, belowBefore = belowPresses.presses;
+            click(c.at);
+            QTRY_COMPARE(islandPresses.presses + belowPresses.presses, islandBefore + belowBefore + 1);
+            QVERIFY2((islandPresses.presses > islandBefore) == c.island,
+                     qPrintable(QStringLiteral("click at %1,%2").arg(c.at.x()).arg(c.at.y())));
+        }
+    }
+
+    void textInTheIslandTakesTheKeyboard()
+    {
+        RealPanelFixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        click(f.onScreen(QPointF(440, 15)));
+        QTRY_VERIFY(f.editor->hasFocus());
+        QCOMPARE(QProcess::execute("xdotool", {"type", "--delay", "20", "note"}), 0);
+        QTRY_COMPARE(f.editor->text(), QStringLiteral("note"));
+    }
+
+    void withoutACompositorTheWindowIsCutToTheIsland()
+    {
+        RealPanelFixture f;
+        NotchPanel& panel = f.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(!panel.isShapedToIsland());
+
+        QVERIFY(g_server->stopCompositor());
+        f.controller.repositionPanel();
+        QVERIFY(panel.isShapedToIsland());
+        const QRect island = f.devicePixels(QRectF(342, 0, 196, 32));
+        QRect shape;
+        for (const QRect& rect : boundingShape(panel.winId()))
+            shape |= rect;
+        QVERIFY2(island.contains(shape) && shape.width() > island.width() - 4,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shape.x()).arg(shape.y()).arg(shape.width()).arg(shape.height())));
+
+        QVERIFY(g_server->startCompositor());
+        f.controller.repositionPanel();
+        QVERIFY(!panel.isShapedToIsland());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    PrivateXServer server;
+    // A display of twice the size for twice the scale, so the panel fits as it would on such a screen.
+    const char* screen = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "3840x2160x24" : "1920x1080x24";
+    if (!server.start(screen) || !server.startWindowManager() || !server.startCompositor()) {
+        qWarning("could not start Xvfb with openbox and xcompmgr");
+        return 1;
+    }
+    g_server = &server;
+    QApplication app(argc, argv);
+    TestNotchPanelX11 tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+#include "tst_notchpanel_x11.moc"
