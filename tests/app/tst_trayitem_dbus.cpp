@@ -4,10 +4,13 @@
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/linux/QtStatusItemHost.h"
 #include "support/IslandTestServices.h"
+#include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
 
 #include <QApplication>
-#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QDBusConnection>
 #include <QMutex>
@@ -18,9 +21,17 @@
 namespace {
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-bool onBus(const QString& name)
+/// Whether the item registered under `service` still answers, as a panel asks it for its properties.
+bool itemAnswers(const QString& service)
 {
-    return QDBusConnection::sessionBus().interface()->isServiceRegistered(name);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get");
+    call << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Id");
+    // Asked without blocking: the item lives in this very thread and must be able to answer.
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, 5000);
+    QDeadlineTimer deadline(6000);
+    while (!pending.isFinished() && !deadline.hasExpired())
+        QTest::qWait(10);
+    return pending.isFinished() && !pending.isError();
 }
 
 /// A desktop panel's status-notifier watcher: owns the watcher name on a connection of its own and
@@ -109,15 +120,16 @@ private slots:
 
         QTRY_COMPARE(registered().size(), 1);
         const QString first = registered().first();
+        // The item's own bus name, or the connection's unique name when that could not be had.
         QVERIFY2(first.startsWith("org.kde.StatusNotifierItem-") || first.startsWith(":"), qPrintable(first));
-        QTRY_VERIFY(onBus(first));
+        QTRY_VERIFY(itemAnswers(first));
 
         delegate.settings().showMenuBarIcon = false;
-        QTRY_VERIFY(!onBus(first));
+        QTRY_VERIFY(!itemAnswers(first));
 
         delegate.settings().showMenuBarIcon = true;
         QTRY_COMPARE(registered().size(), 2);
-        QTRY_VERIFY(onBus(registered().last()));
+        QTRY_VERIFY(itemAnswers(registered().last()));
 
         delegate.willTerminate();
         QThreadPool::globalInstance()->waitForDone();
@@ -131,6 +143,14 @@ int main(int argc, char* argv[])
         qWarning("could not start Xvfb");
         return 1;
     }
+    // A session bus of this test's own: no other program's tray item may meet this watcher.
+    PrivateDBus bus;
+    const QString address = bus.start();
+    if (address.isEmpty()) {
+        qWarning("could not start a session bus");
+        return 1;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TestTrayItemDBus tests;
