@@ -1,6 +1,8 @@
 #include "controllers/HotkeyController.h"
 #include "controllers/MacKeyTranslation.h"
 #include "platform/linux/X11KeyGrabber.h"
+#include "support/PrivateXServer.h"
+#include "support/Xdotool.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,40 +15,7 @@
 namespace {
 constexpr uint8_t kXSpace = 65;
 
-void xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start("xdotool", arguments);
-    QVERIFY2(process.waitForFinished(10000), "xdotool hung");
-    QCOMPARE(process.exitCode(), 0);
-}
 
-/// An X server of this test's own: keys typed here reach no other test, and no other test holds
-/// the combinations grabbed here.
-class PrivateXServer {
-public:
-    ~PrivateXServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    /// The display name (":N") once the server is ready; nothing when it did not start.
-    std::optional<QByteArray> start()
-    {
-        m_process.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
-        if (!m_process.waitForStarted(5000))
-            return std::nullopt;
-        QByteArray number;
-        while (!number.endsWith('\n') && m_process.waitForReadyRead(10000))
-            number += m_process.readAllStandardOutput();
-        if (number.trimmed().isEmpty())
-            return std::nullopt;
-        return ":" + number.trimmed();
-    }
-
-private:
-    QProcess m_process;
-};
 
 /// Another X client that holds Alt+Space, as window managers do for their window menu.
 class WindowMenuOwner {
@@ -79,10 +48,7 @@ private slots:
     {
         QVERIFY2(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is missing");
         QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
-        const auto display = m_server.start();
-        QVERIFY2(display, "Xvfb did not start");
-        // The grabber, the other client and xdotool all connect to it.
-        qputenv("DISPLAY", *display);
+        QVERIFY2(m_server.start("640x480x24"), "Xvfb did not start");
     }
 
     void theShortcutTriggersOncePerPressWhateverTheLocks()

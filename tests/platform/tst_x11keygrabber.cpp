@@ -1,6 +1,8 @@
 #include "controllers/MediaKeyTap.h"
 #include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/linux/X11KeyGrabber.h"
+#include "support/PrivateXServer.h"
+#include "support/Xdotool.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -128,42 +130,7 @@ private:
     QHash<xcb_keycode_t, int> m_seen;
 };
 
-void xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start("xdotool", arguments);
-    QVERIFY2(process.waitForFinished(10000), "xdotool hung");
-    QCOMPARE(process.exitCode(), 0);
-}
 
-/// An X server of this test's own, so that keys pressed here reach no other test's windows and
-/// no other test holds the keys grabbed here.
-class PrivateXServer {
-public:
-    ~PrivateXServer()
-    {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    /// Starts the server and answers its display name (":N"), or nothing when it did not start.
-    std::optional<QByteArray> start()
-    {
-        // With -displayfd the server picks a free display and writes its number when it is ready.
-        m_process.start("Xvfb", {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"});
-        if (!m_process.waitForStarted(5000))
-            return std::nullopt;
-        QByteArray number;
-        while (!number.endsWith('\n') && m_process.waitForReadyRead(10000))
-            number += m_process.readAllStandardOutput();
-        if (number.trimmed().isEmpty())
-            return std::nullopt;
-        return ":" + number.trimmed();
-    }
-
-private:
-    QProcess m_process;
-};
 
 QString keysymName(uint32_t keysym)
 {
@@ -186,10 +153,7 @@ private slots:
     {
         QVERIFY2(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is missing");
         QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
-        const auto display = m_server.start();
-        QVERIFY2(display, "Xvfb did not start");
-        // Everything below (the grabber, the other clients, xdotool) connects to it.
-        qputenv("DISPLAY", *display);
+        QVERIFY2(m_server.start("640x480x24"), "Xvfb did not start");
         OtherClient setup;
         QVERIFY(setup.ok());
         for (uint32_t keysym : mediaKeysyms)
