@@ -17,17 +17,13 @@ using Level = std::optional<float>;
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 /// An island model whose sound output is a real PulseAudio server.
-struct PulseIslandFixture {
+struct PulseIslandFixture : TestSettings {
     explicit PulseIslandFixture(const QByteArray& server) : output(server, 3.0)
     {
         IslandServices services = fakes.services();
         services.audioOutput = &output;
         model = std::make_unique<IslandModel>(settings, scheduler, services);
     }
-    MemoryUserDefaults defaults;
-    FakeLoginItemService loginItems;
-    FakeSystemLog log;
-    SettingsModel settings{defaults, loginItems, log};
     VirtualScheduler scheduler;
     IslandTestServices fakes;
     PulseAudioOutput output;

@@ -84,11 +84,7 @@ public:
     using IslandModel::weakly;
 };
 
-struct WiringFixture {
-    MemoryUserDefaults defaults;
-    FakeLoginItemService loginItems;
-    FakeSystemLog log;
-    SettingsModel settings{defaults, loginItems, log};
+struct WiringFixture : TestSettings {
     VirtualScheduler scheduler;
     IslandTestServices fakes;
     std::unique_ptr<WiringProbe> model = std::make_unique<WiringProbe>(settings, scheduler, fakes.services());

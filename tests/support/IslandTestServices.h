@@ -92,12 +92,16 @@ struct IslandTestServices {
     }
 };
 
-/// An island model over in-memory settings, virtual time and fake services.
-struct IslandModelFixture {
+/// A settings store over an in-memory defaults domain and fake login item and log.
+struct TestSettings {
     MemoryUserDefaults defaults;
     FakeLoginItemService loginItems;
     FakeSystemLog log;
     SettingsModel settings{defaults, loginItems, log};
+};
+
+/// An island model over in-memory settings, virtual time and fake services.
+struct IslandModelFixture : TestSettings {
     VirtualScheduler scheduler;
     IslandTestServices fakes;
     IslandModel model{settings, scheduler, fakes.services()};

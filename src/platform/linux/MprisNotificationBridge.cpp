@@ -1,4 +1,5 @@
 #include "platform/linux/MprisNotificationBridge.h"
+#include "platform/linux/MprisNames.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -7,13 +8,7 @@
 
 namespace {
 
-const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString spotifyBusName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
-const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+using namespace MprisNames;
 
 QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
 {

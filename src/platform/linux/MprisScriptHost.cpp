@@ -1,4 +1,5 @@
 #include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/MprisNames.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -18,13 +19,7 @@
 
 namespace {
 
-const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
-const QString spotifyBusName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
-const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
+using namespace MprisNames;
 const QString seekPrefix = QStringLiteral("set player position to ");
 const QString artworkPathPrefix = QStringLiteral("        set p to ");
 
