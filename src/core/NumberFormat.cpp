@@ -26,11 +26,15 @@ QString fixed(double value, int decimals)
     decimals = std::clamp(decimals, 0, 15);
     const double scale = std::pow(10.0, decimals);
     // Round half away from zero on the decimal digits, not the binary fraction's nearest.
-    double scaled = std::round(value * scale);
-    if (scaled == 0)
-        scaled = 0; // no "-0"
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, scaled / scale, std::chars_format::fixed, decimals);
+    // From 2^53 on every double is whole, and scaling could overflow or shift the last digit.
+    double rounded = std::abs(value) >= 0x1p53 ? value : std::round(value * scale) / scale;
+    if (rounded == 0)
+        rounded = 0; // no "-0"
+    // Room for the longest fixed text of a double: 309 digits, a sign, the point and 15 decimals.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, rounded, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return QStringLiteral("0");
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 

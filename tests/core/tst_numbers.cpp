@@ -30,6 +30,32 @@ private slots:
         QLocale::setDefault(QLocale::c());
     }
 
+    void fixedWritesHugeValuesInFull_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("length");
+        // Longer than a small buffer: the text must still be the number, not leftover bytes.
+        QTest::newRow("1e300") << 1e300 << 2 << "10000000000000000525" << "0.00" << 304;
+        // Scaling by the decimals overflows to infinity; the value itself is still finite.
+        QTest::newRow("largest negative") << -std::numeric_limits<double>::max() << 15 << "-17976931348623157"
+                                          << ".000000000000000" << 1 + 309 + 1 + 15;
+    }
+    void fixedWritesHugeValuesInFull()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(int, length);
+        const QString text = NumberFormat::fixed(value, decimals);
+        QVERIFY2(text.startsWith(start), qPrintable(text.left(40)));
+        QVERIFY2(text.endsWith(end), qPrintable(text.right(40)));
+        QCOMPARE(text.size(), length);
+    }
+
     void roundedIntegerSaturates()
     {
         QCOMPARE(NumberFormat::roundedInteger(1e300), std::numeric_limits<int64_t>::max());
