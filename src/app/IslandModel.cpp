@@ -341,8 +341,8 @@ void IslandModel::stop()
     m_note->finishPendingAutosave();
     m_battery->monitor().stop();
     m_system->stop();
-    m_mediaKeys->stop();
     m_activityMonitor->stop();
+    m_mediaKeys->stop();
     m_hotkey->stop();
 
     cancelPendingTasks();

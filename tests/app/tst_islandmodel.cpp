@@ -1,4 +1,7 @@
+#include "controllers/ClipboardController.h"
+#include "controllers/HotkeyController.h"
 #include "controllers/ShelfController.h"
+#include "controllers/SystemMonitorController.h"
 #include "support/IslandTestServices.h"
 
 #include <QtTest>
@@ -88,6 +91,87 @@ struct WiringFixture : TestSettings {
     VirtualScheduler scheduler;
     IslandTestServices fakes;
     std::unique_ptr<WiringProbe> model = std::make_unique<WiringProbe>(settings, scheduler, fakes.services());
+};
+
+/// Calls `seen` each time watching starts or stops, after the fake has taken the new state.
+struct WatchProbe {
+    std::function<void(const QString&)> seen;
+    void announce(const QString& event) const
+    {
+        if (seen)
+            seen(event);
+    }
+};
+
+class ProbedPowerSource : public FakePowerSource, public WatchProbe {
+public:
+    void startWatching() override
+    {
+        FakePowerSource::startWatching();
+        announce("power on");
+    }
+    void stopWatching() override
+    {
+        FakePowerSource::stopWatching();
+        announce("power off");
+    }
+};
+
+class ProbedScreenLock : public FakeScreenLockMonitor, public WatchProbe {
+protected:
+    void startWatching() override
+    {
+        FakeScreenLockMonitor::startWatching();
+        announce("lock on");
+    }
+    void stopWatching() override
+    {
+        FakeScreenLockMonitor::stopWatching();
+        announce("lock off");
+    }
+};
+
+/// A model whose battery and live-activity watchers report, when they start and stop, which of
+/// the model's other outside observers are running at that moment.
+struct LifecycleOrderFixture : TestSettings {
+    VirtualScheduler scheduler;
+    IslandTestServices fakes;
+    ProbedPowerSource powerSource;
+    ProbedScreenLock screenLock;
+    std::unique_ptr<IslandModel> model;
+    QStringList log;
+
+    LifecycleOrderFixture()
+    {
+        IslandServices services = fakes.services();
+        services.powerSource = &powerSource;
+        services.screenLock = &screenLock;
+        model = std::make_unique<IslandModel>(settings, scheduler, services);
+        powerSource.seen = screenLock.seen = [this](const QString& event) { log << event + ": " + running(); };
+    }
+    ~LifecycleOrderFixture() { powerSource.seen = screenLock.seen = nullptr; }
+
+    QString running() const
+    {
+        QStringList on;
+        if (fakes.playerNotifications.observerCount() > 0)
+            on << "now playing";
+        if (model->clipboard().isPolling())
+            on << "clipboard";
+        if (model->shelf().isWatching())
+            on << "tray";
+        if (powerSource.isWatching())
+            on << "power";
+        if (model->system().isSampling())
+            on << "system";
+        if (screenLock.isWatching())
+            on << "lock";
+        if (model->mediaKeys().isInstalled())
+            on << "media keys";
+        if (model->quickNoteHotkey().isStarted())
+            on << "hotkey";
+        return on.join(", ");
+    }
 };
 
 } // namespace
@@ -714,6 +798,27 @@ private slots:
     }
 
     // ---- Stop and lifetime ----
+    void startAndStopKeepTheirOrder()
+    {
+        LifecycleOrderFixture f;
+        f.settings.clipboardEnabled = true;
+        f.model->start();
+        QCOMPARE(f.running(), QString("now playing, clipboard, tray, power, lock, media keys, hotkey"));
+        f.model->setSystemMonitoring(true);
+        f.model->stop();
+        QCOMPARE(f.running(), QString());
+        QCOMPARE(f.log, (QStringList{
+                            // Started after now playing, the clipboard and the tray; before the
+                            // live-activity monitor, the media keys and the hotkey.
+                            "power on: now playing, clipboard, tray, power",
+                            "lock on: now playing, clipboard, tray, power, lock",
+                            // Stopped after those three; before the system monitor, then the
+                            // live-activity monitor before the media keys and the hotkey.
+                            "power off: system, lock, media keys, hotkey",
+                            "lock off: media keys, hotkey",
+                        }));
+    }
+
     void stopCancelsEveryPendingTask_data()
     {
         QTest::addColumn<QString>("pending");
