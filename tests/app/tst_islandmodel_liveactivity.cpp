@@ -132,6 +132,9 @@ private slots:
 
         f.settings.quickNoteHotkeyModifiers = 0x100000 | 0x10000 | 0x800000; // extra bits are dropped
         QCOMPARE(hotkey.modifiers(), quint64(0x100000));
+        hotkey.setModifiers(0x20000); // the controller drifted from the stored pair
+        f.settings.quickNoteHotkeyKeyCode = 40;
+        QCOMPARE(hotkey.modifiers(), quint64(0x100000)); // a key-code change re-applies the modifiers too
         f.settings.quickNoteHotkeyKeyCode = 40;
         QCOMPARE(hotkey.keyCode(), uint16_t(40));
         f.model.start();
