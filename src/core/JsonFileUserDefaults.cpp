@@ -78,8 +78,9 @@ void JsonFileUserDefaults::readFile()
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "Quillhaven: cannot read %s; starting with no stored settings\n",
+        std::fprintf(stderr, "Quillhaven: cannot read %s; starting with no stored settings, which will not be saved\n",
                      qPrintable(m_filePath));
+        m_filePath.clear(); // what could not be read must not be overwritten
         return;
     }
     QJsonParseError error{};

@@ -78,6 +78,19 @@ private slots:
         QVERIFY(!reread.dataForKey("s").has_value());
     }
 
+    void unreadableFileIsNeverWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QVERIFY(QDir().mkpath(path)); // exists, but cannot be opened as a file
+        JsonFileUserDefaults defaults(path);
+        QVERIFY(defaults.storedKeys().isEmpty());
+        QVERIFY(defaults.filePath().isEmpty());
+        defaults.setBool("fresh", true);
+        QVERIFY(defaults.boolForKey("fresh"));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
     void corruptFileIsKeptAsideNotOverwritten()
     {
         QTemporaryDir dir;
