@@ -71,8 +71,17 @@ bool PassthroughHostingView::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     QPointF windowPoint;
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
+        // A press taken on the island owns its release wherever the pointer is let go (a scrub or a
+        // button press dragged off the island must end); a release whose press was refused is
+        // refused as well.
+        if (m_pressOnIsland) {
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+                m_pressOnIsland = false;
+            return false;
+        }
+        return true;
+    case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
         windowPoint = static_cast<QSinglePointEvent*>(event)->position();
@@ -86,8 +95,11 @@ bool PassthroughHostingView::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     }
     const QPointF local = mapFrom(window(), windowPoint);
-    if (hitTest(local))
+    if (hitTest(local)) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_pressOnIsland = true;
         return false;
+    }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
         static_cast<QDropEvent*>(event)->ignore();
     return true;

@@ -40,4 +40,5 @@ protected:
 private:
     QPointer<QWidget> m_root;
     QPointer<QObject> m_filteredWindow;
+    bool m_pressOnIsland = false;
 };

@@ -78,6 +78,38 @@ private slots:
         QCOMPARE(clicks, 1);
     }
 
+    void pressOnTheIslandIsReleasedWhereverThePointerGoes()
+    {
+        auto* root = new QWidget;
+        auto* button = new QPushButton(root);
+        button->setGeometry(0, 0, 880, 100); // reaches beyond the island on both sides
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        PassthroughHostingView view(root);
+        view.resize(880, 720);
+        view.islandRectProvider = [] { return island; };
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWindow* window = view.windowHandle();
+
+        // Pressed on the island, dragged off it and let go below: the press ends.
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(440, 10));
+        QVERIFY(button->isDown());
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(440, 200));
+        QVERIFY(!button->isDown());
+        QCOMPARE(clicks, 0);
+
+        // Pressed beside the island and let go on it: neither half reaches the island.
+        QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 10));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(440, 10));
+        QVERIFY(!button->isDown());
+        QCOMPARE(clicks, 0);
+
+        // And an ordinary click still works afterwards.
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(440, 10));
+        QCOMPARE(clicks, 1);
+    }
+
     void pointerIsAnArrowOverTheIslandAndAnIBeamOverText()
     {
         auto* root = new QWidget;
