@@ -10,6 +10,7 @@
 #include "core/UserDefaults.h"
 #include "platform/AccessibilityTrust.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 AppDelegate::AppDelegate(AppEnvironment environment, Factories factories, QObject* parent)
@@ -97,6 +98,7 @@ void AppDelegate::didFinishLaunching()
 {
     // The accessory policy: quitting never follows the last window closing (the settings window
     // is the only ordinary one), and the panel stays out of the taskbar by itself.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     const QPointer<AppDelegate> self(this);
 
     menuBarController().onOpenSettings = openSettingsAction();

@@ -160,7 +160,10 @@ private slots:
         DelegateFixture f;
         f.trust.setTrusted(false);
         AppDelegate& delegate = f.make();
+        QApplication::setQuitOnLastWindowClosed(true);
         delegate.didFinishLaunching();
+        // An accessory: closing the settings window, the only ordinary one, never quits.
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
 
         const Log expected{
             "model.init",                // the open-settings callback is handed to the model
