@@ -116,9 +116,10 @@ public:
     bool keyIsFree(xcb_keycode_t keycode)
     {
         const bool free = grab(keycode, XCB_MOD_MASK_ANY);
+        // Waits for the ungrab: requests of different connections are not ordered, so a grab
+        // made next through another connection could otherwise still meet this one.
         if (free)
-            xcb_ungrab_key(m_xcb, keycode, m_screen->root, XCB_MOD_MASK_ANY);
-        xcb_flush(m_xcb);
+            ::free(xcb_request_check(m_xcb, xcb_ungrab_key_checked(m_xcb, keycode, m_screen->root, XCB_MOD_MASK_ANY)));
         return free;
     }
 
