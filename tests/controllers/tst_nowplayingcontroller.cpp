@@ -637,7 +637,12 @@ void NowPlayingControllerTest::musicArtworkPathIsEscapedAndOtherPathsIgnored()
     QVERIFY(http.requested.isEmpty());
 
     // An answer naming any other file is not read: the catalogue is searched instead.
+    // The named file holds a good picture, so reading it would publish it.
     answeredPath = base.filePath("elsewhere.png");
+    QFile elsewhere(answeredPath);
+    QVERIFY(elsewhere.open(QIODevice::WriteOnly));
+    elsewhere.write(pngBytes(64, 64));
+    elsewhere.close();
     runner.answer(goldenPoll, answer("Music", "Other", "A"));
     controller.refresh();
     settle();
