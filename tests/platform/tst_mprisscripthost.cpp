@@ -191,6 +191,12 @@ void MprisScriptHostTest::pollFieldsFromAnOddPlayer()
     Host host;
     QCOMPARE(host.run(PlayerScripts::poll()),
              QString("Music\nLine break here\nSingle artist as text\n\nplaying\n\n-2"));
+
+    // A length no whole number of seconds can hold reads as no length, not as a wrapped number.
+    metadata.insert("mpris:length", 1e30);
+    player.setMetadata(metadata);
+    QCOMPARE(host.run(PlayerScripts::poll()),
+             QString("Music\nLine break here\nSingle artist as text\n\nplaying\n\n-2"));
 }
 
 // ---- Commands --------------------------------------------------------------------------------

@@ -49,10 +49,12 @@ QString textOf(const QVariant& value)
 std::optional<qint64> wholeSeconds(const QVariant& micros)
 {
     bool ok = false;
-    const double value = micros.toDouble(&ok);
-    if (!micros.isValid() || !ok || !std::isfinite(value))
+    const double seconds = micros.toDouble(&ok) / 1e6;
+    // Beyond this the rounding has no defined result; no real track is that long.
+    constexpr double limit = 1e15;
+    if (!micros.isValid() || !ok || !std::isfinite(seconds) || std::abs(seconds) > limit)
         return std::nullopt;
-    return std::llround(value / 1e6);
+    return std::llround(seconds);
 }
 
 QVariant unwrap(QVariant value)
