@@ -44,17 +44,20 @@ private slots:
     void mediaFollowsTheSnapshotWithASpring()
     {
         IslandModelFixture f;
-        QList<bool> springs;
+        QList<std::optional<Spring>> springs;
         QList<bool> values;
         auto subscription = f.model.hasMedia.subscribeLater([&](bool present) {
             values.append(present);
-            springs.append(std::holds_alternative<Spring>(Transaction::current()));
+            const auto& animation = Transaction::current();
+            springs.append(std::holds_alternative<Spring>(animation) ? std::optional(std::get<Spring>(animation))
+                                                                      : std::nullopt);
         });
         f.fakes.playerRunner.answer(PlayerScripts::poll(), track("Song", "Band"));
         f.model.start();
         settle(f);
         QCOMPARE(values, QList<bool>{true});
-        QCOMPARE(springs, QList<bool>{true});
+        QCOMPARE(springs.size(), 1);
+        QCOMPARE(springs[0], std::optional(Spring{0.5, 0.8, 0}));
 
         // The same presence again is not told twice; an empty answer takes it away.
         f.fakes.playerNotifications.post("com.spotify.client.PlaybackStateChanged");
