@@ -192,10 +192,8 @@ void IslandModel::createActivityMonitor()
 
 void IslandModel::createHotkey()
 {
-    KeyGrabber* grabber = m_services.keyGrabber;
-    if (!grabber)
-        grabber = (m_ownHotkeyGrabber = std::make_unique<X11KeyGrabber>()).get();
-    m_hotkey = std::make_unique<HotkeyController>(*grabber);
+    // Built after the media keys, whose key grabber it shares.
+    m_hotkey = std::make_unique<HotkeyController>(*m_services.keyGrabber);
 }
 
 void IslandModel::createBattery()

@@ -274,11 +274,9 @@ private:
     std::vector<Subscription> m_subscriptions;
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
-    // e.g. std::unique_ptr<NowPlayingController> m_nowPlaying;
     // Watchers made here when none were handed in; they outlive the controllers over them.
     std::unique_ptr<ScreenLockMonitor> m_ownScreenLock;
     std::unique_ptr<BluetoothConnectWatcher> m_ownBluetooth;
-    std::unique_ptr<KeyGrabber> m_ownHotkeyGrabber;
     // The media keys' own services when none were handed in; the key grabber is the hotkey's too.
     std::unique_ptr<KeyGrabber> m_ownKeyGrabber;
     std::unique_ptr<AccessibilityTrust> m_ownAccessibilityTrust;
