@@ -95,6 +95,8 @@ void JsonFileUserDefaults::readFile()
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (auto value = decode(it.value()))
             stored.insert(it.key(), *value);
+        else
+            m_undecodable.insert(it.key(), it.value());
     }
     load(stored);
 }
@@ -110,11 +112,12 @@ void JsonFileUserDefaults::setAside(const QString& reason)
         m_filePath.clear(); // never overwrite what we could not keep
 }
 
-void JsonFileUserDefaults::persist(const QVariantMap& stored, const QString&)
+void JsonFileUserDefaults::persist(const QVariantMap& stored, const QString& changedKey)
 {
+    m_undecodable.remove(changedKey);
     if (m_filePath.isEmpty())
         return;
-    QJsonObject root;
+    QJsonObject root = m_undecodable;
     for (auto it = stored.begin(); it != stored.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());

@@ -2,6 +2,8 @@
 
 #include "core/UserDefaults.h"
 
+#include <QJsonObject>
+
 /// Stored values in one JSON file that keeps each value's type, rewritten atomically on every write.
 /// A file that doesn't parse is moved aside (never overwritten) and the domain starts empty.
 class JsonFileUserDefaults : public UserDefaults {
@@ -20,4 +22,6 @@ private:
     void setAside(const QString& reason);
 
     QString m_filePath;
+    // Entries this version cannot decode, written back unchanged until their key is set or removed.
+    QJsonObject m_undecodable;
 };

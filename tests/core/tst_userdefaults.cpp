@@ -1,5 +1,7 @@
 #include "core/JsonFileUserDefaults.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <limits>
@@ -76,6 +78,32 @@ private slots:
         QCOMPARE(reread.dataForKey("data"), std::optional<QByteArray>("[\"shelf\",false]"));
         QVERIFY(std::isnan(reread.doubleForKey("nan")));
         QVERIFY(!reread.dataForKey("s").has_value());
+    }
+
+    void undecodableEntriesSurviveOtherWrites()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"qh_quick_notes": {"type": "future-type", "value": [1, 2]},
+                          "gone": {"type": "integer", "value": true},
+                          "ok": {"type": "bool", "value": true}})");
+        }
+        {
+            JsonFileUserDefaults defaults(path);
+            QVERIFY(!defaults.hasStoredValue("qh_quick_notes"));
+            QVERIFY(defaults.boolForKey("ok"));
+            defaults.setBool("other", true);
+            defaults.setBool("gone", false); // setting a key replaces its undecodable entry
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(root.value("qh_quick_notes").toObject().value("type").toString(), QString("future-type"));
+        QCOMPARE(root.value("gone").toObject().value("type").toString(), QString("bool"));
+        QVERIFY(root.contains("other"));
     }
 
     void unreadableFileIsNeverWritten()
