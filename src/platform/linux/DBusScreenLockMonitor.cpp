@@ -220,10 +220,8 @@ void DBusScreenLockMonitor::onScreenSaverActiveChanged(bool active, const QDBusM
     if (m_source != Source::screenSaver || message.path() != kScreenSaverPath
         || !m_screenSaverOwner.sentByOwner(message))
         return;
-    if (active)
-        reportLocked();
-    else
-        reportUnlocked();
+    // A repeated state is no new lock or unlock.
+    applyLockedHint(active);
 }
 
 void DBusScreenLockMonitor::choose(Source source)
