@@ -116,7 +116,8 @@ private slots:
 
         upower.setOnline(false, 64);
         QTRY_VERIFY(!battery.controller.snapshot->isPluggedIn);
-        QCOMPARE(battery.controller.snapshot->isCharging, false);
+        // The battery's own change is a later signal than the adapter's.
+        QTRY_COMPARE(battery.controller.snapshot->isCharging, false);
         upower.setOnline(true, 63);
         QTRY_COMPARE(battery.fired, 1);
         QTRY_COMPARE(battery.controller.snapshot->percent, 63);
