@@ -17,19 +17,18 @@
 #include "platform/linux/DBusScreenLockMonitor.h"
 #include "platform/linux/UPowerPowerSource.h"
 #include "platform/linux/X11KeyGrabber.h"
-#include "platform/ScriptQueue.h"
-#include "platform/linux/MprisNotificationBridge.h"
-#include "platform/linux/MprisScriptHost.h"
-#include "platform/linux/NetworkHttpClient.h"
-#include "platform/linux/XdgWorkspace.h"
-#include "platform/linux/QClipboardPasteboard.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/AudioOutput.h"
 #include "platform/Brightness.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "platform/linux/SysfsBrightness.h"
 #include "platform/linux/X11AccessibilityTrust.h"
-#include "platform/Pasteboard.h"
+#include "platform/ScriptQueue.h"
+#include "platform/linux/MprisNotificationBridge.h"
+#include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/NetworkHttpClient.h"
+#include "platform/linux/XdgWorkspace.h"
+#include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ProcSystemStats.h"
 
@@ -282,13 +281,10 @@ void IslandModel::applyHotkeySettings()
 {
     const qint64 keyCode = m_settings.quickNoteHotkeyKeyCode();
     const qint64 modifiers = m_settings.quickNoteHotkeyModifiers();
-    // Values that do not fit come from outside the program (a hand-edited defaults file).
-    // Clamping would silently pick another key and keeping the old one would grab a combination
-    // the user did not store, so the shortcut goes inert until one that fits is recorded.
-    if (keyCode < 0 || keyCode > 0xFFFF || modifiers < 0) {
-        m_hotkey->setModifiers(0);
+    // Values that do not fit come from outside the program; clamping them would silently pick
+    // another key, so the shortcut in force stays.
+    if (keyCode < 0 || keyCode > 0xFFFF || modifiers < 0)
         return;
-    }
     m_hotkey->setKeyCode(static_cast<uint16_t>(keyCode));
     m_hotkey->setModifiers(static_cast<quint64>(modifiers) & MacKeyTranslation::kModifierMask);
 }

@@ -140,25 +140,24 @@ private slots:
         f.model.start();
         QVERIFY(f.fakes.keyGrabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
 
-        // Values that cannot be a key leave the hotkey inert: no modifiers, nothing grabbed.
+        // Values that cannot be a key leave the shortcut in force.
         f.settings.quickNoteHotkeyKeyCode = 70000;
-        QCOMPARE(hotkey.modifiers(), quint64(0));
-        QVERIFY(!f.fakes.keyGrabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
         f.settings.quickNoteHotkeyKeyCode = -1;
-        QCOMPARE(hotkey.modifiers(), quint64(0));
+        QCOMPARE(hotkey.keyCode(), uint16_t(40));
+        f.settings.quickNoteHotkeyModifiers = -0x80000;
+        QCOMPARE(hotkey.modifiers(), quint64(0x100000));
+        QVERIFY(f.fakes.keyGrabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
 
         // Once both fit again, both are applied.
         f.settings.quickNoteHotkeyModifiers = 0x80000;
-        QCOMPARE(hotkey.modifiers(), quint64(0)); // the stored key code is still out of range
+        QCOMPARE(hotkey.keyCode(), uint16_t(40)); // the stored key code is still out of range
+        QCOMPARE(hotkey.modifiers(), quint64(0x100000));
         f.settings.quickNoteHotkeyKeyCode = 49;
         QCOMPARE(hotkey.keyCode(), uint16_t(49));
         QCOMPARE(hotkey.modifiers(), quint64(0x80000));
-
-        f.settings.quickNoteHotkeyModifiers = -0x80000;
-        QCOMPARE(hotkey.modifiers(), quint64(0));
     }
 
-    void storedOutOfRangeValuesLeaveTheHotkeyInert()
+    void storedOutOfRangeValuesKeepTheDefaultShortcut()
     {
         MemoryUserDefaults defaults;
         defaults.setInteger(QStringLiteral("quickNoteHotkeyKeyCode"), qint64(1) << 40);
@@ -168,7 +167,8 @@ private slots:
         VirtualScheduler scheduler;
         IslandTestServices fakes;
         IslandModel model{settings, scheduler, fakes.services()};
-        QCOMPARE(model.quickNoteHotkey().modifiers(), quint64(0));
+        QCOMPARE(model.quickNoteHotkey().keyCode(), uint16_t(49));
+        QCOMPARE(model.quickNoteHotkey().modifiers(), quint64(0x80000));
     }
 };
 
