@@ -184,10 +184,11 @@ QString ShelfController::storeEntry(const Accepted& source, bool move)
     if (!destination.isEmpty() || source.kind == Source::InsideTray)
         return destination;
     // Across file systems (or whenever the rename fails): copy, and delete the source only
-    // once the copy is complete and in place. A failed removal leaves both.
+    // once the copy is complete and in place. A failed removal leaves both; FIFOs, devices and
+    // sockets, which no copy carries, stay where they were.
     destination = copyInto(source.path, m_trayPath, source.name, true);
     if (!destination.isEmpty())
-        m_fileOps->removeTree(source.path);
+        m_fileOps->removeTree(source.path, FileOps::SpecialFiles::keep);
     return destination;
 }
 
@@ -343,7 +344,7 @@ void ShelfController::saveAllToNewDesktopFolder()
         if (!placeByRename(item.path(), folder, name, false).isEmpty())
             continue;
         if (!copyInto(item.path(), folder, name, false).isEmpty())
-            m_fileOps->removeTree(item.path());
+            m_fileOps->removeTree(item.path(), FileOps::SpecialFiles::keep);
     }
     reload();
     reportChange();

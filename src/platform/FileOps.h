@@ -36,8 +36,12 @@ public:
     /// Every write is checked and synced; FIFOs, devices and sockets inside a folder are left
     /// out. On failure part of the copy may remain at `to`; the caller removes it.
     virtual Result copyTree(const QString& from, const QString& to) = 0;
+    /// What `removeTree` does with FIFOs, devices and sockets inside a folder.
+    enum class SpecialFiles { remove, keep };
     /// Removes the entry at `path`, a folder with its contents. Ok only when all of it is gone.
-    virtual Result removeTree(const QString& path) = 0;
+    /// With `keep`, FIFOs, devices and sockets stay, with the folders that hold them: the source
+    /// of a move keeps what its copy had to leave out.
+    virtual Result removeTree(const QString& path, SpecialFiles special = SpecialFiles::remove) = 0;
     /// Moves the entry to the user's Trash.
     virtual Result moveToTrash(const QString& path) = 0;
     /// Creates one folder, failing with Exists when anything is already at `path`.

@@ -347,6 +347,15 @@ private slots:
         QVERIFY(!TrayFixture::exists(shm.filePath("file.txt")));
         QVERIFY(!TrayFixture::exists(shm.filePath("folder")));
         QCOMPARE(TrayFixture::allEntries(fx.tray), (QStringList{"file.txt", "folder"}));
+
+        // A FIFO cannot be copied: a moved folder that holds one leaves it, and its folders, behind.
+        TrayFixture::write(shm.filePath("withpipe/data.txt"), "data");
+        QVERIFY(QDir().mkpath(shm.filePath("withpipe/sub")));
+        QCOMPARE(::mkfifo(QFile::encodeName(shm.filePath("withpipe/sub/pipe")).constData(), 0600), 0);
+        shelf.addFiles({QUrl::fromLocalFile(shm.filePath("withpipe"))}, true);
+        QCOMPARE(TrayFixture::read(fx.in("withpipe/data.txt")), QByteArray("data"));
+        QVERIFY(!TrayFixture::exists(shm.filePath("withpipe/data.txt")));
+        QVERIFY(TrayFixture::exists(shm.filePath("withpipe/sub/pipe")));
     }
 
     void evictionTakesEarliestArrivalsToTheTrash()

@@ -127,6 +127,25 @@ private slots:
         QCOMPARE(TrayFixture::read(fx.out("precious/keep.txt")), QByteArray("keep"));
     }
 
+    void removeTreeCanKeepWhatNoCopyCarries()
+    {
+        TrayFixture fx;
+        PosixFileOps ops;
+        TrayFixture::write(fx.out("moved/a.txt"), "a");
+        TrayFixture::write(fx.out("moved/sub/b.txt"), "b");
+        TrayFixture::write(fx.out("moved/plain/c.txt"), "c");
+        QCOMPARE(::mkfifo(QFile::encodeName(fx.out("moved/sub/pipe")).constData(), 0600), 0);
+
+        QCOMPARE(ops.removeTree(fx.out("moved"), FileOps::SpecialFiles::keep), Result::Failed);
+        QVERIFY(TrayFixture::exists(fx.out("moved/sub/pipe")));
+        QVERIFY(!TrayFixture::exists(fx.out("moved/a.txt")));
+        QVERIFY(!TrayFixture::exists(fx.out("moved/sub/b.txt")));
+        QVERIFY(!TrayFixture::exists(fx.out("moved/plain")));
+
+        QCOMPARE(ops.removeTree(fx.out("moved")), Result::Ok);
+        QVERIFY(!TrayFixture::exists(fx.out("moved")));
+    }
+
     void arrivalTimeFollowsARenameNotTheContent()
     {
         TrayFixture fx;

@@ -46,13 +46,13 @@ public:
                 return *forced;
         return result;
     }
-    Result removeTree(const QString& path) override
+    Result removeTree(const QString& path, SpecialFiles special = SpecialFiles::remove) override
     {
         removed << path;
         if (onRemove)
             if (auto result = onRemove(path))
                 return *result;
-        return PosixFileOps::removeTree(path);
+        return PosixFileOps::removeTree(path, special);
     }
     Result moveToTrash(const QString& path) override
     {

@@ -171,11 +171,14 @@ Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
     return Step::Skipped;
 }
 
-bool removeEntry(int dir, const char* name, int depth)
+bool removeEntry(int dir, const char* name, int depth, FileOps::SpecialFiles special)
 {
     struct stat st {};
     if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
+    const bool isSpecial = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+    if (isSpecial && special == FileOps::SpecialFiles::keep)
+        return false;
     if (!S_ISDIR(st.st_mode))
         return ::unlinkat(dir, name, 0) == 0 || errno == ENOENT;
     if (depth > kMaxCopyDepth * 4)
@@ -190,7 +193,7 @@ bool removeEntry(int dir, const char* name, int depth)
     while (struct dirent* entry = ::readdir(listing)) {
         if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
             continue;
-        allGone = removeEntry(folder.get(), entry->d_name, depth + 1) && allGone;
+        allGone = removeEntry(folder.get(), entry->d_name, depth + 1, special) && allGone;
     }
     ::closedir(listing);
     return allGone && (::unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
@@ -295,9 +298,9 @@ FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to)
     return Result::Failed;
 }
 
-FileOps::Result PosixFileOps::removeTree(const QString& path)
+FileOps::Result PosixFileOps::removeTree(const QString& path, SpecialFiles special)
 {
-    return removeEntry(AT_FDCWD, encoded(path).constData(), 0) ? Result::Ok : Result::Failed;
+    return removeEntry(AT_FDCWD, encoded(path).constData(), 0, special) ? Result::Ok : Result::Failed;
 }
 
 FileOps::Result PosixFileOps::moveToTrash(const QString& path)

@@ -12,7 +12,7 @@ public:
 
     Result renameNoReplace(const QString& from, const QString& to) override;
     Result copyTree(const QString& from, const QString& to) override;
-    Result removeTree(const QString& path) override;
+    Result removeTree(const QString& path, SpecialFiles special = SpecialFiles::remove) override;
     Result moveToTrash(const QString& path) override;
     Result makeDirectory(const QString& path) override;
     Result syncDirectory(const QString& path) override;
