@@ -151,6 +151,9 @@ private slots:
         // Hidden by a lock and shown again: the window manager gets the states afresh.
         f.screenLock.lock();
         QTRY_VERIFY(!panel.isVisible());
+        // The window manager drops the states once it has seen the window withdrawn; a show that
+        // came before that would have its fresh states dropped too (a real unlock comes seconds later).
+        QTRY_VERIFY(!windowProperty(id, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_ABOVE")));
         f.screenLock.unlock();
         f.scheduler.advance(0.7);
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
