@@ -135,7 +135,7 @@ private slots:
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const QRect expected(screen.center().x() + 1 - 440, 0, 880, 720);
-        QCOMPARE(panel.geometry(), expected);
+        QTRY_COMPARE(panel.geometry(), expected);
         QTRY_COMPARE(rootGeometry(id).topLeft(), QPoint(qRound(expected.x() * f.ratio()), 0));
         QCOMPARE(rootGeometry(id).size(), expected.size() * f.ratio());
 
