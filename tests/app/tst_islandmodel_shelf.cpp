@@ -1,5 +1,6 @@
 #include "controllers/ShelfController.h"
 #include "support/IslandTestServices.h"
+#include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 
 #include <QtTest>
@@ -117,10 +118,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
-    QDir().mkpath(home.filePath(".local/share"));
+    TemporaryDataHome home;
     QGuiApplication app(argc, argv);
     IslandShelfWiringTest test;
     return QTest::qExec(&test, argc, argv);

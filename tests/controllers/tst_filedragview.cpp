@@ -6,6 +6,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeThumbnailer.h"
 #include "platform/fake/FaultyFileOps.h"
+#include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 
 #include <QtTest>
@@ -238,10 +239,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
-    QDir().mkpath(home.filePath(".local/share"));
+    TemporaryDataHome home;
     QApplication app(argc, argv);
     FileDragViewTest test;
     return QTest::qExec(&test, argc, argv);

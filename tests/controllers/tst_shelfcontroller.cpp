@@ -4,6 +4,7 @@
 #include "platform/fake/FakeThumbnailer.h"
 #include "platform/fake/FaultyFileOps.h"
 #include "platform/linux/InotifyFolderWatcher.h"
+#include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 
 #include <QtTest>
@@ -795,11 +796,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Point the data home (tray folder, Trash) into a temporary folder before Qt reads it.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(".local/share")));
-    QDir().mkpath(home.filePath(".local/share"));
+    TemporaryDataHome home;
     QGuiApplication app(argc, argv);
     ShelfControllerTest test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+/// Points HOME and the data home (tray folder, Trash) into a temporary folder for the whole test
+/// program. Make it before the application object, which reads them once.
+class TemporaryDataHome {
+public:
+    TemporaryDataHome()
+    {
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(".local/share")));
+        QDir().mkpath(m_home.filePath(".local/share"));
+    }
+
+private:
+    QTemporaryDir m_home;
+};
