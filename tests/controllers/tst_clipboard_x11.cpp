@@ -4,6 +4,7 @@
 #include "controllers/ClipboardController.h"
 #include "core/QtScheduler.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "support/EncodedImage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -127,12 +128,8 @@ private slots:
 
     void aPngImageIsRecorded()
     {
-        QImage image(9, 6, QImage::Format_RGB32);
-        image.fill(QColor(0x30, 0xD1, 0x58));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(image.save(&buffer, "PNG"));
+        const QByteArray png = encodedImage(9, 6, "PNG", QColor(0x30, 0xD1, 0x58));
+        QVERIFY(!png.isEmpty());
 
         QVERIFY(xclipCopies({"-t", "image/png"}, png, QStringLiteral("image/png")));
         pollNow();

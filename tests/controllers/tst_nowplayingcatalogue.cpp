@@ -8,27 +8,15 @@
 #include "platform/fake/FakeScriptRunner.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/NetworkHttpClient.h"
+#include "support/EncodedImage.h"
 #include "support/LoopbackHttpServer.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-QByteArray pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 const QString searchTarget = QStringLiteral("/search?term=Band%20Record&entity=album&limit=1");
 
@@ -110,7 +98,7 @@ void NowPlayingCatalogueTest::search()
     response.body = answer;
     response.stall = stall;
     f.server.route(searchTarget, response);
-    f.server.route("/art/300x300bb.png", pngBytes(600, 600));
+    f.server.route("/art/300x300bb.png", encodedImage(600, 600));
     QVERIFY(f.firstAttempt());
     QTEST(f.server.requests(), "requests");
     QFETCH(bool, published);

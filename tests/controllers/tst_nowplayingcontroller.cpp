@@ -6,8 +6,8 @@
 #include "platform/fake/FakeNotificationCenter.h"
 #include "platform/fake/FakeScriptRunner.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "support/EncodedImage.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -95,26 +95,10 @@ QString answer(const QString& app, const QString& title, const QString& artist, 
     return QStringList{app, title, artist, album, state, duration, position}.join('\n');
 }
 
-QByteArray pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 /// A JPEG stored `width` x `height` whose EXIF orientation says to turn it a quarter (6).
 QByteArray jpegWithOrientation6(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
+    const QByteArray jpeg = encodedImage(width, height, "JPEG");
     const QByteArray tiff = QByteArray("MM\0*\0\0\0\x08", 8)        // big-endian header, IFD at 8
                             + QByteArray("\0\x01", 2)                // one entry
                             + QByteArray("\x01\x12\0\x03\0\0\0\x01\0\x06\0\0", 12) // Orientation SHORT 6
@@ -581,7 +565,7 @@ void NowPlayingControllerTest::musicWithoutArtworkSearchesTheCatalogue()
     f.runner.answer(goldenMusicArtwork('"' + path + '"'), "");
     const QUrl search = NowPlayingController::catalogueSearchUrl(catalogue, "T", "A", "Album");
     f.http.serve(search, QByteArray(R"({"results":[{"artworkUrl100":"https://img.test/x/100x100bb.png"}]})"));
-    f.http.serve(QUrl("https://img.test/x/300x300bb.png"), pngBytes(300, 300));
+    f.http.serve(QUrl("https://img.test/x/300x300bb.png"), encodedImage(300, 300));
     f.startWith(answer("Music", "T", "A"));
     // Same attempt: no retry wait between the empty script answer and the search.
     QCOMPARE(f.http.requested, QList<QUrl>({search, QUrl("https://img.test/x/300x300bb.png")}));
@@ -618,7 +602,7 @@ void NowPlayingControllerTest::musicArtworkPathIsEscapedAndOtherPathsIgnored()
                       [&](const QString&) {
                           QFile file(path);
                           file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-                          file.write(pngBytes(1000, 500));
+                          file.write(encodedImage(1000, 500));
                           return std::optional<QString>(answeredPath);
                       });
     controller.start();
@@ -641,7 +625,7 @@ void NowPlayingControllerTest::musicArtworkPathIsEscapedAndOtherPathsIgnored()
     answeredPath = base.filePath("elsewhere.png");
     QFile elsewhere(answeredPath);
     QVERIFY(elsewhere.open(QIODevice::WriteOnly));
-    elsewhere.write(pngBytes(64, 64));
+    elsewhere.write(encodedImage(64, 64));
     elsewhere.close();
     runner.answer(goldenPoll, answer("Music", "Other", "A"));
     controller.refresh();
@@ -668,7 +652,7 @@ void NowPlayingControllerTest::spotifyArtworkAddress()
     QFETCH(QString, requested);
     Fixture f;
     f.runner.answer(goldenSpotifyArtwork, scriptAnswer);
-    f.http.serve(QUrl(requested), pngBytes(300, 300));
+    f.http.serve(QUrl(requested), encodedImage(300, 300));
     f.startWith(answer("Spotify", "Song", "Band", "playing", "200", "1", ""));
     QCOMPARE(f.http.requested.size(), 1);
     if (requested == "search") {
@@ -733,13 +717,13 @@ void NowPlayingControllerTest::lateResultsForAnotherTrackAreDropped()
 {
     Fixture f;
     f.runner.answer(goldenSpotifyArtwork, "https://img.test/a.png");
-    f.http.serve(QUrl("https://img.test/a.png"), pngBytes(200, 200));
+    f.http.serve(QUrl("https://img.test/a.png"), encodedImage(200, 200));
     f.http.setHolding(true);
     f.startWith(answer("Spotify", "A", "X"));
     QCOMPARE(f.http.heldCount(), 1);
 
     f.runner.answer(goldenSpotifyArtwork, "https://img.test/b.png");
-    f.http.serve(QUrl("https://img.test/b.png"), pngBytes(100, 50));
+    f.http.serve(QUrl("https://img.test/b.png"), encodedImage(100, 50));
     f.answerPoll(answer("Spotify", "B", "X"));
     f.http.releaseAll();
     f.settle();
@@ -771,7 +755,7 @@ void NowPlayingControllerTest::emptyPollVoidsLookupsUnderWay()
 {
     Fixture f;
     f.runner.answer(goldenSpotifyArtwork, "https://img.test/a.png");
-    f.http.serve(QUrl("https://img.test/a.png"), pngBytes(200, 200));
+    f.http.serve(QUrl("https://img.test/a.png"), encodedImage(200, 200));
     f.http.setHolding(true);
     f.startWith(answer("Spotify", "A", "X"));
     f.answerPoll(std::nullopt);
@@ -842,9 +826,9 @@ void NowPlayingControllerTest::thumbnail_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << pngBytes(1000, 500) << QSize(160, 80);
-    QTest::newRow("tall") << pngBytes(300, 600) << QSize(80, 160);
-    QTest::newRow("small stays") << pngBytes(100, 40) << QSize(100, 40);
+    QTest::newRow("wide") << encodedImage(1000, 500) << QSize(160, 80);
+    QTest::newRow("tall") << encodedImage(300, 600) << QSize(80, 160);
+    QTest::newRow("small stays") << encodedImage(100, 40) << QSize(100, 40);
     QTest::newRow("orientation applied") << jpegWithOrientation6(400, 200) << QSize(80, 160);
     QTest::newRow("garbage") << QByteArray("\x89PNG garbage", 12) << QSize();
     QTest::newRow("empty") << QByteArray() << QSize();

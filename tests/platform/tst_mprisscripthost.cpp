@@ -1,16 +1,15 @@
 #include "platform/PlayerScripts.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/MprisScriptHost.h"
+#include "support/EncodedImage.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/PrivateDBus.h"
 
-#include <QBuffer>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -67,17 +66,6 @@ struct Host {
     MprisScriptHost host;
     ScriptQueue queue;
 };
-
-QByteArray pngBytes()
-{
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 } // namespace
 
@@ -299,7 +287,7 @@ void MprisScriptHostTest::musicArtworkCopiesTheLocalPicture()
     const QString picture = dir.filePath("cover.png");
     QFile file(picture);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(pngBytes());
+    file.write(encodedImage(40, 20));
     file.close();
     const QString target = dir.filePath("private/Nimbrel.artwork.dat");
     QVERIFY(QDir().mkpath(dir.filePath("private")));
@@ -310,7 +298,7 @@ void MprisScriptHostTest::musicArtworkCopiesTheLocalPicture()
     QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), target);
     QFile copied(target);
     QVERIFY(copied.open(QIODevice::ReadOnly));
-    QCOMPARE(copied.readAll(), pngBytes());
+    QCOMPARE(copied.readAll(), encodedImage(40, 20));
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0600));
@@ -329,7 +317,7 @@ void MprisScriptHostTest::musicArtworkNeverFollowsAPlantedLink()
     const QString picture = dir.filePath("cover.png");
     QFile file(picture);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(pngBytes());
+    file.write(encodedImage(40, 20));
     file.close();
     const QString victim = dir.filePath("victim.txt");
     QFile victimFile(victim);
