@@ -4,7 +4,6 @@
 
 #include <QDBusConnection>
 #include <QSignalSpy>
-#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -17,18 +16,14 @@ const QString musicPosted = QStringLiteral("com.apple.Music.playerInfo");
 /// A bridge on its own connection that counts what it posts.
 struct Bridge {
     Bridge()
-        : name(QStringLiteral("bridge-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-          bridge(QDBusConnection::connectToBus(testBusAddress(), name))
     {
         for (const QString& notification : {spotifyPosted, musicPosted, QStringLiteral("com.apple.iTunes.playerInfo")})
             tokens.append(bridge.observe(notification, [this, notification] { posted.append(notification); }));
     }
-    ~Bridge() { QDBusConnection::disconnectFromBus(name); }
-
     bool waitReady() { return QTest::qWaitFor([this] { return bridge.isReady(); }, 5000); }
 
-    QString name;
-    MprisNotificationBridge bridge;
+    BusConnection bus{testBusAddress()};
+    MprisNotificationBridge bridge{bus.connection};
     QList<NotificationCenter::Token> tokens;
     QStringList posted;
 };
@@ -120,9 +115,9 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
     QVERIFY(b.waitReady());
 
     // Another program emits the player's signals on the player's path without owning a name.
-    const QString spooferName = QStringLiteral("spoofer");
     {
-        QDBusConnection spoofer = QDBusConnection::connectToBus(m_bus.address(), spooferName);
+        BusConnection spooferConnection{m_bus.address()};
+        QDBusConnection& spoofer = spooferConnection.connection;
         QDBusMessage changed = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
                                                           "PropertiesChanged");
         changed << QString("org.mpris.MediaPlayer2.Player") << QVariantMap{{"PlaybackStatus", "Playing"}}
@@ -139,7 +134,6 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
         spoofer.send(owner);
         flush(spoofer);
     }
-    QDBusConnection::disconnectFromBus(spooferName);
 
     music.emitPropertiesChanged();
     QTRY_COMPARE(b.posted.size(), 1);

@@ -10,9 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -34,18 +32,8 @@ struct Players {
 /// A script host on its own connection, driven through the real script queue so every call
 /// happens off the main thread while the main thread serves the fake players.
 struct Host {
-    Host(const QString& artworkPath = {})
-        : name(QStringLiteral("host-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-          connection(QDBusConnection::connectToBus(testBusAddress(), name)),
-          host(connection, artworkPath, 300),
-          queue(host)
-    {
-    }
-    ~Host()
-    {
-        queue.waitForIdle(10000);
-        QDBusConnection::disconnectFromBus(name);
-    }
+    Host(const QString& artworkPath = {}) : host(bus.connection, artworkPath, 300), queue(host) {}
+    ~Host() { queue.waitForIdle(10000); }
 
     /// The script's output, or "<failed>" when it gave nothing.
     QString run(const QString& source)
@@ -61,8 +49,7 @@ struct Host {
         return output->value_or(failed);
     }
 
-    QString name;
-    QDBusConnection connection;
+    BusConnection bus{testBusAddress()};
     MprisScriptHost host;
     ScriptQueue queue;
 };
@@ -358,27 +345,13 @@ void MprisScriptHostTest::noCallAsksTheBusToStartAPlayer()
         QVERIFY(service.open(QIODevice::WriteOnly));
         service.write(QString("[D-BUS Service]\nName=%1\nExec=/usr/bin/touch %2\n").arg(name, mark).toUtf8());
     }
-    QFile config(dir.filePath("bus.conf"));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                         "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                         "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
-                         "<servicedir>%2</servicedir>"
-                         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                         "</policy></busconfig>\n")
-                     .arg(dir.path(), dir.filePath("services"))
-                     .toUtf8());
-    config.close();
-    QProcess daemon;
-    daemon.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--nopidfile", "--print-address"});
-    QVERIFY(daemon.waitForStarted());
-    QVERIFY(daemon.waitForReadyRead(10000));
-    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    PrivateDBus activationBus;
+    const QString address = activationBus.start(dir.filePath("services"));
+    QVERIFY(!address.isEmpty());
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, "activation-host");
-        QVERIFY(bus.isConnected());
-        MprisScriptHost host(bus, dir.filePath("art.dat"), 1000);
+        BusConnection client{address};
+        QVERIFY(client.connection.isConnected());
+        MprisScriptHost host(client.connection, dir.filePath("art.dat"), 1000);
         for (const QString& source :
              {PlayerScripts::poll(), PlayerScripts::command("playpause"),
               PlayerScripts::command("next track", PlayerScripts::Order::spotifyFirst), PlayerScripts::seek(3),
@@ -389,12 +362,9 @@ void MprisScriptHostTest::noCallAsksTheBusToStartAPlayer()
         // The same call with the bus's default flag does start it: the set-up can tell.
         QDBusMessage call = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.spotify", "/org/mpris/MediaPlayer2",
                                                            "org.freedesktop.DBus.Peer", "Ping");
-        bus.call(call, QDBus::Block, 2000);
+        client.connection.call(call, QDBus::Block, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);
     }
-    QDBusConnection::disconnectFromBus("activation-host");
-    daemon.terminate();
-    daemon.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(MprisScriptHostTest)

@@ -24,19 +24,23 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    /// Starts the bus; the address, or empty when it did not start.
-    QString start()
+    /// Starts the bus; the address, or empty when it did not start. Only the services described in
+    /// `serviceDirectory` can be started on demand; by default none: a name nobody owns must stay
+    /// unowned, never start a real daemon.
+    QString start(const QString& serviceDirectory = {})
     {
-        // No service directories: a name nobody owns must stay unowned, never start a real daemon.
         QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
         if (!m_dir.isValid() || !config.open(QIODevice::WriteOnly))
             return {};
+        const QString services = serviceDirectory.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("<servicedir>%1</servicedir>").arg(serviceDirectory);
         config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
                                     "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>"
+                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen><auth>EXTERNAL</auth>%2"
                                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
-                         .arg(m_dir.path())
+                         .arg(m_dir.path(), services)
                          .toUtf8());
         config.close();
         m_process.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--nopidfile",
