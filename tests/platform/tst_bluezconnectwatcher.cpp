@@ -7,7 +7,6 @@
 
 #include <QDBusObjectPath>
 #include <QTest>
-#include <QUuid>
 
 namespace {
 const QString kBlueZ = QStringLiteral("org.bluez");

@@ -6,7 +6,6 @@
 #include <QDBusObjectPath>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUuid>
 
 namespace {
 const QString kLogind = QStringLiteral("org.freedesktop.login1");
@@ -19,7 +18,6 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 
-/// A fresh connection to the private bus, standing in for the system bus or for a spoofer.
 enum class SessionLookup { byPid, byUserDisplay };
 
 /// logind with one session whose LockedHint starts unlocked.

@@ -5,7 +5,6 @@
 
 #include <QDBusObjectPath>
 #include <QTest>
-#include <QUuid>
 
 namespace {
 const QString kUPower = QStringLiteral("org.freedesktop.UPower");
