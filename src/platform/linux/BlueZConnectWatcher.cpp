@@ -1,10 +1,10 @@
 #include "platform/linux/BlueZConnectWatcher.h"
 
 #include "platform/linux/DBusAsyncCall.h"
+#include "platform/linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
 
 namespace {
 const QString kService = QStringLiteral("org.bluez");
@@ -12,11 +12,6 @@ const QString kDevice = QStringLiteral("org.bluez.Device1");
 const QString kObjectManager = QStringLiteral("org.freedesktop.DBus.ObjectManager");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kConnected = QStringLiteral("Connected");
-
-QVariant plain(const QVariant& value)
-{
-    return value.userType() == qMetaTypeId<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
-}
 
 /// `a{sa{sv}}`: interface name -> properties.
 QHash<QString, QVariantMap> interfacesFrom(const QDBusArgument& argument)
@@ -41,7 +36,7 @@ QVariantMap plainMap(const QVariantMap& map)
 {
     QVariantMap result;
     for (auto it = map.begin(); it != map.end(); ++it)
-        result.insert(it.key(), plain(it.value()));
+        result.insert(it.key(), plainDBusValue(it.value()));
     return result;
 }
 

@@ -1,10 +1,10 @@
 #include "platform/linux/DBusScreenLockMonitor.h"
 
 #include "platform/linux/DBusAsyncCall.h"
+#include "platform/linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -19,13 +19,6 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString kScreenSaverService = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString kScreenSaverInterface = QStringLiteral("org.freedesktop.ScreenSaver");
-
-QVariant unwrapVariant(const QVariant& value)
-{
-    if (value.canConvert<QDBusVariant>())
-        return value.value<QDBusVariant>().variant();
-    return value;
-}
 
 /// The object path of a logind `(so)` pair such as `User.Display`; empty when malformed.
 QString pathOfPair(const QVariant& value)
@@ -136,7 +129,7 @@ void DBusScreenLockMonitor::askLogindForUserDisplay()
         callAsync(m_systemBus, get, [this](const QDBusMessage& answer) {
             const auto values = answer.arguments();
             const QString path = answer.type() == QDBusMessage::ReplyMessage && !values.isEmpty()
-                                     ? pathOfPair(unwrapVariant(values.first()))
+                                     ? pathOfPair(plainDBusValue(values.first()))
                                      : QString();
             if (path.isEmpty() || path == QLatin1String("/"))
                 useScreenSaver();
@@ -167,7 +160,7 @@ void DBusScreenLockMonitor::readLockedHint()
         const auto args = reply.arguments();
         if (reply.type() != QDBusMessage::ReplyMessage || args.isEmpty())
             return;
-        const QVariant value = unwrapVariant(args.first());
+        const QVariant value = plainDBusValue(args.first());
         if (value.typeId() != QMetaType::Bool)
             return;
         // The first answer is the baseline; later answers follow an invalidation and count.
@@ -186,7 +179,7 @@ void DBusScreenLockMonitor::onSessionPropertiesChanged(const QString& interface,
         return;
     const auto it = changed.find(QStringLiteral("LockedHint"));
     if (it != changed.end()) {
-        const QVariant value = unwrapVariant(*it);
+        const QVariant value = plainDBusValue(*it);
         if (value.typeId() == QMetaType::Bool)
             applyLockedHint(value.toBool());
     } else if (invalidated.contains(QStringLiteral("LockedHint"))) {

@@ -1,10 +1,10 @@
 #include "platform/linux/UPowerPowerSource.h"
 
 #include "platform/linux/DBusAsyncCall.h"
+#include "platform/linux/DBusValue.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
-#include <QDBusVariant>
 
 #include <cmath>
 
@@ -32,13 +32,6 @@ QVariantMap propertiesOf(const QDBusMessage& reply)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
     return qdbus_cast<QVariantMap>(reply.arguments().first());
-}
-
-QVariant plain(const QVariant& value)
-{
-    return value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>()
-               ? value.value<QDBusVariant>().variant()
-               : value;
 }
 
 uint unsignedOf(const QVariantMap& properties, const QString& key)
@@ -260,7 +253,7 @@ void UPowerPowerSource::onPropertiesChanged(const QString& interface, const QVar
         return;
     }
     for (auto it = changed.begin(); it != changed.end(); ++it)
-        target->insert(it.key(), plain(it.value()));
+        target->insert(it.key(), plainDBusValue(it.value()));
     emit this->changed();
 }
 
