@@ -5,6 +5,7 @@
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ProcSystemStats.h"
 #include "support/SysFixture.h"
+#include "support/ThisMachine.h"
 
 #include <QtTest>
 
@@ -485,7 +486,8 @@ private slots:
         SystemMonitorController monitor(scheduler, stats, sensors, random);
         QVERIFY(monitor.cores() >= 1);
         QVERIFY(!monitor.chip().isEmpty());
-        QVERIFY(!monitor.volumes().isEmpty());
+        if (rootIsOnABlockDevice())
+            QVERIFY(!monitor.volumes().isEmpty());
         for (const VolumeInfo& v : monitor.volumes())
             QVERIFY(v.totalGB >= 1e-9 && v.freeGB >= 0 && v.freeGB <= v.totalGB);
         monitor.start();

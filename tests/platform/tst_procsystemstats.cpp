@@ -1,5 +1,6 @@
 #include "platform/linux/ProcSystemStats.h"
 #include "support/SysFixture.h"
+#include "support/ThisMachine.h"
 
 #include <QtTest>
 
@@ -372,7 +373,8 @@ private slots:
         QVERIFY(stats.activeProcessorCount() >= 1);
         const auto volumes = stats.mountedVolumes();
         QVERIFY(volumes);
-        QVERIFY(!volumes->isEmpty());
+        if (rootIsOnABlockDevice())
+            QVERIFY(!volumes->isEmpty());
     }
 };
 
