@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Subscription.h"
+#include "platform/WatchedObservers.h"
 
 #include <QObject>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 /// What the system tells about a Bluetooth device that connected. Any field may be missing.
 struct BluetoothDevice {
@@ -42,12 +42,5 @@ protected:
     void reportConnected(const BluetoothDevice& device);
 
 private:
-    struct State {
-        std::vector<std::pair<uint64_t, std::shared_ptr<Handler>>> observers;
-        uint64_t nextId = 1;
-        BluetoothConnectWatcher* watcher = nullptr;
-    };
-    void remove(uint64_t id);
-
-    std::shared_ptr<State> m_state;
+    WatchedObservers<std::shared_ptr<Handler>> m_observers{[this] { startWatching(); }, [this] { stopWatching(); }};
 };

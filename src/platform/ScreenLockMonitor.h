@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/Subscription.h"
+#include "platform/WatchedObservers.h"
 
 #include <QObject>
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 /// The lock state of the user's session, shared by everyone who reacts to the screen locking and
 /// unlocking (the panel hides, the island shows a banner).
@@ -39,18 +39,11 @@ protected:
 
 private:
     struct Observer {
-        uint64_t id;
         std::shared_ptr<Handler> onLock;
         std::shared_ptr<Handler> onUnlock;
     };
-    struct State {
-        std::vector<Observer> observers;
-        uint64_t nextId = 1;
-        ScreenLockMonitor* monitor = nullptr;
-    };
 
-    void remove(uint64_t id);
     void tell(std::shared_ptr<Handler> Observer::*which);
 
-    std::shared_ptr<State> m_state;
+    WatchedObservers<Observer> m_observers{[this] { startWatching(); }, [this] { stopWatching(); }};
 };
