@@ -46,6 +46,14 @@ struct Tray {
             result << item.name();
         return result;
     }
+
+    /// Renames of anything below `folder` fail as renames across file systems do.
+    void renamesFromCrossDevice(const QString& folder)
+    {
+        ops.onRename = [folder](const QString& from, const QString&) {
+            return from.startsWith(folder) ? std::optional(Result::CrossDevice) : std::nullopt;
+        };
+    }
 };
 
 QString trashed(const QString& name)
@@ -259,9 +267,7 @@ private slots:
         const QString inner = folder ? "/deep/inner.txt" : "";
         TrayFixture::write(t.fx.out("item") + inner, "payload");
         t.shelf->start();
-        t.ops.onRename = [&t](const QString& from, const QString&) {
-            return from.startsWith(t.fx.outside) ? std::optional(Result::CrossDevice) : std::nullopt;
-        };
+        t.renamesFromCrossDevice(t.fx.outside);
         t.shelf->addFiles({t.fx.outUrl("item")}, true);
         QCOMPARE(t.names(), QStringList{"item"});
         QCOMPARE(TrayFixture::read(t.fx.in("item") + inner), QByteArray("payload"));
@@ -286,9 +292,7 @@ private slots:
         const QString inner = folder ? "/deep/inner.txt" : "";
         TrayFixture::write(t.fx.out("item") + inner, "payload");
         t.shelf->start();
-        t.ops.onRename = [&t](const QString& from, const QString&) {
-            return from.startsWith(t.fx.outside) ? std::optional(Result::CrossDevice) : std::nullopt;
-        };
+        t.renamesFromCrossDevice(t.fx.outside);
         // The copy writes everything, then reports a failure (a late write or sync error).
         t.ops.afterCopy = [](const QString&, const QString&) { return std::optional(Result::Failed); };
         t.shelf->addFiles({t.fx.outUrl("item")}, move);
@@ -576,9 +580,7 @@ private slots:
         TrayFixture::write(t.fx.in("a.txt"), "a");
         TrayFixture::write(t.fx.in("b.txt"), "b");
         t.shelf->start();
-        t.ops.onRename = [&t](const QString& from, const QString&) {
-            return from.startsWith(t.fx.tray) ? std::optional(Result::CrossDevice) : std::nullopt;
-        };
+        t.renamesFromCrossDevice(t.fx.tray);
         // The copy of b fails: b stays in the tray and nothing half-made is left on the Desktop.
         t.ops.afterCopy = [](const QString& from, const QString&) {
             return from.endsWith("b.txt") ? std::optional(Result::Failed) : std::nullopt;
