@@ -6,7 +6,24 @@
 
 namespace {
 const QRectF island(300, 0, 280, 34);
-}
+
+/// A shown view over the island whose content is one button wider than the island.
+struct WideButtonView {
+    QWidget* root = new QWidget;
+    QPushButton* button = new QPushButton(root);
+    int clicks = 0;
+    PassthroughHostingView view{root};
+
+    WideButtonView()
+    {
+        button->setGeometry(0, 0, 880, 100); // reaches beyond the island on both sides
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        view.resize(880, 720);
+        view.islandRectProvider = [] { return island; };
+        view.show();
+    }
+};
+} // namespace
 
 class TestPassthroughHostingView : public QObject {
     Q_OBJECT
@@ -60,54 +77,38 @@ private slots:
 
     void clicksOutsideTheIslandNeverReachItsWidgets()
     {
-        auto* root = new QWidget;
-        auto* button = new QPushButton(root);
-        button->setGeometry(0, 0, 880, 100); // reaches beyond the island on both sides
-        int clicks = 0;
-        connect(button, &QPushButton::clicked, [&] { ++clicks; });
-        PassthroughHostingView view(root);
-        view.resize(880, 720);
-        view.islandRectProvider = [] { return island; };
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        WideButtonView f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
 
-        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, QPoint(100, 10));
-        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, QPoint(580, 10));
-        QCOMPARE(clicks, 0);
-        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, QPoint(440, 10));
-        QCOMPARE(clicks, 1);
+        QTest::mouseClick(f.view.windowHandle(), Qt::LeftButton, {}, QPoint(100, 10));
+        QTest::mouseClick(f.view.windowHandle(), Qt::LeftButton, {}, QPoint(580, 10));
+        QCOMPARE(f.clicks, 0);
+        QTest::mouseClick(f.view.windowHandle(), Qt::LeftButton, {}, QPoint(440, 10));
+        QCOMPARE(f.clicks, 1);
     }
 
     void pressOnTheIslandIsReleasedWhereverThePointerGoes()
     {
-        auto* root = new QWidget;
-        auto* button = new QPushButton(root);
-        button->setGeometry(0, 0, 880, 100); // reaches beyond the island on both sides
-        int clicks = 0;
-        connect(button, &QPushButton::clicked, [&] { ++clicks; });
-        PassthroughHostingView view(root);
-        view.resize(880, 720);
-        view.islandRectProvider = [] { return island; };
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QWindow* window = view.windowHandle();
+        WideButtonView f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+        QWindow* window = f.view.windowHandle();
 
         // Pressed on the island, dragged off it and let go below: the press ends.
         QTest::mousePress(window, Qt::LeftButton, {}, QPoint(440, 10));
-        QVERIFY(button->isDown());
+        QVERIFY(f.button->isDown());
         QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(440, 200));
-        QVERIFY(!button->isDown());
-        QCOMPARE(clicks, 0);
+        QVERIFY(!f.button->isDown());
+        QCOMPARE(f.clicks, 0);
 
         // Pressed beside the island and let go on it: neither half reaches the island.
         QTest::mousePress(window, Qt::LeftButton, {}, QPoint(100, 10));
         QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(440, 10));
-        QVERIFY(!button->isDown());
-        QCOMPARE(clicks, 0);
+        QVERIFY(!f.button->isDown());
+        QCOMPARE(f.clicks, 0);
 
         // And an ordinary click still works afterwards.
         QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(440, 10));
-        QCOMPARE(clicks, 1);
+        QCOMPARE(f.clicks, 1);
     }
 
     void pointerIsAnArrowOverTheIslandAndAnIBeamOverText()
