@@ -38,12 +38,6 @@
 
 namespace {
 
-// Fallbacks for stored timings that are not numbers; the same values the settings register.
-constexpr double defaultHoverDelay = 0.12;
-constexpr double defaultAutoCollapse = 0.35;
-constexpr double defaultPeekDuration = 2.5;
-constexpr double defaultSpringResponse = 0.42;
-constexpr double defaultSpringDamping = 0.68;
 // An undamped spring would never settle; the settings window offers 0.5 to 1.0.
 constexpr double minimumSpringDamping = 0.1;
 
@@ -77,7 +71,7 @@ Animation storedSpring(double storedResponse, double responseScale, double dampi
 {
     if (std::isfinite(storedResponse) && storedResponse <= 0)
         return Animation{};
-    const double response = Sanitize::springResponse(storedResponse, defaultSpringResponse) * responseScale;
+    const double response = Sanitize::springResponse(storedResponse, SettingsDefaults::springResponse) * responseScale;
     return Spring{response, std::max(damping, minimumSpringDamping), blend};
 }
 
@@ -355,7 +349,7 @@ void IslandModel::cancelPendingTasks()
 
 Animation IslandModel::expansionSpring() const
 {
-    const double damping = Sanitize::dampingFraction(m_settings.springDamping(), defaultSpringDamping);
+    const double damping = Sanitize::dampingFraction(m_settings.springDamping(), SettingsDefaults::springDamping);
     return storedSpring(m_settings.springResponse(), 1.0, damping, 0.1);
 }
 
@@ -376,7 +370,7 @@ void IslandModel::hoverEntered(bool inside)
         return;
     m_collapseTask.cancel();
     m_expandTask.cancel();
-    const double delay = Sanitize::duration(m_settings.hoverDelay(), defaultHoverDelay);
+    const double delay = Sanitize::duration(m_settings.hoverDelay(), SettingsDefaults::hoverDelay);
     m_expandTask = m_scheduler.after(delay, [this] {
         if (state() == IslandState::expanded)
             return;
@@ -391,7 +385,7 @@ void IslandModel::hoverChanged(bool inside)
     if (inside)
         return;
     m_expandTask.cancel();
-    const double delay = Sanitize::duration(m_settings.autoCollapse(), defaultAutoCollapse);
+    const double delay = Sanitize::duration(m_settings.autoCollapse(), SettingsDefaults::autoCollapse);
     m_collapseTask = m_scheduler.after(delay, [this] {
         if (state() == IslandState::expanded)
             setState(IslandState::idle);
@@ -404,7 +398,7 @@ void IslandModel::songPeek()
         return;
     setState(IslandState::peek);
     m_peekTask.cancel();
-    const double duration = Sanitize::duration(m_settings.peekDuration(), defaultPeekDuration);
+    const double duration = Sanitize::duration(m_settings.peekDuration(), SettingsDefaults::peekDuration);
     m_peekTask = m_scheduler.after(duration, [this] {
         if (state() == IslandState::peek)
             setState(IslandState::idle);

@@ -24,13 +24,13 @@ const std::vector<AnySetting>& storedSettings()
     using S = SettingsModel;
     static const std::vector<AnySetting> settings{
         Setting<bool>{"expandOnHover", &S::expandOnHover, true},
-        Setting<double>{"hoverDelay", &S::hoverDelay, 0.12},
-        Setting<double>{"autoCollapse", &S::autoCollapse, 0.35},
-        Setting<double>{"peekDuration", &S::peekDuration, 2.5},
+        Setting<double>{"hoverDelay", &S::hoverDelay, SettingsDefaults::hoverDelay},
+        Setting<double>{"autoCollapse", &S::autoCollapse, SettingsDefaults::autoCollapse},
+        Setting<double>{"peekDuration", &S::peekDuration, SettingsDefaults::peekDuration},
         Setting<bool>{"showSongPeek", &S::showSongPeek, true},
         Setting<bool>{"showChargingPeek", &S::showChargingPeek, true},
-        Setting<double>{"springResponse", &S::springResponse, 0.42},
-        Setting<double>{"springDamping", &S::springDamping, 0.68},
+        Setting<double>{"springResponse", &S::springResponse, SettingsDefaults::springResponse},
+        Setting<double>{"springDamping", &S::springDamping, SettingsDefaults::springDamping},
         Setting<QString>{"accentHex", &S::accentHex, QStringLiteral("#5E9EFF")},
         Setting<bool>{"showAura", &S::showAura, true},
         Setting<bool>{"showShadow", &S::showShadow, true},

@@ -14,6 +14,15 @@ class LoginItemService;
 class SystemLog;
 class UserDefaults;
 
+/// Registered defaults that consumers also fall back to when a stored value is not a number.
+namespace SettingsDefaults {
+inline constexpr double hoverDelay = 0.12;
+inline constexpr double autoCollapse = 0.35;
+inline constexpr double peekDuration = 2.5;
+inline constexpr double springResponse = 0.42;
+inline constexpr double springDamping = 0.68;
+} // namespace SettingsDefaults
+
 /// The user's settings. Every setting is a published property stored under its own key in the
 /// defaults domain at every assignment, also one that leaves the value unchanged: the value is
 /// stored, then written, then observers are told. `launchAtLogin` is not stored; it mirrors the
