@@ -1,5 +1,7 @@
 #include "core/JsonFileUserDefaults.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cmath>
@@ -121,12 +122,8 @@ void JsonFileUserDefaults::persist(const QVariantMap& stored, const QString& cha
     for (auto it = stored.begin(); it != stored.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::fprintf(stderr, "Quillhaven: cannot write %s\n", qPrintable(m_filePath));
-        return;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        std::fprintf(stderr, "Quillhaven: cannot write %s\n", qPrintable(m_filePath));
+    // The values stay in memory when the file cannot take them; the next write tries again.
+    if (const auto failure = writeFileAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented)))
+        std::fprintf(stderr, "Quillhaven: cannot write %s (%s); the file keeps the settings it had\n",
+                     qPrintable(m_filePath), qPrintable(*failure));
 }

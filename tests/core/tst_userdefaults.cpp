@@ -1,4 +1,6 @@
 #include "core/JsonFileUserDefaults.h"
+#include "support/CapturedStandardError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,6 +139,63 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("{ this is not json"));
         defaults.setBool("fresh", true);
         QVERIFY(JsonFileUserDefaults(path).boolForKey("fresh"));
+    }
+
+    // A disk that fills up during a save must never cost what was already stored: the file keeps
+    // its old content, the failure is logged, and the value stays in memory for the next save.
+    void aSaveThatFindsTheDiskFullKeepsTheOldFileWhole_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("no room at all") << 0;
+        QTest::newRow("room for part of the file") << 16 * 1024;
+    }
+    void aSaveThatFindsTheDiskFullKeepsTheOldFileWhole()
+    {
+        QFETCH(int, room);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        const QString sixNotes = QString(6 * 6000, u'n');
+        const QString sevenNotes = QString(7 * 6000, u'n');
+        QByteArray before;
+        {
+            JsonFileUserDefaults defaults(path);
+            defaults.setString("qh_quick_notes", sixNotes);
+            defaults.setBool("showAura", false);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            before = file.readAll();
+            QVERIFY(before.size() > room);
+
+            CapturedStandardError log;
+            {
+                FileSizeLimit full(static_cast<rlim_t>(room));
+                defaults.setString("qh_quick_notes", sevenNotes);
+            }
+            QVERIFY(log.text().contains("cannot write"));
+            QCOMPARE(defaults.stringForKey("qh_quick_notes"), std::optional<QString>(sevenNotes));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"defaults.json"});
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        JsonFileUserDefaults restarted(path);
+        QCOMPARE(restarted.stringForKey("qh_quick_notes"), std::optional<QString>(sixNotes));
+        QVERIFY(!restarted.boolForKey("showAura"));
+    }
+
+    void theNextSaveWithRoomWritesWhatAFailedOneKept()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        JsonFileUserDefaults defaults(path);
+        {
+            CapturedStandardError log;
+            FileSizeLimit full(0);
+            defaults.setString("qh_quick_note_draft", "written while the disk was full");
+        }
+        defaults.setBool("showAura", true);
+        JsonFileUserDefaults restarted(path);
+        QCOMPARE(restarted.stringForKey("qh_quick_note_draft"), std::optional<QString>("written while the disk was full"));
     }
 };
 

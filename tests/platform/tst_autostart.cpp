@@ -1,4 +1,5 @@
 #include "platform/linux/XdgAutostartLoginItemService.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -184,6 +185,21 @@ private slots:
         QVERIFY(unregisterFailure.has_value());
         QVERIFY(!unregisterFailure->isEmpty());
         QVERIFY(QFile::exists(stuck.entryPath() + "/keep"));
+    }
+
+    void aFullDiskIsAFailureAndLeavesNoEmptyEntry()
+    {
+        QTemporaryDir config;
+        XdgAutostartLoginItemService service("/usr/bin/quillhaven", config.path());
+        LoginItemService::Failure failure;
+        {
+            FileSizeLimit full(0);
+            failure = service.registerItem();
+        }
+        QVERIFY(failure.has_value());
+        QVERIFY(!QFile::exists(service.entryPath()));
+        QCOMPARE(QDir(config.path() + "/autostart").entryList(QDir::Files), QStringList());
+        QCOMPARE(service.status(), LoginItemService::Status::notRegistered);
     }
 };
 

@@ -1,9 +1,10 @@
 #include "platform/linux/XdgAutostartLoginItemService.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -97,13 +98,7 @@ LoginItemService::Failure XdgAutostartLoginItemService::registerItem()
     const QString folder = QFileInfo(m_entryPath).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create the folder %1").arg(folder);
-    QSaveFile file(m_entryPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(entryText().toUtf8());
-    if (!file.commit())
-        return file.errorString();
-    return std::nullopt;
+    return writeFileAtomically(m_entryPath, entryText().toUtf8());
 }
 
 LoginItemService::Failure XdgAutostartLoginItemService::unregisterItem()
