@@ -89,8 +89,11 @@ NoteController::~NoteController() { m_autosaveTask.cancel(); }
 
 void NoteController::loadNotes()
 {
-    if (!m_defaults.hasStoredValue(notesKey))
+    if (!m_defaults.hasStoredValue(notesKey)) {
+        // An entry the settings layer could not even decode is as unreadable as a bad list.
+        m_storedNotesUnreadable = m_defaults.undecodableEntry(notesKey).has_value();
         return;
+    }
     if (const auto bytes = m_defaults.dataForKey(notesKey)) {
         if (auto decoded = decodeNotes(*bytes)) {
             notes = *decoded;
@@ -115,7 +118,9 @@ void NoteController::keepUnreadableNotesAside()
     if (!m_storedNotesUnreadable)
         return;
     m_storedNotesUnreadable = false;
-    const QVariant original = m_defaults.object(notesKey);
+    const QVariant original = m_defaults.hasStoredValue(notesKey)
+        ? m_defaults.object(notesKey)
+        : QVariant(m_defaults.undecodableEntry(notesKey).value_or(QByteArray()));
     // Never overwrite an earlier backup: find the first free key, unless one already holds these bytes.
     for (int n = 1; n <= maximumNameAttempts; ++n) {
         const QString key = n == 1 ? unreadableNotesKey : unreadableNotesKey + u' ' + QString::number(n);

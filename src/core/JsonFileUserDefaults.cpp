@@ -73,6 +73,15 @@ QString JsonFileUserDefaults::standardPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quillhaven/defaults.json";
 }
 
+std::optional<QByteArray> JsonFileUserDefaults::undecodableEntry(const QString& key) const
+{
+    const auto entry = m_undecodable.constFind(key);
+    if (entry == m_undecodable.constEnd())
+        return std::nullopt;
+    // Wrapped in an array, since a bare value is no JSON document.
+    return QJsonDocument(QJsonArray{*entry}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+
 void JsonFileUserDefaults::readFile()
 {
     QFile file(m_filePath);

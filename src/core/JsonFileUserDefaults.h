@@ -13,6 +13,7 @@ public:
     /// `$XDG_CONFIG_HOME/Quillhaven/defaults.json`.
     static QString standardPath();
     QString filePath() const { return m_filePath; }
+    std::optional<QByteArray> undecodableEntry(const QString& key) const override;
 
 protected:
     void persist(const QVariantMap& stored, const QString& changedKey) override;

@@ -36,6 +36,13 @@ public:
     void remove(const QString& key);
 
     bool hasStoredValue(const QString& key) const { return m_stored.contains(key); }
+    /// A stored entry under `key` that this version cannot decode (a type it does not know, a
+    /// value of the wrong shape), as the stored text; it is replaced by the next write of `key`.
+    virtual std::optional<QByteArray> undecodableEntry(const QString& key) const
+    {
+        Q_UNUSED(key);
+        return std::nullopt;
+    }
     QStringList storedKeys() const { return m_stored.keys(); }
 
 protected:

@@ -331,6 +331,41 @@ private slots:
         QVERIFY(!f.defaults->hasStoredValue(NoteController::unreadableNotesKey + QStringLiteral(" 3")));
     }
 
+    // Entries the settings file holds but cannot decode never reach the controller as a value;
+    // they are kept aside all the same before the first save replaces them.
+    void undecodableStoredNotesAreKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("an array") << QByteArray(R"({"type":"array","value":[{"text":"old note"}]})");
+        QTest::newRow("data holding a number") << QByteArray(R"({"type":"data","value":42})");
+        QTest::newRow("not an object") << QByteArray(R"("just text")");
+    }
+    void undecodableStoredNotesAreKeptAside()
+    {
+        QFETCH(QByteArray, entry);
+        NotesFixture f;
+        const QString path = f.defaults->filePath();
+        f.controller.reset();
+        f.settings.reset();
+        f.defaults.reset();
+        {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(R"({"qh_quick_notes": )" + entry + "}");
+        }
+        f.reopen();
+        QVERIFY(f.controller->notes->isEmpty());
+        f.controller->draft = QStringLiteral("new");
+        f.controller->save();
+
+        f.reopen();
+        QCOMPARE(f.controller->notes->size(), 1);
+        const auto kept = f.defaults->dataForKey(NoteController::unreadableNotesKey);
+        QVERIFY(kept.has_value());
+        QCOMPARE(QJsonDocument::fromJson("[" + *kept + "]"), QJsonDocument::fromJson("[" + entry + "]"));
+    }
+
     void autosaveFollowsTheLastEdit()
     {
         NotesFixture f;
