@@ -34,11 +34,11 @@ ensure_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build <dir> <cmake options…>: configures once, then builds what is out of date.
+# build <dir> <cmake options…>: configures once, then builds what is out of date (QH_JOBS jobs at a time, default all cores).
 build() {
     local dir="$1"; shift
     if [ ! -f "$dir/build.ninja" ]; then
         cmake -S "$QH_ROOT" -B "$dir" -G Ninja "$@"
     fi
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "${QH_JOBS:-$(nproc)}"
 }
