@@ -44,6 +44,8 @@ IslandModel& AppDelegate::model()
             IslandServices services = m_environment.islandServices;
             services.screenLock = &m_environment.screenLock;
             services.accessibilityTrust = &m_environment.accessibilityTrust;
+            if (!services.shelf.log)
+                services.shelf.log = &m_environment.log;
             m_model = std::make_unique<IslandModel>(*m_settings, m_environment.scheduler, services);
         }
     }

@@ -39,7 +39,8 @@ struct AppEnvironment {
     PanelController::PanelFactory makePanel;
     /// Quits through the event loop, so the termination steps run.
     std::function<void()> requestQuit;
-    /// The island's further services; its `screenLock` and `accessibilityTrust` are set from above.
+    /// The island's further services; its `screenLock` and `accessibilityTrust` are set from above,
+    /// and the file tray logs to `log` unless it is given another.
     IslandServices islandServices = {};
 };
 

@@ -5,6 +5,7 @@
 #include "platform/linux/ImageThumbnailer.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/linux/PosixFileOps.h"
+#include "platform/linux/StandardErrorSystemLog.h"
 
 #include <QCollator>
 #include <QDir>
@@ -52,6 +53,7 @@ ShelfController::ShelfController(ShelfServices services, QObject* parent)
       m_fileOps(services.fileOps),
       m_thumbnailer(services.thumbnailer),
       m_revealer(services.revealer),
+      m_log(services.log),
       m_watcherFactory(std::move(services.watcherFactory)),
       m_trayPath(QDir::cleanPath(services.trayDir.isEmpty() ? trayDirectory() : services.trayDir)),
       m_desktopPath(services.desktopDir)
@@ -67,6 +69,10 @@ ShelfController::ShelfController(ShelfServices services, QObject* parent)
     if (!m_revealer) {
         m_ownedRevealer = std::make_unique<FileManagerRevealer>();
         m_revealer = m_ownedRevealer.get();
+    }
+    if (!m_log) {
+        m_ownedLog = std::make_unique<StandardErrorSystemLog>();
+        m_log = m_ownedLog.get();
     }
     if (!m_watcherFactory)
         m_watcherFactory = &InotifyFolderWatcher::open;
@@ -183,12 +189,19 @@ QString ShelfController::storeEntry(const Accepted& source, bool move)
     QString destination = placeByRename(source.path, m_trayPath, source.name, true);
     if (!destination.isEmpty() || source.kind == Source::InsideTray)
         return destination;
-    // Across file systems (or whenever the rename fails): copy, and delete the source only
-    // once the copy is complete and in place. A failed removal leaves both; FIFOs, devices and
-    // sockets, which no copy carries, stay where they were.
-    destination = copyInto(source.path, m_trayPath, source.name, true);
+    // Across file systems (or whenever the rename fails).
+    return moveByCopy(source.path, m_trayPath, source.name, true);
+}
+
+QString ShelfController::moveByCopy(const QString& from, const QString& folder, const QString& name, bool numbered)
+{
+    // The source goes only once the copy is complete and in place, and then only what the copy
+    // holds: whatever came in or changed while it ran stays, with the folders that hold it, as
+    // do FIFOs, devices and sockets, which no copy carries. The move has still succeeded.
+    FileOps::CopyRecord copied;
+    const QString destination = copyInto(from, folder, name, numbered, &copied);
     if (!destination.isEmpty())
-        m_fileOps->removeTree(source.path, FileOps::SpecialFiles::keep);
+        m_fileOps->removeCopied(from, copied);
     return destination;
 }
 
@@ -212,10 +225,11 @@ QString ShelfController::placeByRename(const QString& from, const QString& folde
     return {};
 }
 
-QString ShelfController::copyInto(const QString& from, const QString& folder, const QString& name, bool numbered)
+QString ShelfController::copyInto(const QString& from, const QString& folder, const QString& name, bool numbered,
+                                  FileOps::CopyRecord* copied)
 {
     const QString partial = joined(folder, kPartialPrefix + QUuid::createUuid().toString(QUuid::Id128));
-    if (m_fileOps->copyTree(from, partial) != FileOps::Result::Ok) {
+    if (m_fileOps->copyTree(from, partial, copied) != FileOps::Result::Ok) {
         m_fileOps->removeTree(partial);
         return {};
     }
@@ -265,7 +279,16 @@ void ShelfController::clearAll()
 void ShelfController::removeAfterDragOut(const QUrl& url)
 {
     if (url.isLocalFile() && isListed(url.toLocalFile()))
-        m_fileOps->moveToTrash(url.toLocalFile());
+        trashOrKeep(url.toLocalFile());
+}
+
+void ShelfController::trashOrKeep(const QString& path)
+{
+    if (m_fileOps->moveToTrash(path) == FileOps::Result::Ok)
+        return;
+    // Encoded, so that no file name can break or forge a log line.
+    m_log->write(QStringLiteral("FileTray: could not move ") + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+                 + QStringLiteral(" to the Trash; it stays in the tray"));
 }
 
 void ShelfController::enforceMaxItems() { evictOverLimit({}); }
@@ -302,8 +325,9 @@ void ShelfController::evictOverLimit(const QSet<QString>& keep)
         if (keep.contains(candidate.path))
             continue;
         --excess;
+        // An entry that cannot reach the Trash stays: eviction never deletes.
         if (candidate.identity && m_fileOps->identity(candidate.path) == candidate.identity)
-            m_fileOps->moveToTrash(candidate.path);
+            trashOrKeep(candidate.path);
     }
     reload();
 }
@@ -341,10 +365,8 @@ void ShelfController::saveAllToNewDesktopFolder()
     const QList<ShelfItem> listed = items.get();
     for (const ShelfItem& item : listed) {
         const QString name = item.name();
-        if (!placeByRename(item.path(), folder, name, false).isEmpty())
-            continue;
-        if (!copyInto(item.path(), folder, name, false).isEmpty())
-            m_fileOps->removeTree(item.path(), FileOps::SpecialFiles::keep);
+        if (placeByRename(item.path(), folder, name, false).isEmpty())
+            moveByCopy(item.path(), folder, name, false);
     }
     reload();
     reportChange();

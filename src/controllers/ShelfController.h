@@ -6,6 +6,7 @@
 #include "core/Published.h"
 #include "platform/FileOps.h"
 #include "platform/FolderWatcher.h"
+#include "platform/SystemLog.h"
 
 #include <QImage>
 #include <QList>
@@ -24,8 +25,8 @@ class FileDragView;
 /// everything into a new Desktop folder. Main thread only.
 ///
 /// No operation ever loses a user's file: nothing is overwritten, a move across file systems
-/// deletes its source only once the copy is complete and synced, and evicted entries go to the
-/// Trash.
+/// deletes from its source only what its complete and synced copy holds, and evicted entries go
+/// to the Trash or stay.
 class ShelfController : public ObservableObject {
     Q_OBJECT
 public:
@@ -82,7 +83,8 @@ public:
     /// Moves every listed entry into a new Desktop folder "New Folder" (or "New Folder 1", …)
     /// and shows it. Reports a change when the folder was made.
     void saveAllToNewDesktopFolder();
-    /// Moves the earliest arrivals over `maxItems` to the Trash. Reports nothing.
+    /// Moves the earliest arrivals over `maxItems` to the Trash; one that cannot be trashed stays
+    /// (logged). Reports nothing.
     void enforceMaxItems();
     /// Asks for the 220-point preview of a listed file unless it has one.
     void loadPreview(const QUrl& url);
@@ -90,7 +92,8 @@ public:
     bool isDirectory(const QUrl& url) const;
 
     /// After a drag out of the tray that the target accepted: takes the file out of the tray
-    /// (to the Trash, since the target may still be reading it). Only listed entries.
+    /// (to the Trash, since the target may still be reading it; kept and logged when that fails).
+    /// Only listed entries.
     void removeAfterDragOut(const QUrl& url);
     /// Sets up a tray row's drag area: the item's URL, the remove-after-drop flag, `refresh`
     /// when the drag ends and the removal above.
@@ -107,7 +110,11 @@ private:
     Accepted acceptSource(const QUrl& url, bool move) const;
     QString storeEntry(const Accepted& source, bool move);
     QString placeByRename(const QString& from, const QString& folder, const QString& name, bool numbered);
-    QString copyInto(const QString& from, const QString& folder, const QString& name, bool numbered);
+    QString copyInto(const QString& from, const QString& folder, const QString& name, bool numbered,
+                     FileOps::CopyRecord* copied = nullptr);
+    QString moveByCopy(const QString& from, const QString& folder, const QString& name, bool numbered);
+    /// Moves the entry to the Trash; one that cannot go there stays where it is, logged.
+    void trashOrKeep(const QString& path);
     bool isListed(const QString& path) const;
     void evictOverLimit(const QSet<QString>& keep);
     void removeStalePartialCopies();
@@ -126,9 +133,11 @@ private:
     std::unique_ptr<FileOps> m_ownedFileOps;
     std::unique_ptr<Thumbnailer> m_ownedThumbnailer;
     std::unique_ptr<FileRevealer> m_ownedRevealer;
+    std::unique_ptr<SystemLog> m_ownedLog;
     FileOps* m_fileOps;
     Thumbnailer* m_thumbnailer;
     FileRevealer* m_revealer;
+    SystemLog* m_log;
     FolderWatcherFactory m_watcherFactory;
     QString m_trayPath;
     QString m_desktopPath;

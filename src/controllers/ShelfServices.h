@@ -6,6 +6,7 @@
 
 class FileOps;
 class FileRevealer;
+class SystemLog;
 class Thumbnailer;
 
 /// What the tray works with. Anything left empty is the real thing, made by the controller.
@@ -13,6 +14,8 @@ struct ShelfServices {
     FileOps* fileOps = nullptr;
     Thumbnailer* thumbnailer = nullptr;
     FileRevealer* revealer = nullptr;
+    /// Where failures the user is not shown go (an entry that could not be trashed).
+    SystemLog* log = nullptr;
     FolderWatcherFactory watcherFactory;
     /// The tray folder; empty: "Quillhaven/FileTray" under the XDG data home.
     QString trayDir;

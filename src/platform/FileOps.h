@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -32,17 +34,33 @@ public:
     /// Renames `from` to `to` without ever replacing what is at `to` (Exists then).
     /// CrossDevice when the two lie on different file systems.
     virtual Result renameNoReplace(const QString& from, const QString& to) = 0;
+    /// An entry a copy read, as it was when read: a later change of its content or a new entry
+    /// in its place tells that the copy no longer holds it.
+    struct CopiedEntry {
+        Identity identity;
+        /// Size and modification time; zero for a folder.
+        int64_t size = 0;
+        int64_t modified = 0;
+        friend bool operator==(const CopiedEntry&, const CopiedEntry&) = default;
+    };
+    /// What one copy read, keyed by path below its source ("" for the source itself), as bytes.
+    using CopyRecord = QHash<QByteArray, CopiedEntry>;
+
     /// Copies the entry at `from` (a folder with its contents) to `to`, which must not exist.
     /// Every write is checked and synced; FIFOs, devices and sockets inside a folder are left
-    /// out. On failure part of the copy may remain at `to`; the caller removes it.
-    virtual Result copyTree(const QString& from, const QString& to) = 0;
-    /// What `removeTree` does with FIFOs, devices and sockets inside a folder.
-    enum class SpecialFiles { remove, keep };
+    /// out. Each entry copied is added to `copied` when given. On failure part of the copy may
+    /// remain at `to`; the caller removes it.
+    virtual Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr) = 0;
     /// Removes the entry at `path`, a folder with its contents. Ok only when all of it is gone.
-    /// With `keep`, FIFOs, devices and sockets stay, with the folders that hold them: the source
-    /// of a move keeps what its copy had to leave out.
-    virtual Result removeTree(const QString& path, SpecialFiles special = SpecialFiles::remove) = 0;
-    /// Moves the entry to the user's Trash.
+    virtual Result removeTree(const QString& path) = 0;
+    /// Removes from the source of a copy exactly what the copy holds: each entry still as
+    /// `copied` recorded it, and each folder that ends up empty. Anything else stays (what came
+    /// in or changed meanwhile, and FIFOs, devices and sockets, which no copy carries), with the
+    /// folders that hold it. Ok only when all of `path` is gone.
+    virtual Result removeCopied(const QString& path, const CopyRecord& copied) = 0;
+    /// Moves the entry into the user's home Trash, with the record that lets a file manager
+    /// put it back. Fails, leaving the entry where it was, when the Trash cannot be made or
+    /// written, or lies on another file system than the entry.
     virtual Result moveToTrash(const QString& path) = 0;
     /// Creates one folder, failing with Exists when anything is already at `path`.
     virtual Result makeDirectory(const QString& path) = 0;

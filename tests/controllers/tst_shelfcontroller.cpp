@@ -1,6 +1,7 @@
 #include "controllers/ShelfController.h"
 #include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
+#include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakeThumbnailer.h"
 #include "platform/fake/FaultyFileOps.h"
 #include "platform/linux/InotifyFolderWatcher.h"
@@ -23,6 +24,7 @@ struct Tray {
     FakeThumbnailer thumbnailer;
     FakeFileRevealer revealer;
     FakeFolderWatcherFactory watchers;
+    FakeSystemLog log;
     std::unique_ptr<ShelfController> shelf;
     int changes = 0;
 
@@ -32,6 +34,7 @@ struct Tray {
         services.fileOps = &ops;
         services.thumbnailer = &thumbnailer;
         services.revealer = &revealer;
+        services.log = &log;
         services.trayDir = fx.tray;
         services.desktopDir = fx.desktop;
         services.watcherFactory = realWatcher ? FolderWatcherFactory(&InotifyFolderWatcher::open) : watchers.factory();
@@ -363,6 +366,42 @@ private slots:
         QVERIFY(TrayFixture::exists(shm.filePath("withpipe/sub/pipe")));
     }
 
+    void moveAcrossFileSystemsKeepsWhatArrivedDuringTheCopy_data()
+    {
+        QTest::addColumn<bool>("realDevices");
+        QTest::newRow("/dev/shm to /tmp") << true;
+        QTest::newRow("renames failing as across") << false;
+    }
+    void moveAcrossFileSystemsKeepsWhatArrivedDuringTheCopy()
+    {
+        QFETCH(bool, realDevices);
+        Tray t;
+        QTemporaryDir shm(QStringLiteral("/dev/shm/qh-tray-XXXXXX"));
+        if (realDevices && (!shm.isValid() || deviceOf(shm.path()) == deviceOf(t.fx.tray)))
+            QSKIP("needs /dev/shm on another file system than the temporary folder");
+        const QString source = realDevices ? shm.filePath("folder") : t.fx.out("folder");
+        TrayFixture::write(source + "/first/a.bin", QByteArray(300000, 'a'));
+        TrayFixture::write(source + "/second/b.bin", QByteArray(300000, 'b'));
+        if (!realDevices)
+            t.renamesFromCrossDevice(t.fx.outside);
+        // Another program saves into a folder the copy has already passed.
+        t.ops.afterCopy = [&source](const QString&, const QString&) {
+            TrayFixture::write(source + "/first/late.txt", "written during the copy");
+            return std::nullopt;
+        };
+        t.shelf->start();
+        t.shelf->addFiles({QUrl::fromLocalFile(source)}, true);
+
+        QCOMPARE(t.names(), QStringList{"folder"});
+        QCOMPARE(TrayFixture::read(t.fx.in("folder/first/a.bin")), QByteArray(300000, 'a'));
+        QCOMPARE(TrayFixture::read(t.fx.in("folder/second/b.bin")), QByteArray(300000, 'b'));
+        QCOMPARE(t.changes, 1);
+        // The source keeps the late file, and only the folders that hold it.
+        QCOMPARE(TrayFixture::read(source + "/first/late.txt"), QByteArray("written during the copy"));
+        QCOMPARE(TrayFixture::allEntries(source), QStringList{"first"});
+        QCOMPARE(TrayFixture::allEntries(source + "/first"), QStringList{"late.txt"});
+    }
+
     void evictionTakesEarliestArrivalsToTheTrash()
     {
         Tray t;
@@ -380,6 +419,8 @@ private slots:
         QCOMPARE(t.ops.trashed, (QStringList{t.fx.in("c"), t.fx.in("b")}));
         QVERIFY(t.ops.removed.isEmpty());
         QCOMPARE(TrayFixture::read(trashed("c")), QByteArray("c"));
+        QVERIFY(TrayFixture::read(trashed("../info/c.trashinfo")).startsWith("[Trash Info]\nPath="));
+        QVERIFY(t.log.lines().isEmpty());
         QCOMPARE(t.changes, 0); // a change of the limit sweeps nothing
     }
 
@@ -435,17 +476,44 @@ private slots:
         QCOMPARE(t.ops.trashed, QStringList{t.fx.in("old")});
     }
 
-    void evictionThatCannotReachTheTrashKeepsTheFile()
+    void entryThatCannotReachTheTrashStaysAndIsLogged_data()
     {
+        QTest::addColumn<bool>("dragOut");
+        QTest::newRow("eviction") << false;
+        QTest::newRow("drag out") << true;
+    }
+    void entryThatCannotReachTheTrashStaysAndIsLogged()
+    {
+        QFETCH(bool, dragOut);
+        // A Trash that cannot be made: a plain file where its folder belongs.
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+        QVERIFY(!TrayFixture::exists(trash) || QDir(trash).removeRecursively());
+        TrayFixture::write(trash, "not a folder");
+        auto restore = qScopeGuard([&trash] { QFile::remove(trash); });
         Tray t;
-        for (const char* name : {"a", "b"})
-            TrayFixture::write(t.fx.in(name));
-        t.ops.onTrash = [](const QString&) { return std::optional(Result::Failed); };
-        t.shelf->maxItems = 1;
+        for (const char* name : {"a b", "c"})
+            TrayFixture::write(t.fx.in(name), name);
+        t.ops.arrivalTimes[t.fx.in("a b")] = 1;
+        t.shelf->maxItems = dragOut ? 12 : 1;
         t.shelf->start();
-        t.shelf->enforceMaxItems();
-        QCOMPARE(t.names(), (QStringList{"a", "b"}));
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(t.fx.root.path()));
+        if (dragOut)
+            t.shelf->removeAfterDragOut(t.fx.inUrl("a b"));
+        else
+            t.shelf->enforceMaxItems();
+        QVERIFY(QDir::setCurrent(cwd));
+
+        t.shelf->refresh();
+        QCOMPARE(t.names(), (QStringList{"a b", "c"}));
+        QCOMPARE(TrayFixture::read(t.fx.in("a b")), QByteArray("a b"));
+        QCOMPARE(t.ops.trashed, QStringList{t.fx.in("a b")});
         QVERIFY(t.ops.removed.isEmpty());
+        QVERIFY(!TrayFixture::exists(t.fx.root.filePath("files")));
+        QCOMPARE(t.log.lines().size(), 1);
+        QVERIFY2(t.log.lines()[0].contains("to the Trash"), qPrintable(t.log.lines()[0]));
+        QVERIFY2(t.log.lines()[0].contains(QUrl::fromLocalFile(t.fx.in("a b")).toString(QUrl::FullyEncoded)),
+                 qPrintable(t.log.lines()[0]));
     }
 
     void removeDeletesOnlyListedEntries()

@@ -15,7 +15,8 @@ public:
     using PairHook = std::function<std::optional<Result>(const QString& from, const QString& to)>;
 
     PairHook onRename;
-    /// Runs after the real copy, which has already written what it could.
+    /// Runs after the real copy, which has already written what it could, and before anything
+    /// is done with it: what it changes in the source happened while the copy ran.
     PairHook afterCopy;
     PathHook onRemove;
     PathHook onTrash;
@@ -38,21 +39,29 @@ public:
                 return *result;
         return PosixFileOps::renameNoReplace(from, to);
     }
-    Result copyTree(const QString& from, const QString& to) override
+    Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr) override
     {
-        const Result result = PosixFileOps::copyTree(from, to);
+        const Result result = PosixFileOps::copyTree(from, to, copied);
         if (afterCopy)
             if (auto forced = afterCopy(from, to))
                 return *forced;
         return result;
     }
-    Result removeTree(const QString& path, SpecialFiles special = SpecialFiles::remove) override
+    Result removeTree(const QString& path) override
     {
         removed << path;
         if (onRemove)
             if (auto result = onRemove(path))
                 return *result;
-        return PosixFileOps::removeTree(path, special);
+        return PosixFileOps::removeTree(path);
+    }
+    Result removeCopied(const QString& path, const CopyRecord& copied) override
+    {
+        removed << path;
+        if (onRemove)
+            if (auto result = onRemove(path))
+                return *result;
+        return PosixFileOps::removeCopied(path, copied);
     }
     Result moveToTrash(const QString& path) override
     {

@@ -1,5 +1,8 @@
 #include "platform/linux/PosixFileOps.h"
 
+#include "platform/linux/FileDescriptor.h"
+#include "platform/linux/FreedesktopTrash.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +15,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -25,30 +27,68 @@ QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
 bool lstatPath(const QString& path, struct stat& st) { return ::lstat(encoded(path).constData(), &st) == 0; }
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    /// Closes now and reports whether the close succeeded (it can report a failed write).
-    bool close()
-    {
-        const int fd = std::exchange(m_fd, -1);
-        return fd < 0 || ::close(fd) == 0;
-    }
+enum class Step { Copied, Skipped, Exists, Failed };
 
-private:
-    int m_fd;
+/// Calls `visit` with each name in the open folder but "." and ".." while it returns true.
+/// False when the folder cannot be listed to its end.
+template <typename Visit>
+bool forEachName(int folder, Visit visit)
+{
+    const int listingFd = ::dup(folder);
+    if (listingFd < 0)
+        return false;
+    DIR* listing = ::fdopendir(listingFd);
+    if (!listing) {
+        ::close(listingFd);
+        return false;
+    }
+    bool complete = true;
+    errno = 0;
+    while (struct dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
+            continue;
+        if (!visit(name)) {
+            complete = false;
+            break;
+        }
+        errno = 0;
+    }
+    complete = complete && errno == 0;
+    ::closedir(listing);
+    return complete;
+}
+
+FileOps::CopiedEntry copiedEntryOf(const struct stat& st)
+{
+    FileOps::CopiedEntry entry{{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}};
+    // A folder's times change with every entry added to it; those of anything else only when
+    // its content does.
+    if (!S_ISDIR(st.st_mode)) {
+        entry.size = st.st_size;
+        entry.modified = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    }
+    return entry;
+}
+
+/// An entry's path below the source of a copy: empty for the source itself.
+struct RelativePath {
+    QByteArray path;
+
+    RelativePath child(const char* name) const { return {path.isEmpty() ? QByteArray(name) : path + '/' + name}; }
 };
 
-enum class Step { Copied, Skipped, Exists, Failed };
+/// Notes what a copy read: the state taken before reading, so any change made while the copy
+/// runs makes the entry differ from its record.
+struct CopyNotes {
+    FileOps::CopyRecord* record;
+
+    void add(const RelativePath& where, const struct stat& st) const
+    {
+        if (record)
+            record->insert(where.path, copiedEntryOf(st));
+    }
+};
 
 bool writeAll(int fd, const char* data, size_t size)
 {
@@ -64,12 +104,14 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, int depth);
+Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, const RelativePath& where,
+               const CopyNotes& notes, int depth);
 
-Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* dstName)
+Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* dstName, const RelativePath& where,
+                     const CopyNotes& notes)
 {
     // O_NONBLOCK so that a FIFO swapped in after the type check cannot block the open.
-    Fd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat st {};
     if (!in.valid() || ::fstat(in.get(), &st) != 0)
         return Step::Failed;
@@ -77,7 +119,7 @@ Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* ds
         return Step::Skipped;
     ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
 
-    Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    FileDescriptor out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!out.valid())
         return errno == EEXIST ? Step::Exists : Step::Failed;
     std::vector<char> buffer(1 << 16);
@@ -97,10 +139,12 @@ Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* ds
     ::futimens(out.get(), times);
     if (::fsync(out.get()) != 0 || !out.close())
         return Step::Failed;
+    notes.add(where, st);
     return Step::Copied;
 }
 
-Step copySymlink(int srcDir, const char* srcName, const struct stat& st, int dstDir, const char* dstName)
+Step copySymlink(int srcDir, const char* srcName, const struct stat& st, int dstDir, const char* dstName,
+                 const RelativePath& where, const CopyNotes& notes)
 {
     std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t length = ::readlinkat(srcDir, srcName, target.data(), target.size());
@@ -109,94 +153,105 @@ Step copySymlink(int srcDir, const char* srcName, const struct stat& st, int dst
     target[static_cast<size_t>(length)] = '\0';
     if (::symlinkat(target.data(), dstDir, dstName) != 0)
         return errno == EEXIST ? Step::Exists : Step::Failed;
+    notes.add(where, st);
     return Step::Copied;
 }
 
 Step copyDirectory(int srcDir, const char* srcName, const struct stat& st, int dstDir, const char* dstName,
-                   int depth)
+                   const RelativePath& where, const CopyNotes& notes, int depth)
 {
     if (depth > kMaxCopyDepth)
         return Step::Failed;
-    Fd source(::openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!source.valid())
+    FileDescriptor source(::openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!source.valid() || ::fstat(source.get(), &opened) != 0)
         return Step::Failed;
     if (::mkdirat(dstDir, dstName, 0700) != 0)
         return errno == EEXIST ? Step::Exists : Step::Failed;
-    Fd target(::openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor target(::openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!target.valid())
         return Step::Failed;
 
-    DIR* listing = ::fdopendir(::dup(source.get()));
-    if (!listing)
+    const bool copied = forEachName(source.get(), [&](const char* name) {
+        const Step step = copyEntry(source.get(), name, target.get(), name, where.child(name), notes, depth + 1);
+        return step == Step::Copied || step == Step::Skipped;
+    });
+    if (!copied)
         return Step::Failed;
-    Step result = Step::Copied;
-    errno = 0;
-    while (struct dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (qstrcmp(name, ".") == 0 || qstrcmp(name, "..") == 0)
-            continue;
-        const Step step = copyEntry(source.get(), name, target.get(), name, depth + 1);
-        if (step == Step::Failed || step == Step::Exists) {
-            result = Step::Failed;
-            break;
-        }
-        errno = 0;
-    }
-    if (result == Step::Copied && errno != 0)
-        result = Step::Failed;
-    ::closedir(listing);
-    if (result != Step::Copied)
-        return result;
 
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::fchmod(target.get(), st.st_mode & 0777);
     ::futimens(target.get(), times);
     if (::fsync(target.get()) != 0)
         return Step::Failed;
+    notes.add(where, opened);
     return Step::Copied;
 }
 
-Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, int depth)
+Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, const RelativePath& where,
+               const CopyNotes& notes, int depth)
 {
     struct stat st {};
     if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return Step::Failed;
     if (S_ISLNK(st.st_mode))
-        return copySymlink(srcDir, srcName, st, dstDir, dstName);
+        return copySymlink(srcDir, srcName, st, dstDir, dstName, where, notes);
     if (S_ISREG(st.st_mode))
-        return copyRegularFile(srcDir, srcName, dstDir, dstName);
+        return copyRegularFile(srcDir, srcName, dstDir, dstName, where, notes);
     if (S_ISDIR(st.st_mode))
-        return copyDirectory(srcDir, srcName, st, dstDir, dstName, depth);
+        return copyDirectory(srcDir, srcName, st, dstDir, dstName, where, notes, depth);
     // FIFOs, devices and sockets: reading one could block for ever or never end.
     return Step::Skipped;
 }
 
-bool removeEntry(int dir, const char* name, int depth, FileOps::SpecialFiles special)
+bool removeEntry(int dir, const char* name, int depth)
 {
     struct stat st {};
     if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
-    const bool isSpecial = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
-    if (isSpecial && special == FileOps::SpecialFiles::keep)
-        return false;
     if (!S_ISDIR(st.st_mode))
         return ::unlinkat(dir, name, 0) == 0 || errno == ENOENT;
     if (depth > kMaxCopyDepth * 4)
         return false;
-    Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder.valid())
         return false;
-    DIR* listing = ::fdopendir(::dup(folder.get()));
-    if (!listing)
+    bool allGone = true;
+    const bool listed = forEachName(folder.get(), [&](const char* child) {
+        allGone = removeEntry(folder.get(), child, depth + 1) && allGone;
+        return true;
+    });
+    return listed && allGone && (::unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+bool isAsCopied(const struct stat& st, const FileOps::CopyRecord& copied, const RelativePath& where)
+{
+    const auto found = copied.constFind(where.path);
+    return found != copied.cend() && *found == copiedEntryOf(st);
+}
+
+// Only entries the record holds are entered or removed, so the walk goes no deeper than the
+// copy did and never into a folder that replaced a copied one.
+bool removeCopiedEntry(int dir, const char* name, const RelativePath& where, const FileOps::CopyRecord& copied)
+{
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    if (!isAsCopied(st, copied, where))
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(dir, name, 0) == 0 || errno == ENOENT;
+    FileDescriptor folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!folder.valid() || ::fstat(folder.get(), &opened) != 0 || !isAsCopied(opened, copied, where))
         return false;
     bool allGone = true;
-    while (struct dirent* entry = ::readdir(listing)) {
-        if (qstrcmp(entry->d_name, ".") == 0 || qstrcmp(entry->d_name, "..") == 0)
-            continue;
-        allGone = removeEntry(folder.get(), entry->d_name, depth + 1, special) && allGone;
-    }
-    ::closedir(listing);
-    return allGone && (::unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
+    const bool listed = forEachName(folder.get(), [&](const char* child) {
+        allGone = removeCopiedEntry(folder.get(), child, where.child(child), copied) && allGone;
+        return true;
+    });
+    // A folder that still holds anything fails to go, and stays with what was left.
+    return listed && allGone && (::unlinkat(dir, name, AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
 FileOps::Result resultOf(int error)
@@ -284,9 +339,10 @@ FileOps::Result PosixFileOps::renameNoReplace(const QString& from, const QString
     return resultOf(errno);
 }
 
-FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to)
+FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to, CopyRecord* copied)
 {
-    switch (copyEntry(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), 0)) {
+    switch (copyEntry(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RelativePath{},
+                      CopyNotes{copied}, 0)) {
     case Step::Copied:
         return Result::Ok;
     case Step::Exists:
@@ -298,15 +354,18 @@ FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to)
     return Result::Failed;
 }
 
-FileOps::Result PosixFileOps::removeTree(const QString& path, SpecialFiles special)
+FileOps::Result PosixFileOps::removeTree(const QString& path)
 {
-    return removeEntry(AT_FDCWD, encoded(path).constData(), 0, special) ? Result::Ok : Result::Failed;
+    return removeEntry(AT_FDCWD, encoded(path).constData(), 0) ? Result::Ok : Result::Failed;
 }
 
-FileOps::Result PosixFileOps::moveToTrash(const QString& path)
+FileOps::Result PosixFileOps::removeCopied(const QString& path, const CopyRecord& copied)
 {
-    return QFile::moveToTrash(path) ? Result::Ok : Result::Failed;
+    return removeCopiedEntry(AT_FDCWD, encoded(path).constData(), RelativePath{}, copied) ? Result::Ok
+                                                                                          : Result::Failed;
 }
+
+FileOps::Result PosixFileOps::moveToTrash(const QString& path) { return FreedesktopTrash().moveToTrash(path); }
 
 FileOps::Result PosixFileOps::makeDirectory(const QString& path)
 {
@@ -317,7 +376,7 @@ FileOps::Result PosixFileOps::makeDirectory(const QString& path)
 
 FileOps::Result PosixFileOps::syncDirectory(const QString& path)
 {
-    Fd folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return folder.valid() && ::fsync(folder.get()) == 0 ? Result::Ok : Result::Failed;
 }
 

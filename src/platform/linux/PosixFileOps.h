@@ -11,8 +11,9 @@ public:
     bool isDirectory(const QString& path) const override;
 
     Result renameNoReplace(const QString& from, const QString& to) override;
-    Result copyTree(const QString& from, const QString& to) override;
-    Result removeTree(const QString& path, SpecialFiles special = SpecialFiles::remove) override;
+    Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr) override;
+    Result removeTree(const QString& path) override;
+    Result removeCopied(const QString& path, const CopyRecord& copied) override;
     Result moveToTrash(const QString& path) override;
     Result makeDirectory(const QString& path) override;
     Result syncDirectory(const QString& path) override;

@@ -1,0 +1,169 @@
+#include "platform/linux/FreedesktopTrash.h"
+
+#include "platform/linux/FileDescriptor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Numbered names tried before trashing gives up.
+constexpr int kMaxCandidates = 10000;
+
+constexpr char kInfoSuffix[] = ".trashinfo";
+
+/// Makes one folder private to the user; true also when a folder is already there.
+bool makePrivateFolder(const QByteArray& path)
+{
+    if (::mkdir(path.constData(), 0700) == 0)
+        return true;
+    struct stat st {};
+    return errno == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileDescriptor openFolder(const QByteArray& path)
+{
+    return FileDescriptor(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+/// "name", then "name.2", "name.3", …
+QByteArray candidateName(const QByteArray& name, int index)
+{
+    return index == 0 ? name : name + '.' + QByteArray::number(index + 1);
+}
+
+QByteArray trashInfo(const QByteArray& absolutePath)
+{
+    // Every byte but the unreserved ones and the slashes is escaped, so a name with a newline
+    // or a '%' cannot break the record or be read back as another path.
+    return QByteArrayLiteral("[Trash Info]\nPath=") + QUrl::toPercentEncoding(absolutePath, "/")
+        + QByteArrayLiteral("\nDeletionDate=")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss")).toLatin1() + '\n';
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    size_t size = static_cast<size_t>(bytes.size());
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+/// Renames without ever replacing what is at the target (EEXIST then).
+bool renameNoReplace(const QByteArray& from, int folder, const QByteArray& name)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // WORKAROUND: file systems without no-replace renames. The name is ours once its record
+    // was made exclusively, so only an orphan without a record could be in the way.
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(AT_FDCWD, from.constData(), folder, name.constData()) == 0;
+}
+
+/// The Trash's open `files/` and `info/` folders.
+struct TrashFolders {
+    FileDescriptor files;
+    FileDescriptor info;
+};
+
+/// Makes the Trash's folders where missing, each new one private to the user, as is the data
+/// home when the Trash is the first to need it.
+bool makeTrashFolders(const QString& trashPath)
+{
+    const QString dataHome = QFileInfo(trashPath).absolutePath();
+    const QByteArray trash = QFile::encodeName(trashPath);
+    return QDir().mkpath(QFileInfo(dataHome).absolutePath()) && makePrivateFolder(QFile::encodeName(dataHome))
+        && makePrivateFolder(trash) && makePrivateFolder(trash + "/files") && makePrivateFolder(trash + "/info");
+}
+
+enum class Placement { Placed, NameTaken, Failed };
+
+/// Writes the record into the reserved, still empty info file, then moves the entry in.
+Placement place(const QByteArray& source, const QByteArray& record, FileDescriptor& reserved,
+                const TrashFolders& folders, const QByteArray& name)
+{
+    if (!writeAll(reserved.get(), record) || ::fsync(reserved.get()) != 0 || !reserved.close())
+        return Placement::Failed;
+    if (renameNoReplace(source, folders.files.get(), name))
+        return Placement::Placed;
+    return errno == EEXIST || errno == ENOTEMPTY ? Placement::NameTaken : Placement::Failed;
+}
+
+/// Tries the free names in turn, reserving each by making its record exclusively, so that no
+/// two programs trashing at once ever take the same name.
+FileOps::Result placeUnderFreeName(const QByteArray& source, const QByteArray& name, const TrashFolders& folders)
+{
+    const QByteArray record = trashInfo(source);
+    for (int index = 0; index < kMaxCandidates; ++index) {
+        const QByteArray candidate = candidateName(name, index);
+        const QByteArray infoName = candidate + kInfoSuffix;
+        FileDescriptor reserved(::openat(folders.info.get(), infoName.constData(),
+                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!reserved.valid() && errno == EEXIST)
+            continue;
+        if (!reserved.valid())
+            return FileOps::Result::Failed;
+        const Placement placement = place(source, record, reserved, folders, candidate);
+        const int error = errno;
+        if (placement == Placement::Placed) {
+            ::fsync(folders.files.get());
+            ::fsync(folders.info.get());
+            return FileOps::Result::Ok;
+        }
+        // A record without its entry would offer to restore something that is not there.
+        ::unlinkat(folders.info.get(), infoName.constData(), 0);
+        if (placement == Placement::Failed)
+            return error == EXDEV ? FileOps::Result::CrossDevice : FileOps::Result::Failed;
+    }
+    return FileOps::Result::Failed;
+}
+
+} // namespace
+
+QString FreedesktopTrash::homeTrashPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+}
+
+FreedesktopTrash::FreedesktopTrash(QString trashPath) : m_trashPath(std::move(trashPath)) {}
+
+FileOps::Result FreedesktopTrash::moveToTrash(const QString& path) const
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QByteArray source = QFile::encodeName(absolute);
+    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    struct stat st {};
+    if (name.isEmpty() || m_trashPath.isEmpty() || ::lstat(source.constData(), &st) != 0)
+        return FileOps::Result::Failed;
+    if (!makeTrashFolders(m_trashPath))
+        return FileOps::Result::Failed;
+    const QByteArray trash = QFile::encodeName(m_trashPath);
+    const TrashFolders folders{openFolder(trash + "/files"), openFolder(trash + "/info")};
+    if (!folders.files.valid() || !folders.info.valid())
+        return FileOps::Result::Failed;
+    return placeUnderFreeName(source, name, folders);
+}
