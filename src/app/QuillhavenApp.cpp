@@ -8,6 +8,7 @@
 #include "platform/linux/DBusScreenLockMonitor.h"
 #include "platform/linux/QtStatusItemHost.h"
 #include "platform/linux/SessionBusAutomationBackend.h"
+#include "platform/linux/SessionInstanceGuard.h"
 #include "platform/linux/StandardErrorSystemLog.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11AccessibilityTrust.h"
@@ -24,6 +25,11 @@ int QuillhavenApp::run(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Nimbrel"));
     // An accessory: no window of ours is a main window, so closing the last one never quits.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // One running copy: a later launch hands over to it before any window or tray item exists.
+    SessionInstanceGuard instanceGuard;
+    if (instanceGuard.claim() == InstanceGuard::Claim::heldElsewhere)
+        return 0;
 
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
@@ -53,6 +59,9 @@ int QuillhavenApp::run(int argc, char* argv[])
     });
 
     QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
+    // Queued: a request that arrived during start-up runs after the start-up sequence.
+    QObject::connect(&instanceGuard, &InstanceGuard::showSettingsRequested, &delegate, delegate.openSettingsAction(),
+                     Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
     return app.exec();
 }

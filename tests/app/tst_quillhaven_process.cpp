@@ -1,13 +1,83 @@
 #include "core/JsonFileUserDefaults.h"
+#include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+
+namespace {
+
+/// A user's home of the test's own, past the first launch, and the session the program runs in.
+struct Session {
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+
+    explicit Session(const QString& busAddress)
+    {
+        const QString config = home.filePath(".config"), runtime = home.filePath("runtime");
+        QDir().mkpath(config + "/Quillhaven");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        {
+            JsonFileUserDefaults defaults(config + "/Quillhaven/defaults.json");
+            defaults.setBool("hasOnboarded", true);
+            defaults.setBool("fileTrayPersist", false);
+        }
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", config);
+        environment.insert("XDG_DATA_HOME", dataHome());
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
+    }
+    QString dataHome() const { return home.filePath(".local/share"); }
+
+    void start(QProcess& app) const
+    {
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
+    }
+};
+
+/// Waits until the program is up: its panel has painted. What it wrote to standard error is kept.
+bool waitUntilRunning(QProcess& app, QByteArray& errors)
+{
+    if (!app.waitForStarted())
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(errors += app.readAllStandardError()).contains("first frame painted")) {
+        if (app.state() != QProcess::Running || clock.hasExpired(30000))
+            return false;
+        app.waitForReadyRead(100);
+    }
+    return true;
+}
+
+/// Whether a window titled exactly `title` is on the (private) screen.
+bool windowShown(const QString& title)
+{
+    QProcess search;
+    search.start("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+    return search.waitForFinished(10000) && search.exitCode() == 0 && !search.readAllStandardOutput().isEmpty();
+}
+
+bool stop(QProcess& app, int signalNumber)
+{
+    ::kill(static_cast<pid_t>(app.processId()), signalNumber);
+    return app.waitForFinished(30000);
+}
+
+} // namespace
 
 /// The program itself, started as a user's session would start it and told to stop by a signal.
 class TestQuillhavenProcess : public QObject {
@@ -26,18 +96,11 @@ private slots:
     void signalQuitsCleanlyAndRunsTheTerminationSteps()
     {
         QFETCH(int, signalNumber);
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString config = home.filePath(".config"), data = home.filePath(".local/share"),
-                      runtime = home.filePath("runtime");
-        QVERIFY(QDir().mkpath(config + "/Quillhaven") && QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        {
-            JsonFileUserDefaults defaults(config + "/Quillhaven/defaults.json");
-            defaults.setBool("hasOnboarded", true);
-            defaults.setBool("fileTrayPersist", false);
-        }
-        const QString tray = data + "/Quillhaven/FileTray";
+        PrivateDBus bus;
+        QVERIFY(!bus.start().isEmpty());
+        Session session(bus.address());
+        QVERIFY(session.home.isValid());
+        const QString tray = session.dataHome() + "/Quillhaven/FileTray";
         QVERIFY(QDir().mkpath(tray + "/folder"));
         for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("folder/b.txt")}) {
             QFile file(tray + "/" + name);
@@ -46,27 +109,71 @@ private slots:
         }
 
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", config);
-        environment.insert("XDG_DATA_HOME", data);
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::SeparateChannels);
-        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
-        QVERIFY(app.waitForStarted());
-
-        // Up and running once the panel has painted.
+        session.start(app);
         QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);
+        QVERIFY2(waitUntilRunning(app, errors), errors.constData());
 
-        ::kill(static_cast<pid_t>(app.processId()), signalNumber);
-        QVERIFY(app.waitForFinished(30000));
+        QVERIFY(stop(app, signalNumber));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY2(QDir(tray).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), qPrintable(errors));
+    }
+
+    // A later launch leaves at once and, where the running copy can be reached, has it show its
+    // settings window; a running copy that crashed blocks no later start.
+    void laterLaunchHandsOverToTheRunningCopy_data()
+    {
+        QTest::addColumn<bool>("sessionBus");
+        QTest::newRow("session bus") << true;
+        QTest::newRow("no session bus: lock file") << false;
+    }
+    void laterLaunchHandsOverToTheRunningCopy()
+    {
+        QFETCH(bool, sessionBus);
+        PrivateDBus bus;
+        QTemporaryDir nowhere;
+        const QString address =
+            sessionBus ? bus.start() : QStringLiteral("unix:path=") + nowhere.filePath("no-bus");
+        QVERIFY(!address.isEmpty());
+        Session session(address);
+
+        QProcess first;
+        session.start(first);
+        QByteArray firstErrors;
+        QVERIFY2(waitUntilRunning(first, firstErrors), firstErrors.constData());
+        QVERIFY(!windowShown("Nimbrel Settings"));
+
+        QProcess second;
+        QElapsedTimer clock;
+        clock.start();
+        session.start(second);
+        QVERIFY(second.waitForFinished(30000));
+        const qint64 took = clock.elapsed();
+        const QByteArray secondErrors = second.readAllStandardError();
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(secondErrors.contains("already running") && secondErrors.count('\n') == 1, secondErrors.constData());
+        QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms"));
+        QCOMPARE(first.state(), QProcess::Running);
+        if (sessionBus)
+            QTRY_VERIFY_WITH_TIMEOUT(windowShown("Nimbrel Settings"), 10000);
+
+        QVERIFY(stop(first, SIGKILL));
+        QProcess next;
+        session.start(next);
+        QByteArray nextErrors;
+        QVERIFY2(waitUntilRunning(next, nextErrors), nextErrors.constData());
+
+        // It holds the claim again, not merely running beside nobody.
+        QProcess another;
+        session.start(another);
+        QVERIFY(another.waitForFinished(30000));
+        QCOMPARE(another.exitCode(), 0);
+        QVERIFY(another.readAllStandardError().contains("already running"));
+        QCOMPARE(next.state(), QProcess::Running);
+
+        QVERIFY(stop(next, SIGTERM));
+        QCOMPARE(next.exitCode(), 0);
     }
 
 private:

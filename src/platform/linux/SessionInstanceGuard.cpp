@@ -1,0 +1,115 @@
+#include "platform/linux/SessionInstanceGuard.h"
+
+#include "platform/linux/StandardErrorSystemLog.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QStandardPaths>
+
+namespace {
+
+void say(const QString& line)
+{
+    StandardErrorSystemLog().write(QStringLiteral("Quillhaven: ") + line);
+}
+
+} // namespace
+
+SessionInstanceGuard::SessionInstanceGuard(QDBusConnection bus, QString lockDirectory, QObject* parent)
+    : InstanceGuard(parent), m_bus(std::move(bus)), m_lockDirectory(std::move(lockDirectory))
+{
+}
+
+SessionInstanceGuard::~SessionInstanceGuard()
+{
+    if (m_ownsName) {
+        m_bus.unregisterObject(QString::fromLatin1(objectPath));
+        m_bus.interface()->unregisterService(QString::fromLatin1(serviceName));
+    }
+}
+
+QString SessionInstanceGuard::standardLockDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+InstanceGuard::Claim SessionInstanceGuard::claim()
+{
+    switch (claimBusName()) {
+    case BusClaim::claimed:
+        return Claim::claimed;
+    case BusClaim::heldElsewhere:
+        askRunningCopyToShowSettings();
+        return Claim::heldElsewhere;
+    case BusClaim::unavailable:
+        break;
+    }
+    return claimLockFile();
+}
+
+SessionInstanceGuard::BusClaim SessionInstanceGuard::claimBusName()
+{
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return BusClaim::unavailable;
+    const QString path = QString::fromLatin1(objectPath);
+    // The object is in place before the name is ours, so a launch that finds the name finds the call.
+    if (!m_bus.registerObject(path, this, QDBusConnection::ExportScriptableSlots))
+        return BusClaim::unavailable;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
+        QString::fromLatin1(serviceName), QDBusConnectionInterface::DontQueueService,
+        QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_ownsName = true;
+        return BusClaim::claimed;
+    }
+    m_bus.unregisterObject(path);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceNotRegistered)
+        return BusClaim::heldElsewhere;
+    say(QStringLiteral("the session bus refused the name %1 (%2); falling back to a lock file")
+            .arg(QString::fromLatin1(serviceName), reply.error().message()));
+    return BusClaim::unavailable;
+}
+
+void SessionInstanceGuard::askRunningCopyToShowSettings()
+{
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+                                       QString::fromLatin1(interfaceName), QStringLiteral("ShowSettings"));
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, askTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        say(QStringLiteral("already running; the running copy was asked to show its settings window"));
+    else
+        say(QStringLiteral("already running; the running copy did not answer the request to show its settings "
+                           "window (%1)")
+                .arg(reply.errorMessage()));
+}
+
+InstanceGuard::Claim SessionInstanceGuard::claimLockFile()
+{
+    if (m_lockDirectory.isEmpty()) {
+        say(QStringLiteral("no session bus and no runtime folder; starting without checking for a running copy"));
+        return Claim::claimed;
+    }
+    auto lockFile = std::make_unique<InstanceLockFile>(m_lockDirectory + QStringLiteral("/Quillhaven.lock"));
+    switch (lockFile->tryLock()) {
+    case InstanceLockFile::Result::locked:
+        m_lockFile = std::move(lockFile);
+        return Claim::claimed;
+    case InstanceLockFile::Result::heldElsewhere:
+        say(QStringLiteral("already running (it holds %1); without a session bus it cannot be asked to show "
+                           "its settings window")
+                .arg(lockFile->path()));
+        return Claim::heldElsewhere;
+    case InstanceLockFile::Result::unavailable:
+        break;
+    }
+    say(QStringLiteral("cannot use the lock file %1; starting without checking for a running copy")
+            .arg(lockFile->path()));
+    return Claim::claimed;
+}
+
+void SessionInstanceGuard::ShowSettings()
+{
+    emit showSettingsRequested();
+}
