@@ -68,6 +68,15 @@ QList<QRect> boundingShape(WId window)
     return result;
 }
 
+/// The window that has the X server's keyboard focus.
+WId xInputFocus()
+{
+    auto* reply = xcb_get_input_focus_reply(connection(), xcb_get_input_focus(connection()), nullptr);
+    const WId focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+}
+
 void click(QPoint devicePixel)
 {
     QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(devicePixel.x()),
@@ -237,6 +246,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
         click(f.onScreen(QPointF(440, 15)));
         QTRY_VERIFY(f.editor->hasFocus());
+        // Qt moves its own focus at once; the X server hands the panel the keyboard a moment later,
+        // and a key typed before that goes to the window that had it.
+        QTRY_COMPARE(xInputFocus(), f.panel().winId());
         QCOMPARE(QProcess::execute("xdotool", {"type", "--delay", "20", "note"}), 0);
         QTRY_COMPARE(f.editor->text(), QStringLiteral("note"));
     }
