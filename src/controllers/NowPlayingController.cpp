@@ -78,7 +78,7 @@ NowPlayingController::NowPlayingController(Scheduler& scheduler, ScriptQueue& sc
 {
 }
 
-NowPlayingController::~NowPlayingController() { stop(); }
+NowPlayingController::~NowPlayingController() = default;
 
 // ---- Polling ---------------------------------------------------------------------------------
 
@@ -94,12 +94,7 @@ void NowPlayingController::start()
     refresh();
 }
 
-void NowPlayingController::stop()
-{
-    for (NotificationCenter::Token token : m_observers)
-        m_notifications.remove(token);
-    m_observers.clear();
-}
+void NowPlayingController::stop() { m_observers.clear(); }
 
 void NowPlayingController::runAppleScript(const QString& source,
                                           std::function<void(std::optional<QString>)> completion)

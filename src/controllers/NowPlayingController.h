@@ -117,7 +117,7 @@ private:
     const QString m_artworkTempPath;
 
     double m_refreshDate;
-    std::vector<NotificationCenter::Token> m_observers;
+    std::vector<Subscription> m_observers;
     std::optional<QString> m_lastTrackKey;
     /// The player that gave the last poll's answer; commands try it first.
     QString m_lastAnswerApp;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -18,13 +19,13 @@ struct Bridge {
     Bridge()
     {
         for (const QString& notification : {spotifyPosted, musicPosted, QStringLiteral("com.apple.iTunes.playerInfo")})
-            tokens.append(bridge.observe(notification, [this, notification] { posted.append(notification); }));
+            observers.push_back(bridge.observe(notification, [this, notification] { posted.append(notification); }));
     }
     bool waitReady() { return QTest::qWaitFor([this] { return bridge.isReady(); }, 5000); }
 
     BusConnection bus{testBusAddress()};
     MprisNotificationBridge bridge{bus.connection};
-    QList<NotificationCenter::Token> tokens;
+    std::vector<Subscription> observers;
     QStringList posted;
 };
 
@@ -147,9 +148,8 @@ void MprisNotificationBridgeTest::removedObserversAreNotCalled()
     Bridge b;
     QVERIFY(b.waitReady());
     int other = 0;
-    b.bridge.observe(musicPosted, [&other] { ++other; });
-    for (NotificationCenter::Token token : b.tokens)
-        b.bridge.remove(token);
+    const Subscription kept = b.bridge.observe(musicPosted, [&other] { ++other; });
+    b.observers.clear();
     music.emitPropertiesChanged();
     QTRY_COMPARE(other, 1);
     QVERIFY(b.posted.isEmpty());

@@ -4,8 +4,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include <vector>
-
 namespace {
 
 using namespace MprisNames;
@@ -40,15 +38,6 @@ MprisNotificationBridge::~MprisNotificationBridge()
     m_connection.disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
                             SLOT(onNameOwnerChanged(QDBusMessage)));
 }
-
-NotificationCenter::Token MprisNotificationBridge::observe(const QString& name, std::function<void()> callback)
-{
-    const Token token = m_nextToken++;
-    m_observers.emplace(token, std::make_pair(name, std::move(callback)));
-    return token;
-}
-
-void MprisNotificationBridge::remove(Token token) { m_observers.erase(token); }
 
 // ---- Who owns which player name ----------------------------------------------------------------
 
@@ -148,15 +137,4 @@ void MprisNotificationBridge::postFromSender(const QString& sender)
 void MprisNotificationBridge::postFor(const QString& busName)
 {
     post(QString::fromLatin1(busName == spotifyBusName ? spotifyNotification : musicNotification));
-}
-
-void MprisNotificationBridge::post(const QString& notification)
-{
-    // Observers may add or remove observers while being told.
-    std::vector<std::function<void()>> callbacks;
-    for (const auto& [token, observer] : m_observers)
-        if (observer.first == notification)
-            callbacks.push_back(observer.second);
-    for (const auto& callback : callbacks)
-        callback();
 }

@@ -8,8 +8,6 @@
 #include <QObject>
 #include <QSet>
 
-#include <map>
-
 class QDBusPendingCallWatcher;
 
 /// Player notifications from MPRIS: a player's `PropertiesChanged` (player interface) or
@@ -25,9 +23,6 @@ public:
 
     explicit MprisNotificationBridge(QDBusConnection connection, QObject* parent = nullptr);
     ~MprisNotificationBridge() override;
-
-    Token observe(const QString& name, std::function<void()> callback) override;
-    void remove(Token token) override;
 
     /// True once the current owners of the player names are known.
     bool isReady() const { return m_ready; }
@@ -47,13 +42,10 @@ private:
     void settleStartup();
     void postFromSender(const QString& sender);
     void postFor(const QString& busName);
-    void post(const QString& notification);
 
     QDBusConnection m_connection;
     QHash<QString, QString> m_ownerOf;   // well-known player name -> unique connection name
     QSet<QString> m_changedSinceStart;   // names whose owner the bus reported after we asked
     int m_pendingLookups = 0;
     bool m_ready = false;
-    Token m_nextToken = 1;
-    std::map<Token, std::pair<QString, std::function<void()>>> m_observers;
 };
