@@ -18,26 +18,21 @@ QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
 } // namespace
 
 MprisNotificationBridge::MprisNotificationBridge(QDBusConnection connection, QObject* parent)
-    : QObject(parent), m_connection(std::move(connection))
+    : QObject(parent),
+      m_connection(std::move(connection)),
+      m_playerProperties(m_connection,
+                         {QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                          {playerInterface}},
+                         this, SLOT(onPlayerPropertiesChanged(QDBusMessage))),
+      m_playerSeeks(m_connection, {QString(), mprisPath, playerInterface, QStringLiteral("Seeked")}, this,
+                    SLOT(onPlayerSeeked(QDBusMessage))),
+      m_nameOwners(m_connection, {busService, busPath, busService, QStringLiteral("NameOwnerChanged")}, this,
+                   SLOT(onNameOwnerChanged(QDBusMessage)))
 {
-    m_connection.connect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                         {playerInterface}, QString(), this, SLOT(onPlayerPropertiesChanged(QDBusMessage)));
-    m_connection.connect(QString(), mprisPath, playerInterface, QStringLiteral("Seeked"), this,
-                         SLOT(onPlayerSeeked(QDBusMessage)));
-    m_connection.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
-                         SLOT(onNameOwnerChanged(QDBusMessage)));
     listNames();
 }
 
-MprisNotificationBridge::~MprisNotificationBridge()
-{
-    m_connection.disconnect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                            {playerInterface}, QString(), this, SLOT(onPlayerPropertiesChanged(QDBusMessage)));
-    m_connection.disconnect(QString(), mprisPath, playerInterface, QStringLiteral("Seeked"), this,
-                            SLOT(onPlayerSeeked(QDBusMessage)));
-    m_connection.disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
-                            SLOT(onNameOwnerChanged(QDBusMessage)));
-}
+MprisNotificationBridge::~MprisNotificationBridge() = default;
 
 // ---- Who owns which player name ----------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/linux/DBusSignalMatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -48,4 +49,7 @@ private:
     QSet<QString> m_changedSinceStart;   // names whose owner the bus reported after we asked
     int m_pendingLookups = 0;
     bool m_ready = false;
+    DBusSignalMatch m_playerProperties;
+    DBusSignalMatch m_playerSeeks;
+    DBusSignalMatch m_nameOwners;
 };
