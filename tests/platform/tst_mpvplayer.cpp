@@ -3,12 +3,12 @@
 
 #include "platform/PlayerScripts.h"
 #include "platform/ScriptQueue.h"
+#include "platform/linux/DBusValue.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "support/PrivateDBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -152,7 +152,7 @@ QVariant MpvPlayerTest::property(const QString& name)
                                                       "org.freedesktop.DBus.Properties", "Get");
     get << QString("org.mpris.MediaPlayer2.Player") << name;
     const QDBusMessage reply = QDBusConnection(m_connectionName).call(get, QDBus::Block, 2000);
-    return reply.arguments().value(0).value<QDBusVariant>().variant();
+    return plainDBusValue(reply.arguments().value(0));
 }
 
 QStringList MpvPlayerTest::pollFields() { return run(PlayerScripts::poll()).split('\n'); }
