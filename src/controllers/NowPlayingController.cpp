@@ -4,6 +4,7 @@
 #include "core/MainThread.h"
 #include "core/Scheduler.h"
 #include "platform/HttpClient.h"
+#include "platform/PlayerIdentifiers.h"
 #include "platform/ScriptQueue.h"
 #include "platform/Workspace.h"
 
@@ -20,14 +21,14 @@
 
 namespace {
 
-const QStringList playerNotifications = {
-    QStringLiteral("com.apple.Music.playerInfo"),
-    QStringLiteral("com.apple.iTunes.playerInfo"),
-    QStringLiteral("com.spotify.client.PlaybackStateChanged"),
-};
+using PlayerIdentifiers::musicBundle;
+using PlayerIdentifiers::spotifyBundle;
 
-const QString musicBundle = QStringLiteral("com.apple.Music");
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
+const QStringList playerNotifications = {
+    PlayerIdentifiers::musicNotification,
+    PlayerIdentifiers::iTunesNotification,
+    PlayerIdentifiers::spotifyNotification,
+};
 const QString artworkFileName = QStringLiteral("Nimbrel.artwork.dat");
 
 /// The whole text as one decimal number, else 0: no blanks around it, no "nan" or "inf".

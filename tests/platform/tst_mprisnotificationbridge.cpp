@@ -1,3 +1,5 @@
+#include "platform/PlayerIdentifiers.h"
+#include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisNotificationBridge.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/PrivateDBus.h"
@@ -11,14 +13,15 @@
 
 namespace {
 
-const QString spotifyPosted = QStringLiteral("com.spotify.client.PlaybackStateChanged");
-const QString musicPosted = QStringLiteral("com.apple.Music.playerInfo");
+using namespace MprisNames;
+const QString spotifyPosted = PlayerIdentifiers::spotifyNotification;
+const QString musicPosted = PlayerIdentifiers::musicNotification;
 
 /// A bridge on its own connection that counts what it posts.
 struct Bridge {
     Bridge()
     {
-        for (const QString& notification : {spotifyPosted, musicPosted, QStringLiteral("com.apple.iTunes.playerInfo")})
+        for (const QString& notification : {spotifyPosted, musicPosted, PlayerIdentifiers::iTunesNotification})
             observers.push_back(bridge.observe(notification, [this, notification] { posted.append(notification); }));
     }
     bool waitReady() { return QTest::qWaitFor([this] { return bridge.isReady(); }, 5000); }
@@ -33,8 +36,7 @@ struct Bridge {
 /// handles one connection's messages in order, so its reply to a later call comes after.
 void flush(QDBusConnection connection)
 {
-    connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "GetId"));
+    connection.call(QDBusMessage::createMethodCall(busService, busPath, busService, "GetId"));
 }
 
 } // namespace
@@ -77,7 +79,7 @@ void MprisNotificationBridgeTest::playerSignalsPostByPlayer()
     QCOMPARE(b.posted.last(), musicPosted);
 
     // Changes of the root interface (identity, fullscreen) say nothing about what plays.
-    music.emitPropertiesChanged("org.mpris.MediaPlayer2");
+    music.emitPropertiesChanged(rootInterface);
     flush(music.connection());
     spotify.emitSeeked(0);
     QTRY_COMPARE(b.posted.size(), 4);
@@ -119,19 +121,15 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
     {
         BusConnection spooferConnection{m_bus.address()};
         QDBusConnection& spoofer = spooferConnection.connection;
-        QDBusMessage changed = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
-                                                          "PropertiesChanged");
-        changed << QString("org.mpris.MediaPlayer2.Player") << QVariantMap{{"PlaybackStatus", "Playing"}}
-                << QStringList();
+        QDBusMessage changed = QDBusMessage::createSignal(mprisPath, propertiesInterface, "PropertiesChanged");
+        changed << playerInterface << QVariantMap{{"PlaybackStatus", "Playing"}} << QStringList();
         spoofer.send(changed);
-        QDBusMessage seeked = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
-                                                         "Seeked");
+        QDBusMessage seeked = QDBusMessage::createSignal(mprisPath, playerInterface, "Seeked");
         seeked << qlonglong(1);
         spoofer.send(seeked);
         // A forged name-owner change not sent by the bus.
-        QDBusMessage owner = QDBusMessage::createSignal("/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                        "NameOwnerChanged");
-        owner << QString("org.mpris.MediaPlayer2.spotify") << QString() << spoofer.baseService();
+        QDBusMessage owner = QDBusMessage::createSignal(busPath, busService, "NameOwnerChanged");
+        owner << spotifyBusName << QString() << spoofer.baseService();
         spoofer.send(owner);
         flush(spoofer);
     }

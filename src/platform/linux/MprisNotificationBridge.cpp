@@ -1,4 +1,5 @@
 #include "platform/linux/MprisNotificationBridge.h"
+#include "platform/PlayerIdentifiers.h"
 #include "platform/linux/MprisNames.h"
 
 #include <QDBusPendingCallWatcher>
@@ -7,6 +8,8 @@
 namespace {
 
 using namespace MprisNames;
+using PlayerIdentifiers::musicNotification;
+using PlayerIdentifiers::spotifyNotification;
 
 QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
 {
@@ -126,10 +129,10 @@ void MprisNotificationBridge::postFromSender(const QString& sender)
     }
     if (!ownsPlayer)
         return;
-    post(QString::fromLatin1(ownsSpotify ? spotifyNotification : musicNotification));
+    post(ownsSpotify ? spotifyNotification : musicNotification);
 }
 
 void MprisNotificationBridge::postFor(const QString& busName)
 {
-    post(QString::fromLatin1(busName == spotifyBusName ? spotifyNotification : musicNotification));
+    post(busName == spotifyBusName ? spotifyNotification : musicNotification);
 }

@@ -19,9 +19,6 @@ class QDBusPendingCallWatcher;
 class MprisNotificationBridge : public QObject, public NotificationCenter {
     Q_OBJECT
 public:
-    static constexpr const char* spotifyNotification = "com.spotify.client.PlaybackStateChanged";
-    static constexpr const char* musicNotification = "com.apple.Music.playerInfo";
-
     explicit MprisNotificationBridge(QDBusConnection connection, QObject* parent = nullptr);
     ~MprisNotificationBridge() override;
 
