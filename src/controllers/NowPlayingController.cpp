@@ -97,7 +97,7 @@ void NowPlayingController::start()
 
 void NowPlayingController::stop() { m_observers.clear(); }
 
-void NowPlayingController::runAppleScript(const QString& source,
+void NowPlayingController::runPlayerScript(const QString& source,
                                           std::function<void(std::optional<QString>)> completion)
 {
     m_scripts.submit(source, std::move(completion));
@@ -106,7 +106,7 @@ void NowPlayingController::runAppleScript(const QString& source,
 void NowPlayingController::refresh()
 {
     QPointer<NowPlayingController> self(this);
-    runAppleScript(PlayerScripts::poll(), [self](std::optional<QString> output) {
+    runPlayerScript(PlayerScripts::poll(), [self](std::optional<QString> output) {
         std::optional<ParsedNowPlaying> parsed = parse(output);
         onMainThread(self, [parsed](NowPlayingController& controller) { controller.apply(parsed); });
     });
@@ -214,7 +214,7 @@ void NowPlayingController::seek(double seconds)
 
 void NowPlayingController::send(const QString& script)
 {
-    runAppleScript(script, {});
+    runPlayerScript(script, {});
     refreshLater();
 }
 
@@ -261,7 +261,7 @@ void NowPlayingController::fetchArtwork(const QString& app, const QString& key, 
             return;
         }
         const QString path = m_artworkTempPath;
-        runAppleScript(PlayerScripts::musicArtwork(path), [self, key, path, searchThenApply](std::optional<QString> output) {
+        runPlayerScript(PlayerScripts::musicArtwork(path), [self, key, path, searchThenApply](std::optional<QString> output) {
             // Read on the script queue, before the next script can overwrite the file. Only our
             // own file is read, whatever path the answer names.
             std::optional<QImage> thumbnail;
@@ -280,7 +280,7 @@ void NowPlayingController::fetchArtwork(const QString& app, const QString& key, 
     }
 
     if (app == PlayerScripts::spotify) {
-        runAppleScript(PlayerScripts::spotifyArtwork(), [self, key, app, attempt, searchThenApply](std::optional<QString> output) {
+        runPlayerScript(PlayerScripts::spotifyArtwork(), [self, key, app, attempt, searchThenApply](std::optional<QString> output) {
             const QUrl url(output ? output->trimmed() : QString(), QUrl::StrictMode);
             if (!isWebUrl(url)) {
                 searchThenApply();

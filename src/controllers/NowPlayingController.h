@@ -94,7 +94,7 @@ public:
 private:
     using ImageCompletion = std::function<void(std::optional<QImage>)>;
 
-    void runAppleScript(const QString& source, std::function<void(std::optional<QString>)> completion);
+    void runPlayerScript(const QString& source, std::function<void(std::optional<QString>)> completion);
     void apply(const std::optional<ParsedNowPlaying>& result);
     void sendCommand(const QString& word);
     void send(const QString& script);
