@@ -152,31 +152,10 @@ std::optional<uint16_t> macKeyCode(uint8_t x11Keycode)
     return std::nullopt;
 }
 
-KeyModifiers keyModifiers(quint64 flags)
-{
-    KeyModifiers modifiers;
-    for (const KeyModifierBits& bits : kKeyModifierTable)
-        if (flags & bits.storedFlag)
-            modifiers |= bits.modifier;
-    return modifiers;
-}
+KeyModifiers keyModifiers(quint64 flags) { return keyModifiersIn(flags, &KeyModifierBits::storedFlag); }
 
-quint64 macFlags(KeyModifiers modifiers)
-{
-    quint64 flags = 0;
-    for (const KeyModifierBits& bits : kKeyModifierTable)
-        if (modifiers & bits.modifier)
-            flags |= bits.storedFlag;
-    return flags;
-}
+quint64 macFlags(KeyModifiers modifiers) { return keyModifierBits(modifiers, &KeyModifierBits::storedFlag); }
 
-quint64 macFlags(Qt::KeyboardModifiers modifiers)
-{
-    quint64 flags = 0;
-    for (const KeyModifierBits& bits : kKeyModifierTable)
-        if (modifiers & bits.qt)
-            flags |= bits.storedFlag;
-    return flags;
-}
+quint64 macFlags(Qt::KeyboardModifiers modifiers) { return macFlags(keyModifiersIn(modifiers, &KeyModifierBits::qt)); }
 
 } // namespace MacKeyTranslation

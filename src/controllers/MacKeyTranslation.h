@@ -15,10 +15,10 @@
 /// modifier table (`platform/KeyModifierTable.h`) that the X key grabber reads too.
 namespace MacKeyTranslation {
 
-inline constexpr quint64 kShift = keyModifierBits(KeyModifier::shift).storedFlag;
-inline constexpr quint64 kControl = keyModifierBits(KeyModifier::control).storedFlag;
-inline constexpr quint64 kOption = keyModifierBits(KeyModifier::alt).storedFlag;
-inline constexpr quint64 kCommand = keyModifierBits(KeyModifier::super).storedFlag;
+inline constexpr quint64 kShift = keyModifierRow(KeyModifier::shift).storedFlag;
+inline constexpr quint64 kControl = keyModifierRow(KeyModifier::control).storedFlag;
+inline constexpr quint64 kOption = keyModifierRow(KeyModifier::alt).storedFlag;
+inline constexpr quint64 kCommand = keyModifierRow(KeyModifier::super).storedFlag;
 /// The modifier bits a shortcut may hold.
 inline constexpr quint64 kModifierMask = kShift | kControl | kOption | kCommand;
 

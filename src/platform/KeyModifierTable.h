@@ -25,8 +25,30 @@ inline constexpr KeyModifierBits kKeyModifierTable[] = {
     {KeyModifier::super, 0x100000, Qt::MetaModifier, 0x40},     // Command; X Mod4Mask
 };
 
+/// The bits of one column (`&KeyModifierBits::x11Mask`, say) that stand for `modifiers`.
+template <typename Bits>
+constexpr Bits keyModifierBits(KeyModifiers modifiers, Bits KeyModifierBits::*column)
+{
+    Bits bits{};
+    for (const KeyModifierBits& row : kKeyModifierTable)
+        if (modifiers & row.modifier)
+            bits |= row.*column;
+    return bits;
+}
+
+/// The modifiers whose bits `value` holds in one column; bits of no modifier are ignored.
+template <typename Value, typename Bits>
+constexpr KeyModifiers keyModifiersIn(Value value, Bits KeyModifierBits::*column)
+{
+    KeyModifiers modifiers;
+    for (const KeyModifierBits& row : kKeyModifierTable)
+        if (value & row.*column)
+            modifiers |= row.modifier;
+    return modifiers;
+}
+
 /// The row of `modifier`, looked up while compiling.
-consteval KeyModifierBits keyModifierBits(KeyModifier modifier)
+consteval KeyModifierBits keyModifierRow(KeyModifier modifier)
 {
     for (const KeyModifierBits& row : kKeyModifierTable)
         if (row.modifier == modifier)

@@ -31,19 +31,12 @@ struct GrabEntry {
     std::shared_ptr<const KeyGrabber::PressHandler> onPress;
 };
 
-static_assert(keyModifierBits(KeyModifier::shift).x11Mask == XCB_MOD_MASK_SHIFT
-              && keyModifierBits(KeyModifier::control).x11Mask == XCB_MOD_MASK_CONTROL
-              && keyModifierBits(KeyModifier::alt).x11Mask == XCB_MOD_MASK_1
-              && keyModifierBits(KeyModifier::super).x11Mask == XCB_MOD_MASK_4);
+static_assert(keyModifierRow(KeyModifier::shift).x11Mask == XCB_MOD_MASK_SHIFT
+              && keyModifierRow(KeyModifier::control).x11Mask == XCB_MOD_MASK_CONTROL
+              && keyModifierRow(KeyModifier::alt).x11Mask == XCB_MOD_MASK_1
+              && keyModifierRow(KeyModifier::super).x11Mask == XCB_MOD_MASK_4);
 
-uint16_t xModifiers(KeyModifiers modifiers)
-{
-    uint16_t mask = 0;
-    for (const KeyModifierBits& bits : kKeyModifierTable)
-        if (modifiers & bits.modifier)
-            mask |= bits.x11Mask;
-    return mask;
-}
+uint16_t xModifiers(KeyModifiers modifiers) { return keyModifierBits(modifiers, &KeyModifierBits::x11Mask); }
 
 } // namespace
 
