@@ -1,8 +1,8 @@
 #include "platform/PlayerIdentifiers.h"
 #include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisNotificationBridge.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeMprisPlayer.h"
-#include "support/PrivateDBus.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>
@@ -51,20 +51,16 @@ private slots:
     void removedObserversAreNotCalled();
 
 private:
-    PrivateDBus m_bus;
+    StandInBus m_bus;
 };
 
-void MprisNotificationBridgeTest::initTestCase()
-{
-    QVERIFY(!m_bus.start().isEmpty());
-    testBusAddress() = m_bus.address();
-}
+void MprisNotificationBridgeTest::initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
 
 void MprisNotificationBridgeTest::playerSignalsPostByPlayer()
 {
     // Players that were already there when the bridge started are known through the bus.
-    FakeMprisPlayer spotify("spotify", m_bus.address());
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer spotify("spotify", testBusAddress());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(spotify.claimName());
     QVERIFY(music.claimName());
     Bridge b;
@@ -90,10 +86,10 @@ void MprisNotificationBridgeTest::playersComingAndGoingPost()
 {
     Bridge b;
     QVERIFY(b.waitReady());
-    FakeMprisPlayer spotify("spotify", m_bus.address());
+    FakeMprisPlayer spotify("spotify", testBusAddress());
     QVERIFY(spotify.claimName());
     QTRY_COMPARE(b.posted, QStringList{spotifyPosted});
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(music.claimName());
     QTRY_COMPARE(b.posted, QStringList({spotifyPosted, musicPosted}));
     // A player that arrived after the start is believed too.
@@ -112,14 +108,14 @@ void MprisNotificationBridgeTest::playersComingAndGoingPost()
 
 void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
 {
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(music.claimName());
     Bridge b;
     QVERIFY(b.waitReady());
 
     // Another program emits the player's signals on the player's path without owning a name.
     {
-        BusConnection spooferConnection{m_bus.address()};
+        BusConnection spooferConnection{testBusAddress()};
         QDBusConnection& spoofer = spooferConnection.connection;
         QDBusMessage changed = QDBusMessage::createSignal(mprisPath, propertiesInterface, "PropertiesChanged");
         changed << playerInterface << QVariantMap{{"PlaybackStatus", "Playing"}} << QStringList();
@@ -141,7 +137,7 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
 
 void MprisNotificationBridgeTest::removedObserversAreNotCalled()
 {
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(music.claimName());
     Bridge b;
     QVERIFY(b.waitReady());
