@@ -1,6 +1,7 @@
 #include "app/Permissions.h"
 
 #include "platform/AutomationBackend.h"
+#include "platform/PlayerIdentifiers.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,9 +15,9 @@ constexpr int statusNotPermitted = -1743;
 
 namespace Permissions {
 
-const QStringList automationTargets{"com.apple.Music", "com.spotify.client", "com.apple.systemevents",
-                                    "com.apple.Notes"};
-const QStringList requestedAutomationTargets{"com.apple.Music", "com.spotify.client"};
+const QStringList automationTargets{PlayerIdentifiers::musicBundle, PlayerIdentifiers::spotifyBundle,
+                                    QStringLiteral("com.apple.systemevents"), QStringLiteral("com.apple.Notes")};
+const QStringList requestedAutomationTargets{PlayerIdentifiers::musicBundle, PlayerIdentifiers::spotifyBundle};
 
 PermissionState stateFromStatus(int status)
 {

@@ -152,46 +152,10 @@ std::optional<uint16_t> macKeyCode(uint8_t x11Keycode)
     return std::nullopt;
 }
 
-KeyModifiers keyModifiers(quint64 flags)
-{
-    KeyModifiers modifiers;
-    if (flags & kShift)
-        modifiers |= KeyModifier::shift;
-    if (flags & kControl)
-        modifiers |= KeyModifier::control;
-    if (flags & kOption)
-        modifiers |= KeyModifier::alt;
-    if (flags & kCommand)
-        modifiers |= KeyModifier::super;
-    return modifiers;
-}
+KeyModifiers keyModifiers(quint64 flags) { return keyModifiersIn(flags, &KeyModifierBits::storedFlag); }
 
-quint64 macFlags(KeyModifiers modifiers)
-{
-    quint64 flags = 0;
-    if (modifiers & KeyModifier::shift)
-        flags |= kShift;
-    if (modifiers & KeyModifier::control)
-        flags |= kControl;
-    if (modifiers & KeyModifier::alt)
-        flags |= kOption;
-    if (modifiers & KeyModifier::super)
-        flags |= kCommand;
-    return flags;
-}
+quint64 macFlags(KeyModifiers modifiers) { return keyModifierBits(modifiers, &KeyModifierBits::storedFlag); }
 
-quint64 macFlags(Qt::KeyboardModifiers modifiers)
-{
-    quint64 flags = 0;
-    if (modifiers & Qt::ShiftModifier)
-        flags |= kShift;
-    if (modifiers & Qt::ControlModifier)
-        flags |= kControl;
-    if (modifiers & Qt::AltModifier)
-        flags |= kOption;
-    if (modifiers & Qt::MetaModifier)
-        flags |= kCommand;
-    return flags;
-}
+quint64 macFlags(Qt::KeyboardModifiers modifiers) { return macFlags(keyModifiersIn(modifiers, &KeyModifierBits::qt)); }
 
 } // namespace MacKeyTranslation

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyGrabber.h"
+#include "platform/KeyModifierTable.h"
 
 #include <QString>
 #include <Qt>
@@ -9,16 +10,17 @@
 #include <optional>
 
 /// Stored shortcuts keep the original platform's virtual key codes (positional: 49 is the space
-/// bar wherever the layout puts its letters) and modifier-flag bits. This table translates them
-/// to and from this machine's keys: X keycodes (Linux evdev codes + 8) and X modifier masks.
+/// bar wherever the layout puts its letters) and modifier-flag bits. The key table here translates
+/// the codes to and from X keycodes (Linux evdev codes + 8); the modifier bits follow the one
+/// modifier table (`platform/KeyModifierTable.h`) that the X key grabber reads too.
 namespace MacKeyTranslation {
 
-inline constexpr quint64 kShift = 0x20000;
-inline constexpr quint64 kControl = 0x40000;
-inline constexpr quint64 kOption = 0x80000;
-inline constexpr quint64 kCommand = 0x100000;
+inline constexpr quint64 kShift = keyModifierRow(KeyModifier::shift).storedFlag;
+inline constexpr quint64 kControl = keyModifierRow(KeyModifier::control).storedFlag;
+inline constexpr quint64 kOption = keyModifierRow(KeyModifier::alt).storedFlag;
+inline constexpr quint64 kCommand = keyModifierRow(KeyModifier::super).storedFlag;
 /// The modifier bits a shortcut may hold.
-inline constexpr quint64 kModifierMask = 0x1E0000;
+inline constexpr quint64 kModifierMask = kShift | kControl | kOption | kCommand;
 
 /// The X keycode of a stored key code; absent for keys this table does not know.
 std::optional<uint8_t> x11Keycode(uint16_t macKeyCode);

@@ -85,7 +85,7 @@ NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, Not
     loadNotes();
 }
 
-NoteController::~NoteController() { m_autosaveTask.cancel(); }
+NoteController::~NoteController() = default;
 
 void NoteController::loadNotes()
 {

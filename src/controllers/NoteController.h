@@ -4,6 +4,7 @@
 #include "core/ObservableObject.h"
 #include "core/Published.h"
 #include "core/Scheduler.h"
+#include "core/ScopedTask.h"
 
 #include <QList>
 #include <QString>
@@ -104,7 +105,7 @@ private:
     bool m_reopenLast = false;
     bool m_didReopen = false;
 
-    TaskHandle m_autosaveTask;
+    ScopedTask m_autosaveTask;
     QString m_pendingDraft;
     bool m_storedNotesUnreadable = false;
 };

@@ -4,6 +4,7 @@
 #include "core/MainThread.h"
 #include "core/Scheduler.h"
 #include "platform/HttpClient.h"
+#include "platform/PlayerIdentifiers.h"
 #include "platform/ScriptQueue.h"
 #include "platform/Workspace.h"
 
@@ -20,14 +21,14 @@
 
 namespace {
 
-const QStringList playerNotifications = {
-    QStringLiteral("com.apple.Music.playerInfo"),
-    QStringLiteral("com.apple.iTunes.playerInfo"),
-    QStringLiteral("com.spotify.client.PlaybackStateChanged"),
-};
+using PlayerIdentifiers::musicBundle;
+using PlayerIdentifiers::spotifyBundle;
 
-const QString musicBundle = QStringLiteral("com.apple.Music");
-const QString spotifyBundle = QStringLiteral("com.spotify.client");
+const QStringList playerNotifications = {
+    PlayerIdentifiers::musicNotification,
+    PlayerIdentifiers::iTunesNotification,
+    PlayerIdentifiers::spotifyNotification,
+};
 const QString artworkFileName = QStringLiteral("Nimbrel.artwork.dat");
 
 /// The whole text as one decimal number, else 0: no blanks around it, no "nan" or "inf".
@@ -78,7 +79,7 @@ NowPlayingController::NowPlayingController(Scheduler& scheduler, ScriptQueue& sc
 {
 }
 
-NowPlayingController::~NowPlayingController() { stop(); }
+NowPlayingController::~NowPlayingController() = default;
 
 // ---- Polling ---------------------------------------------------------------------------------
 
@@ -94,14 +95,9 @@ void NowPlayingController::start()
     refresh();
 }
 
-void NowPlayingController::stop()
-{
-    for (NotificationCenter::Token token : m_observers)
-        m_notifications.remove(token);
-    m_observers.clear();
-}
+void NowPlayingController::stop() { m_observers.clear(); }
 
-void NowPlayingController::runAppleScript(const QString& source,
+void NowPlayingController::runPlayerScript(const QString& source,
                                           std::function<void(std::optional<QString>)> completion)
 {
     m_scripts.submit(source, std::move(completion));
@@ -110,7 +106,7 @@ void NowPlayingController::runAppleScript(const QString& source,
 void NowPlayingController::refresh()
 {
     QPointer<NowPlayingController> self(this);
-    runAppleScript(PlayerScripts::poll(), [self](std::optional<QString> output) {
+    runPlayerScript(PlayerScripts::poll(), [self](std::optional<QString> output) {
         std::optional<ParsedNowPlaying> parsed = parse(output);
         onMainThread(self, [parsed](NowPlayingController& controller) { controller.apply(parsed); });
     });
@@ -218,7 +214,7 @@ void NowPlayingController::seek(double seconds)
 
 void NowPlayingController::send(const QString& script)
 {
-    runAppleScript(script, {});
+    runPlayerScript(script, {});
     refreshLater();
 }
 
@@ -265,7 +261,7 @@ void NowPlayingController::fetchArtwork(const QString& app, const QString& key, 
             return;
         }
         const QString path = m_artworkTempPath;
-        runAppleScript(PlayerScripts::musicArtwork(path), [self, key, path, searchThenApply](std::optional<QString> output) {
+        runPlayerScript(PlayerScripts::musicArtwork(path), [self, key, path, searchThenApply](std::optional<QString> output) {
             // Read on the script queue, before the next script can overwrite the file. Only our
             // own file is read, whatever path the answer names.
             std::optional<QImage> thumbnail;
@@ -284,7 +280,7 @@ void NowPlayingController::fetchArtwork(const QString& app, const QString& key, 
     }
 
     if (app == PlayerScripts::spotify) {
-        runAppleScript(PlayerScripts::spotifyArtwork(), [self, key, app, attempt, searchThenApply](std::optional<QString> output) {
+        runPlayerScript(PlayerScripts::spotifyArtwork(), [self, key, app, attempt, searchThenApply](std::optional<QString> output) {
             const QUrl url(output ? output->trimmed() : QString(), QUrl::StrictMode);
             if (!isWebUrl(url)) {
                 searchThenApply();

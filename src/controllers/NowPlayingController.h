@@ -94,7 +94,7 @@ public:
 private:
     using ImageCompletion = std::function<void(std::optional<QImage>)>;
 
-    void runAppleScript(const QString& source, std::function<void(std::optional<QString>)> completion);
+    void runPlayerScript(const QString& source, std::function<void(std::optional<QString>)> completion);
     void apply(const std::optional<ParsedNowPlaying>& result);
     void sendCommand(const QString& word);
     void send(const QString& script);
@@ -117,7 +117,7 @@ private:
     const QString m_artworkTempPath;
 
     double m_refreshDate;
-    std::vector<NotificationCenter::Token> m_observers;
+    std::vector<Subscription> m_observers;
     std::optional<QString> m_lastTrackKey;
     /// The player that gave the last poll's answer; commands try it first.
     QString m_lastAnswerApp;

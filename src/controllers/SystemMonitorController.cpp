@@ -28,7 +28,7 @@ SystemMonitorController::SystemMonitorController(Scheduler& scheduler, SystemSta
     refreshVolumes();
 }
 
-SystemMonitorController::~SystemMonitorController() { stop(); }
+SystemMonitorController::~SystemMonitorController() = default;
 
 void SystemMonitorController::start()
 {
@@ -38,13 +38,7 @@ void SystemMonitorController::start()
     m_timer = m_scheduler.every(kSampleInterval, [this] { sample(); }, this);
 }
 
-void SystemMonitorController::stop()
-{
-    if (!m_timer)
-        return;
-    m_timer->cancel();
-    m_timer.reset();
-}
+void SystemMonitorController::stop() { m_timer.reset(); }
 
 int SystemMonitorController::drift(int value, int step, int low, int high)
 {

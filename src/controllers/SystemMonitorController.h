@@ -6,6 +6,7 @@
 #include "core/ObservableObject.h"
 #include "core/Published.h"
 #include "core/Scheduler.h"
+#include "core/ScopedTask.h"
 #include "platform/SystemStats.h"
 
 #include <QList>
@@ -82,7 +83,7 @@ private:
     RandomSource& m_random;
     SMC m_smc;
     const int m_cores;
-    std::optional<TaskHandle> m_timer;
+    std::optional<ScopedTask> m_timer;
     uint64_t m_prevTotal = 0;
     uint64_t m_prevBusy = 0;
     uint64_t m_prevNetBytes = 0;

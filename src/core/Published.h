@@ -1,17 +1,15 @@
 #pragma once
 
 #include "core/ObservableObject.h"
+#include "core/ObserverList.h"
 #include "core/Subscription.h"
 
 #include <QPointer>
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 /// A value with a change stream.
 ///
@@ -25,7 +23,7 @@ public:
     using Callback = std::function<void(const T&)>;
 
     explicit Published(ObservableObject* owner = nullptr, T initial = T{})
-        : m_value(std::move(initial)), m_owner(owner), m_state(std::make_shared<State>())
+        : m_value(std::move(initial)), m_owner(owner)
     {
     }
     explicit Published(T initial) : Published(nullptr, std::move(initial)) {}
@@ -59,13 +57,13 @@ public:
     /// Delivers the current value at once, then every assignment.
     [[nodiscard]] Subscription subscribe(Callback callback)
     {
-        const uint64_t id = add(callback);
+        Subscription handle = m_subscribers.add(callback);
         callback(m_value);
-        return handleFor(id);
+        return handle;
     }
 
     /// Delivers every later assignment, not the current value.
-    [[nodiscard]] Subscription subscribeLater(Callback callback) { return handleFor(add(std::move(callback))); }
+    [[nodiscard]] Subscription subscribeLater(Callback callback) { return m_subscribers.add(std::move(callback)); }
 
     /// Delivers the current value, then only assignments whose value differs from the last delivery.
     [[nodiscard]] Subscription subscribeDistinct(Callback callback)
@@ -88,25 +86,16 @@ public:
     /// Ties a subscription to a context object: it ends when the context is destroyed.
     void subscribe(QObject* context, Callback callback)
     {
-        attach(context, subscribe(guarded(context, std::move(callback))));
+        endWith(context, subscribe(guarded(context, std::move(callback))));
     }
     void subscribeLater(QObject* context, Callback callback)
     {
-        attach(context, subscribeLater(guarded(context, std::move(callback))));
+        endWith(context, subscribeLater(guarded(context, std::move(callback))));
     }
 
-    int subscriberCount() const { return static_cast<int>(m_state->entries.size()); }
+    int subscriberCount() const { return m_subscribers.size(); }
 
 private:
-    struct Entry {
-        uint64_t id;
-        std::shared_ptr<Callback> callback;
-    };
-    struct State {
-        std::vector<Entry> entries;
-        uint64_t nextId = 1;
-    };
-
     static Callback distinct(Callback callback)
     {
         auto last = std::make_shared<std::optional<T>>();
@@ -127,50 +116,21 @@ private:
         };
     }
 
-    void attach(QObject* context, Subscription subscription)
+    /// The context holds the handle, not this property: views made and dropped on every hover
+    /// leave nothing behind here. Should this property go first, the handle has nothing to end.
+    static void endWith(QObject* context, Subscription subscription)
     {
         auto held = std::make_shared<Subscription>(std::move(subscription));
         QObject::connect(context, &QObject::destroyed, [held] { held->reset(); });
-        // The handle also ends when this property goes away first.
-        m_contextHandles.push_back(held);
-    }
-
-    uint64_t add(Callback callback)
-    {
-        const uint64_t id = m_state->nextId++;
-        m_state->entries.push_back({id, std::make_shared<Callback>(std::move(callback))});
-        return id;
-    }
-
-    Subscription handleFor(uint64_t id)
-    {
-        std::weak_ptr<State> weak = m_state;
-        return Subscription([weak, id] {
-            if (auto state = weak.lock())
-                std::erase_if(state->entries, [id](const Entry& e) { return e.id == id; });
-        });
     }
 
     void notifySubscribers()
     {
-        // Subscribers may subscribe or unsubscribe while being told; work from a snapshot and
-        // skip entries that were removed meanwhile.
-        const auto snapshot = m_state->entries;
-        std::weak_ptr<State> weak = m_state;
-        for (const Entry& entry : snapshot) {
-            auto state = weak.lock();
-            if (!state)
-                return;
-            const bool stillSubscribed = std::any_of(state->entries.begin(), state->entries.end(),
-                                                     [&](const Entry& e) { return e.id == entry.id; });
-            if (stillSubscribed)
-                (*entry.callback)(m_value);
-        }
+        m_subscribers.forEach([this](const Callback& callback) { callback(m_value); });
     }
 
     T m_value;
     ObservableObject* m_owner;
     Callback m_storeHook;
-    std::shared_ptr<State> m_state;
-    std::vector<std::shared_ptr<Subscription>> m_contextHandles;
+    ObserverList<Callback> m_subscribers;
 };

@@ -6,15 +6,15 @@ BluetoothConnectWatcher::~BluetoothConnectWatcher() = default;
 
 Subscription BluetoothConnectWatcher::registerForConnects(Handler onConnect)
 {
-    return m_observers.add(std::make_shared<Handler>(std::move(onConnect)));
+    return m_observers.add(std::move(onConnect));
 }
 
 int BluetoothConnectWatcher::observerCount() const { return m_observers.size(); }
 
 void BluetoothConnectWatcher::reportConnected(const BluetoothDevice& device)
 {
-    m_observers.forEach([&device](const std::shared_ptr<Handler>& handler) {
-        if (*handler)
-            (*handler)(device);
+    m_observers.forEach([&device](const Handler& handler) {
+        if (handler)
+            handler(device);
     });
 }

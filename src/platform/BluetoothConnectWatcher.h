@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/ObserverList.h"
 #include "core/Subscription.h"
-#include "platform/WatchedObservers.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 /// What the system tells about a Bluetooth device that connected. Any field may be missing.
@@ -42,5 +41,5 @@ protected:
     void reportConnected(const BluetoothDevice& device);
 
 private:
-    WatchedObservers<std::shared_ptr<Handler>> m_observers{[this] { startWatching(); }, [this] { stopWatching(); }};
+    ObserverList<Handler> m_observers{[this] { startWatching(); }, [this] { stopWatching(); }};
 };

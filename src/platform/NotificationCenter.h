@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/ObserverList.h"
+#include "core/Subscription.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -8,12 +12,25 @@
 /// track or state). Observers are called on the main thread.
 class NotificationCenter {
 public:
-    using Token = quint64;
+    virtual ~NotificationCenter();
 
-    virtual ~NotificationCenter() = default;
+    /// Calls `callback` on every later notification named `name`, until the returned handle is
+    /// released. The handle may outlive the center.
+    [[nodiscard]] Subscription observe(const QString& name, std::function<void()> callback);
 
-    /// Calls `callback` on every later notification named `name`, until the token is removed.
-    virtual Token observe(const QString& name, std::function<void()> callback) = 0;
-    /// Ends one observation; an unknown token is ignored.
-    virtual void remove(Token token) = 0;
+    int observerCount() const;
+    /// The observed names, in the order they were observed.
+    QStringList observedNames() const;
+
+protected:
+    /// Implementations post each notification here; every observer of `name` is told, synchronously.
+    void post(const QString& name);
+
+private:
+    struct Observer {
+        QString name;
+        std::function<void()> callback;
+    };
+
+    ObserverList<Observer> m_observers;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlayerIdentifiers.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -11,8 +13,8 @@
 /// the end.
 namespace PlayerScripts {
 
-inline const QString music = QStringLiteral("Music");
-inline const QString spotify = QStringLiteral("Spotify");
+using PlayerIdentifiers::music;
+using PlayerIdentifiers::spotify;
 
 /// Which player a command tries first.
 enum class Order { musicFirst, spotifyFirst };

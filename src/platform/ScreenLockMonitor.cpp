@@ -6,8 +6,7 @@ ScreenLockMonitor::~ScreenLockMonitor() = default;
 
 Subscription ScreenLockMonitor::observe(Handler onLock, Handler onUnlock)
 {
-    return m_observers.add(
-        {std::make_shared<Handler>(std::move(onLock)), std::make_shared<Handler>(std::move(onUnlock))});
+    return m_observers.add({std::move(onLock), std::move(onUnlock)});
 }
 
 int ScreenLockMonitor::observerCount() const { return m_observers.size(); }
@@ -16,11 +15,10 @@ void ScreenLockMonitor::reportLocked() { tell(&Observer::onLock); }
 
 void ScreenLockMonitor::reportUnlocked() { tell(&Observer::onUnlock); }
 
-void ScreenLockMonitor::tell(std::shared_ptr<Handler> Observer::*which)
+void ScreenLockMonitor::tell(Handler Observer::*which)
 {
     m_observers.forEach([which](const Observer& observer) {
-        const auto& handler = observer.*which;
-        if (handler && *handler)
-            (*handler)();
+        if (const Handler& handler = observer.*which)
+            handler();
     });
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/ObserverList.h"
 #include "core/Subscription.h"
-#include "platform/WatchedObservers.h"
 
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 /// The lock state of the user's session, shared by everyone who reacts to the screen locking and
 /// unlocking (the panel hides, the island shows a banner).
@@ -39,11 +38,11 @@ protected:
 
 private:
     struct Observer {
-        std::shared_ptr<Handler> onLock;
-        std::shared_ptr<Handler> onUnlock;
+        Handler onLock;
+        Handler onUnlock;
     };
 
-    void tell(std::shared_ptr<Handler> Observer::*which);
+    void tell(Handler Observer::*which);
 
-    WatchedObservers<Observer> m_observers{[this] { startWatching(); }, [this] { stopWatching(); }};
+    ObserverList<Observer> m_observers{[this] { startWatching(); }, [this] { stopWatching(); }};
 };

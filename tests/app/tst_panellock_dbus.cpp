@@ -2,9 +2,9 @@
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeDBusService.h"
 #include "support/IslandTestServices.h"
-#include "support/PrivateDBus.h"
 
 #include <QTest>
 
@@ -19,18 +19,15 @@ class TestPanelLockDBus : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        testBusAddress() = m_bus.start();
-        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
-    }
+    void initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
 
     void lockHidesThePanelAndUnlockShowsItAfterADelayButNotForAnotherSender()
     {
-        FakeDBusService screenSaver(kScreenSaver, testBusAddress());
+        DaemonFixture<FakeDBusService, DBusScreenLockMonitor> lock(kScreenSaver, testBusAddress());
+        FakeDBusService& screenSaver = lock.daemon;
+        DBusScreenLockMonitor& monitor = lock.watcher;
         QVERIFY(screenSaver.claimName());
-        BusConnection system{testBusAddress()}, session{testBusAddress()}, spoofer{testBusAddress()};
-        DBusScreenLockMonitor monitor(system.connection, session.connection);
+        BusConnection spoofer{testBusAddress()};
 
         IslandModelFixture f;
         FakeScreenProvider screens;
@@ -70,7 +67,7 @@ private slots:
     }
 
 private:
-    PrivateDBus m_bus;
+    StandInBus m_bus;
 };
 
 QTEST_MAIN(TestPanelLockDBus)

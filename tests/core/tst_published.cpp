@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 class PublishedTest : public QObject {
     Q_OBJECT
 private slots:
@@ -76,6 +78,35 @@ private slots:
         delete context;
         value = 5;
         QCOMPARE(calls, 1);
+    }
+
+    void contextsMadeAndDestroyedLeaveNothingBehind()
+    {
+        // Views subscribe with themselves as the context and are made anew on every hover.
+        Published<int> value;
+        auto standing = value.subscribeLater([](const int&) {});
+        const int before = value.subscriberCount();
+        auto captured = std::make_shared<int>(0);
+        for (int i = 0; i < 1000; ++i) {
+            QObject view;
+            value.subscribe(&view, [captured](const int&) { ++*captured; });
+            value.subscribeLater(&view, [captured](const int&) { ++*captured; });
+            value = i;
+        }
+        QCOMPARE(value.subscriberCount(), before);
+        QCOMPARE(captured.use_count(), 1L); // no callback is kept for a view that is gone
+        QCOMPARE(*captured, 3000);
+    }
+
+    void aContextMayOutliveTheProperty()
+    {
+        QObject view;
+        int calls = 0;
+        {
+            Published<int> value;
+            value.subscribe(&view, [&](const int&) { ++calls; });
+        }
+        QCOMPARE(calls, 1); // and the view's end below must not reach the property
     }
 
     void ownerSignalFiresOnEveryAssignment()

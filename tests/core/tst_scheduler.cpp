@@ -1,4 +1,5 @@
 #include "core/QtScheduler.h"
+#include "core/ScopedTask.h"
 #include "core/VirtualScheduler.h"
 
 #include <QtTest>
@@ -36,6 +37,25 @@ private slots:
         QVERIFY(task.isCancelled());
         scheduler.advance(5);
         QVERIFY(!ran);
+    }
+
+    void aScopedTaskEndsWithItsHolder()
+    {
+        VirtualScheduler scheduler;
+        QStringList ran;
+        TaskHandle replaced;
+        {
+            ScopedTask held = scheduler.after(1.0, [&] { ran << "first"; });
+            replaced = scheduler.after(1.0, [&] { ran << "replaced"; });
+            ScopedTask holder = replaced;
+            holder = scheduler.after(1.0, [&] { ran << "second"; }); // giving it another cancels the one it held
+            ScopedTask taken = std::move(holder);                      // moving hands the task on, uncancelled
+            QVERIFY(taken.isPending());
+            TaskHandle plain = scheduler.after(1.0, [&] { ran << "outlives"; }); // a bare handle cancels nothing
+        }
+        QVERIFY(replaced.isCancelled());
+        scheduler.advance(2);
+        QCOMPARE(ran, QStringList{"outlives"});
     }
 
     void multiPhaseTaskCancelsAsOneUnit()

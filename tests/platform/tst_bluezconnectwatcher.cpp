@@ -2,8 +2,8 @@
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "platform/linux/BlueZConnectWatcher.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeDBusService.h"
-#include "support/PrivateDBus.h"
 
 #include <QDBusObjectPath>
 #include <QTest>
@@ -17,27 +17,33 @@ const QString kHeadset = QStringLiteral("/org/bluez/hci0/dev_00_11_22_33_44_55")
 const QString kMouse = QStringLiteral("/org/bluez/hci0/dev_66_77_88_99_AA_BB");
 
 /// BlueZ knowing one paired, disconnected headset.
-struct FakeBlueZ {
-    FakeDBusService service{kBlueZ, testBusAddress()};
-    FakeBlueZ()
+struct FakeBlueZ : FakeDBusService {
+    FakeBlueZ() : FakeDBusService(kBlueZ, testBusAddress())
     {
-        service.setProperty(kHeadset, kDevice, "Name", "Studio Headphones", false);
-        service.setProperty(kHeadset, kDevice, "Alias", "Studio Headphones", false);
-        service.setProperty(kHeadset, kDevice, "Address", "00:11:22:33:44:55", false);
-        service.setProperty(kHeadset, kDevice, "Class", uint(0x240404), false); // audio/video, major 4
-        service.setProperty(kHeadset, kDevice, "Connected", false, false);
-        service.setMethod("/", kObjectManager, "GetManagedObjects", [this](const QDBusMessage&, QString&) {
-            return QVariantList{FakeDBusService::managedObjectsArgument(
-                {{kHeadset, {{kDevice, service.properties(kHeadset, kDevice)}}}})};
+        setProperty(kHeadset, kDevice, "Name", "Studio Headphones", false);
+        setProperty(kHeadset, kDevice, "Alias", "Studio Headphones", false);
+        setProperty(kHeadset, kDevice, "Address", "00:11:22:33:44:55", false);
+        setProperty(kHeadset, kDevice, "Class", uint(0x240404), false); // audio/video, major 4
+        setProperty(kHeadset, kDevice, "Connected", false, false);
+        setMethod("/", kObjectManager, "GetManagedObjects", [this](const QDBusMessage&, QString&) {
+            return QVariantList{
+                FakeDBusService::managedObjectsArgument({{kHeadset, {{kDevice, properties(kHeadset, kDevice)}}}})};
         });
     }
 };
 
-struct Reports {
+/// The watcher under test with BlueZ, and what the watcher reported once observed.
+struct Watching : DaemonFixture<FakeBlueZ, BlueZConnectWatcher> {
     QList<BluetoothDevice> devices;
-    Subscription observe(BluetoothConnectWatcher& watcher)
+    Subscription handle;
+
+    /// BlueZ takes its name, the watcher is observed, and it has read the devices BlueZ knows.
+    bool startLoaded()
     {
-        return watcher.registerForConnects([this](const BluetoothDevice& device) { devices << device; });
+        if (!daemon.claimName())
+            return false;
+        handle = watcher.registerForConnects([this](const BluetoothDevice& device) { devices << device; });
+        return QTest::qWaitFor([this] { return watcher.isLoaded(); });
     }
 };
 } // namespace
@@ -46,11 +52,7 @@ class TestBlueZConnectWatcher : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        testBusAddress() = m_bus.start();
-        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
-    }
+    void initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
 
     void deviceRecordFromProperties()
     {
@@ -66,61 +68,47 @@ private slots:
 
     void aKnownDeviceConnectingIsReportedOncePerConnection()
     {
-        FakeBlueZ bluez;
-        QVERIFY(bluez.service.claimName());
-        BusConnection system{testBusAddress()};
-        BlueZConnectWatcher watcher(system.connection);
-        Reports reports;
-        auto handle = reports.observe(watcher);
-        QTRY_VERIFY(watcher.isLoaded());
+        Watching f;
+        QVERIFY(f.startLoaded());
 
-        bluez.service.setProperty(kHeadset, kDevice, "Connected", true);
-        bluez.service.setProperty(kHeadset, kDevice, "Connected", true); // restated: no new connection
-        bluez.service.setProperty(kHeadset, kDevice, "Connected", false);
-        bluez.service.setProperty(kHeadset, kDevice, "Connected", true);
-        QTRY_COMPARE(reports.devices.size(), 2);
-        QCOMPARE(reports.devices[0].name, std::optional<QString>("Studio Headphones"));
-        QCOMPARE(reports.devices[0].address, std::optional<QString>("00:11:22:33:44:55"));
-        QCOMPARE(reports.devices[0].majorClass, std::optional<int>(4));
+        f.daemon.setProperty(kHeadset, kDevice, "Connected", true);
+        f.daemon.setProperty(kHeadset, kDevice, "Connected", true); // restated: no new connection
+        f.daemon.setProperty(kHeadset, kDevice, "Connected", false);
+        f.daemon.setProperty(kHeadset, kDevice, "Connected", true);
+        QTRY_COMPARE(f.devices.size(), 2);
+        QCOMPARE(f.devices[0].name, std::optional<QString>("Studio Headphones"));
+        QCOMPARE(f.devices[0].address, std::optional<QString>("00:11:22:33:44:55"));
+        QCOMPARE(f.devices[0].majorClass, std::optional<int>(4));
         QTest::qWait(50);
-        QCOMPARE(reports.devices.size(), 2);
+        QCOMPARE(f.devices.size(), 2);
     }
 
     void newDevicesAreReportedWhenTheyAppearConnectedOrConnectUnseen()
     {
-        FakeBlueZ bluez;
-        QVERIFY(bluez.service.claimName());
-        BusConnection system{testBusAddress()};
-        BlueZConnectWatcher watcher(system.connection);
-        Reports reports;
-        auto handle = reports.observe(watcher);
-        QTRY_VERIFY(watcher.isLoaded());
+        Watching f;
+        QVERIFY(f.startLoaded());
 
-        bluez.service.emitSignal("/", kObjectManager, "InterfacesAdded",
+        f.daemon.emitSignal("/", kObjectManager, "InterfacesAdded",
                                  {QVariant::fromValue(QDBusObjectPath(kMouse)),
                                   FakeDBusService::interfacesArgument(
                                       {{kDevice, {{"Name", "MX Master"}, {"Connected", true}}}})});
-        QTRY_COMPARE(reports.devices.size(), 1);
-        QCOMPARE(reports.devices[0].name, std::optional<QString>("MX Master"));
-        QVERIFY(!reports.devices[0].address);
+        QTRY_COMPARE(f.devices.size(), 1);
+        QCOMPARE(f.devices[0].name, std::optional<QString>("MX Master"));
+        QVERIFY(!f.devices[0].address);
 
         // A device the watcher never saw: its properties are read before it is reported.
         const QString keyboard = QStringLiteral("/org/bluez/hci0/dev_CC");
-        bluez.service.setProperty(keyboard, kDevice, "Name", "Office Keyboard", false);
-        bluez.service.setProperty(keyboard, kDevice, "Connected", true);
-        QTRY_COMPARE(reports.devices.size(), 2);
-        QCOMPARE(reports.devices[1].name, std::optional<QString>("Office Keyboard"));
+        f.daemon.setProperty(keyboard, kDevice, "Name", "Office Keyboard", false);
+        f.daemon.setProperty(keyboard, kDevice, "Connected", true);
+        QTRY_COMPARE(f.devices.size(), 2);
+        QCOMPARE(f.devices[1].name, std::optional<QString>("Office Keyboard"));
     }
 
     void signalsFromAnotherClientAreIgnored()
     {
-        FakeBlueZ bluez;
-        QVERIFY(bluez.service.claimName());
-        BusConnection system{testBusAddress()}, spoofer{testBusAddress()};
-        BlueZConnectWatcher watcher(system.connection);
-        Reports reports;
-        auto handle = reports.observe(watcher);
-        QTRY_VERIFY(watcher.isLoaded());
+        Watching f;
+        QVERIFY(f.startLoaded());
+        BusConnection spoofer{testBusAddress()};
 
         FakeDBusService::emitSignalFrom(spoofer.connection, kHeadset, kProperties, "PropertiesChanged",
                                         {kDevice, QVariantMap{{"Connected", true}}, QStringList()});
@@ -128,34 +116,32 @@ private slots:
             spoofer.connection, "/", kObjectManager, "InterfacesAdded",
             {QVariant::fromValue(QDBusObjectPath(kMouse)),
              FakeDBusService::interfacesArgument({{kDevice, {{"Name", "Fake"}, {"Connected", true}}}})});
-        bluez.service.setProperty(kHeadset, kDevice, "Connected", true);
-        QTRY_COMPARE(reports.devices.size(), 1);
-        QCOMPARE(reports.devices[0].name, std::optional<QString>("Studio Headphones"));
+        f.daemon.setProperty(kHeadset, kDevice, "Connected", true);
+        QTRY_COMPARE(f.devices.size(), 1);
+        QCOMPARE(f.devices[0].name, std::optional<QString>("Studio Headphones"));
         QTest::qWait(50);
-        QCOMPARE(reports.devices.size(), 1);
+        QCOMPARE(f.devices.size(), 1);
     }
 
     void aDeviceConnectingTwiceWithinTheCooldownIsAnnouncedOnce()
     {
-        FakeBlueZ bluez;
-        QVERIFY(bluez.service.claimName());
-        BusConnection system{testBusAddress()};
-        BlueZConnectWatcher watcher(system.connection);
+        DaemonFixture<FakeBlueZ, BlueZConnectWatcher> bluez;
+        QVERIFY(bluez.daemon.claimName());
         FakeScreenLockMonitor screenLock;
         VirtualScheduler scheduler;
-        LiveActivityMonitor monitor(screenLock, watcher, scheduler);
+        LiveActivityMonitor monitor(screenLock, bluez.watcher, scheduler);
         QStringList announced;
         monitor.onDeviceConnect = [&](const QString& name, DeviceKind kind) {
             QCOMPARE(kind, DeviceKind::airpods);
             announced << name;
         };
         monitor.start();
-        QTRY_VERIFY(watcher.isLoaded());
+        QTRY_VERIFY(bluez.watcher.isLoaded());
         scheduler.advance(3);
 
         auto reconnect = [&] {
-            bluez.service.setProperty(kHeadset, kDevice, "Connected", false);
-            bluez.service.setProperty(kHeadset, kDevice, "Connected", true);
+            bluez.daemon.setProperty(kHeadset, kDevice, "Connected", false);
+            bluez.daemon.setProperty(kHeadset, kDevice, "Connected", true);
         };
         reconnect();
         QTRY_VERIFY((scheduler.runDue(), announced.size() == 1));
@@ -170,7 +156,7 @@ private slots:
     }
 
 private:
-    PrivateDBus m_bus;
+    StandInBus m_bus;
 };
 
 QTEST_GUILESS_MAIN(TestBlueZConnectWatcher)

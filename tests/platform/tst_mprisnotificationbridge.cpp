@@ -1,30 +1,34 @@
+#include "platform/PlayerIdentifiers.h"
+#include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisNotificationBridge.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeMprisPlayer.h"
-#include "support/PrivateDBus.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
-const QString spotifyPosted = QStringLiteral("com.spotify.client.PlaybackStateChanged");
-const QString musicPosted = QStringLiteral("com.apple.Music.playerInfo");
+using namespace MprisNames;
+const QString spotifyPosted = PlayerIdentifiers::spotifyNotification;
+const QString musicPosted = PlayerIdentifiers::musicNotification;
 
 /// A bridge on its own connection that counts what it posts.
 struct Bridge {
     Bridge()
     {
-        for (const QString& notification : {spotifyPosted, musicPosted, QStringLiteral("com.apple.iTunes.playerInfo")})
-            tokens.append(bridge.observe(notification, [this, notification] { posted.append(notification); }));
+        for (const QString& notification : {spotifyPosted, musicPosted, PlayerIdentifiers::iTunesNotification})
+            observers.push_back(bridge.observe(notification, [this, notification] { posted.append(notification); }));
     }
     bool waitReady() { return QTest::qWaitFor([this] { return bridge.isReady(); }, 5000); }
 
     BusConnection bus{testBusAddress()};
     MprisNotificationBridge bridge{bus.connection};
-    QList<NotificationCenter::Token> tokens;
+    std::vector<Subscription> observers;
     QStringList posted;
 };
 
@@ -32,8 +36,7 @@ struct Bridge {
 /// handles one connection's messages in order, so its reply to a later call comes after.
 void flush(QDBusConnection connection)
 {
-    connection.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "GetId"));
+    connection.call(QDBusMessage::createMethodCall(busService, busPath, busService, "GetId"));
 }
 
 } // namespace
@@ -48,20 +51,16 @@ private slots:
     void removedObserversAreNotCalled();
 
 private:
-    PrivateDBus m_bus;
+    StandInBus m_bus;
 };
 
-void MprisNotificationBridgeTest::initTestCase()
-{
-    QVERIFY(!m_bus.start().isEmpty());
-    testBusAddress() = m_bus.address();
-}
+void MprisNotificationBridgeTest::initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
 
 void MprisNotificationBridgeTest::playerSignalsPostByPlayer()
 {
     // Players that were already there when the bridge started are known through the bus.
-    FakeMprisPlayer spotify("spotify", m_bus.address());
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer spotify("spotify", testBusAddress());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(spotify.claimName());
     QVERIFY(music.claimName());
     Bridge b;
@@ -76,7 +75,7 @@ void MprisNotificationBridgeTest::playerSignalsPostByPlayer()
     QCOMPARE(b.posted.last(), musicPosted);
 
     // Changes of the root interface (identity, fullscreen) say nothing about what plays.
-    music.emitPropertiesChanged("org.mpris.MediaPlayer2");
+    music.emitPropertiesChanged(rootInterface);
     flush(music.connection());
     spotify.emitSeeked(0);
     QTRY_COMPARE(b.posted.size(), 4);
@@ -87,10 +86,10 @@ void MprisNotificationBridgeTest::playersComingAndGoingPost()
 {
     Bridge b;
     QVERIFY(b.waitReady());
-    FakeMprisPlayer spotify("spotify", m_bus.address());
+    FakeMprisPlayer spotify("spotify", testBusAddress());
     QVERIFY(spotify.claimName());
     QTRY_COMPARE(b.posted, QStringList{spotifyPosted});
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(music.claimName());
     QTRY_COMPARE(b.posted, QStringList({spotifyPosted, musicPosted}));
     // A player that arrived after the start is believed too.
@@ -109,28 +108,24 @@ void MprisNotificationBridgeTest::playersComingAndGoingPost()
 
 void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
 {
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(music.claimName());
     Bridge b;
     QVERIFY(b.waitReady());
 
     // Another program emits the player's signals on the player's path without owning a name.
     {
-        BusConnection spooferConnection{m_bus.address()};
+        BusConnection spooferConnection{testBusAddress()};
         QDBusConnection& spoofer = spooferConnection.connection;
-        QDBusMessage changed = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
-                                                          "PropertiesChanged");
-        changed << QString("org.mpris.MediaPlayer2.Player") << QVariantMap{{"PlaybackStatus", "Playing"}}
-                << QStringList();
+        QDBusMessage changed = QDBusMessage::createSignal(mprisPath, propertiesInterface, "PropertiesChanged");
+        changed << playerInterface << QVariantMap{{"PlaybackStatus", "Playing"}} << QStringList();
         spoofer.send(changed);
-        QDBusMessage seeked = QDBusMessage::createSignal("/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player",
-                                                         "Seeked");
+        QDBusMessage seeked = QDBusMessage::createSignal(mprisPath, playerInterface, "Seeked");
         seeked << qlonglong(1);
         spoofer.send(seeked);
         // A forged name-owner change not sent by the bus.
-        QDBusMessage owner = QDBusMessage::createSignal("/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                        "NameOwnerChanged");
-        owner << QString("org.mpris.MediaPlayer2.spotify") << QString() << spoofer.baseService();
+        QDBusMessage owner = QDBusMessage::createSignal(busPath, busService, "NameOwnerChanged");
+        owner << spotifyBusName << QString() << spoofer.baseService();
         spoofer.send(owner);
         flush(spoofer);
     }
@@ -142,14 +137,13 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
 
 void MprisNotificationBridgeTest::removedObserversAreNotCalled()
 {
-    FakeMprisPlayer music("fakemusic", m_bus.address());
+    FakeMprisPlayer music("fakemusic", testBusAddress());
     QVERIFY(music.claimName());
     Bridge b;
     QVERIFY(b.waitReady());
     int other = 0;
-    b.bridge.observe(musicPosted, [&other] { ++other; });
-    for (NotificationCenter::Token token : b.tokens)
-        b.bridge.remove(token);
+    const Subscription kept = b.bridge.observe(musicPosted, [&other] { ++other; });
+    b.observers.clear();
     music.emitPropertiesChanged();
     QTRY_COMPARE(other, 1);
     QVERIFY(b.posted.isEmpty());

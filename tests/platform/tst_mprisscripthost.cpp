@@ -1,5 +1,6 @@
 #include "platform/PlayerScripts.h"
 #include "platform/ScriptQueue.h"
+#include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "support/EncodedImage.h"
 #include "support/FakeMprisPlayer.h"
@@ -340,7 +341,7 @@ void MprisScriptHostTest::noCallAsksTheBusToStartAPlayer()
     QTemporaryDir dir;
     QVERIFY(QDir().mkpath(dir.filePath("services")));
     const QString mark = dir.filePath("activated");
-    for (const QString& name : {QString("org.mpris.MediaPlayer2.spotify"), QString("org.mpris.MediaPlayer2.vlc")}) {
+    for (const QString& name : {MprisNames::spotifyBusName, MprisNames::mprisPrefix + "vlc"}) {
         QFile service(dir.filePath("services/" + name + ".service"));
         QVERIFY(service.open(QIODevice::WriteOnly));
         service.write(QString("[D-BUS Service]\nName=%1\nExec=/usr/bin/touch %2\n").arg(name, mark).toUtf8());
@@ -360,7 +361,7 @@ void MprisScriptHostTest::noCallAsksTheBusToStartAPlayer()
         QVERIFY2(!QFile::exists(mark), "a script started a player");
 
         // The same call with the bus's default flag does start it: the set-up can tell.
-        QDBusMessage call = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.spotify", "/org/mpris/MediaPlayer2",
+        QDBusMessage call = QDBusMessage::createMethodCall(MprisNames::spotifyBusName, MprisNames::mprisPath,
                                                            "org.freedesktop.DBus.Peer", "Ping");
         client.connection.call(call, QDBus::Block, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark), 5000);

@@ -3,12 +3,13 @@
 
 #include "platform/PlayerScripts.h"
 #include "platform/ScriptQueue.h"
+#include "platform/linux/DBusValue.h"
+#include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "support/PrivateDBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -111,7 +112,7 @@ void MpvPlayerTest::initTestCase()
         [&] {
             const QStringList names = connection.interface()->registeredServiceNames().value();
             for (const QString& name : names)
-                if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.mpv")))
+                if (name.startsWith(MprisNames::mprisPrefix + "mpv"))
                     m_playerName = name;
             return !m_playerName.isEmpty();
         }(),
@@ -148,11 +149,11 @@ QString MpvPlayerTest::run(const QString& source)
 
 QVariant MpvPlayerTest::property(const QString& name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(m_playerName, "/org/mpris/MediaPlayer2",
-                                                      "org.freedesktop.DBus.Properties", "Get");
-    get << QString("org.mpris.MediaPlayer2.Player") << name;
+    QDBusMessage get = QDBusMessage::createMethodCall(m_playerName, MprisNames::mprisPath,
+                                                      MprisNames::propertiesInterface, "Get");
+    get << MprisNames::playerInterface << name;
     const QDBusMessage reply = QDBusConnection(m_connectionName).call(get, QDBus::Block, 2000);
-    return reply.arguments().value(0).value<QDBusVariant>().variant();
+    return plainDBusValue(reply.arguments().value(0));
 }
 
 QStringList MpvPlayerTest::pollFields() { return run(PlayerScripts::poll()).split('\n'); }

@@ -1,7 +1,7 @@
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeDBusService.h"
-#include "support/PrivateDBus.h"
 
 #include <QDBusObjectPath>
 #include <QSignalSpy>
@@ -21,22 +21,27 @@ const QString kScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
 enum class SessionLookup { byPid, byUserDisplay };
 
 /// logind with one session whose LockedHint starts unlocked.
-std::unique_ptr<FakeDBusService> makeLogind(SessionLookup lookup)
-{
-    auto logind = std::make_unique<FakeDBusService>(kLogind, testBusAddress());
-    logind->setMethod(kManagerPath, kManager, "GetSessionByPID", [lookup](const QDBusMessage&, QString& error) {
-        if (lookup == SessionLookup::byUserDisplay)
-            error = QStringLiteral("PID does not belong to any known session");
-        return QVariantList{QVariant::fromValue(QDBusObjectPath(kSessionPath))};
-    });
-    logind->setMethod(kManagerPath, kManager, "GetUser", [](const QDBusMessage&, QString&) {
-        return QVariantList{QVariant::fromValue(QDBusObjectPath(kUserPath))};
-    });
-    logind->setProperty(kUserPath, "org.freedesktop.login1.User", "Display",
-                        FakeDBusService::stringPathPair("2", kSessionPath), false);
-    logind->setProperty(kSessionPath, kSession, "LockedHint", false, false);
-    return logind;
-}
+struct FakeLogind : FakeDBusService {
+    explicit FakeLogind(SessionLookup lookup = SessionLookup::byPid) : FakeDBusService(kLogind, testBusAddress())
+    {
+        setMethod(kManagerPath, kManager, "GetSessionByPID", [lookup](const QDBusMessage&, QString& error) {
+            if (lookup == SessionLookup::byUserDisplay)
+                error = QStringLiteral("PID does not belong to any known session");
+            return QVariantList{QVariant::fromValue(QDBusObjectPath(kSessionPath))};
+        });
+        setMethod(kManagerPath, kManager, "GetUser", [](const QDBusMessage&, QString&) {
+            return QVariantList{QVariant::fromValue(QDBusObjectPath(kUserPath))};
+        });
+        setProperty(kUserPath, "org.freedesktop.login1.User", "Display",
+                    FakeDBusService::stringPathPair("2", kSessionPath), false);
+        setProperty(kSessionPath, kSession, "LockedHint", false, false);
+    }
+};
+
+/// The screensaver, alone on the bus: no logind answers.
+struct FakeScreenSaver : FakeDBusService {
+    FakeScreenSaver() : FakeDBusService(kScreenSaver, testBusAddress()) {}
+};
 
 struct Recorder {
     QStringList events;
@@ -45,17 +50,30 @@ struct Recorder {
         return monitor.observe([this] { events << "lock"; }, [this] { events << "unlock"; });
     }
 };
+
+/// The monitor under test with the lock service it follows, and what it reported once observed.
+template <typename Daemon>
+struct Watching : DaemonFixture<Daemon, DBusScreenLockMonitor> {
+    using DaemonFixture<Daemon, DBusScreenLockMonitor>::DaemonFixture;
+    Recorder recorder;
+    Subscription handle;
+
+    /// The service takes its name, the monitor is observed, and it hears the service.
+    bool startListening()
+    {
+        if (!this->daemon.claimName())
+            return false;
+        handle = recorder.observe(this->watcher);
+        return QTest::qWaitFor([this] { return this->watcher.isListening(); });
+    }
+};
 } // namespace
 
 class TestScreenLockMonitor : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        testBusAddress() = m_bus.start();
-        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
-    }
+    void initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
 
     void everyObserverIsToldUntilItsHandleIsReleased()
     {
@@ -106,92 +124,74 @@ private slots:
     void logindLockedHintReportsEachChange()
     {
         QFETCH(SessionLookup, lookup);
-        auto logind = makeLogind(lookup);
-        QVERIFY(logind->claimName());
-        BusConnection system{testBusAddress()}, session{testBusAddress()};
-        DBusScreenLockMonitor monitor(system.connection, session.connection);
-        Recorder recorder;
-        auto handle = recorder.observe(monitor);
-        QTRY_VERIFY(monitor.isListening());
-        QCOMPARE(monitor.source(), DBusScreenLockMonitor::Source::logind);
+        Watching<FakeLogind> f(lookup);
+        QVERIFY(f.startListening());
+        QCOMPARE(f.watcher.source(), DBusScreenLockMonitor::Source::logind);
 
-        logind->setProperty(kSessionPath, kSession, "LockedHint", true);
-        QTRY_COMPARE(recorder.events, QStringList({"lock"}));
-        logind->setProperty(kSessionPath, kSession, "LockedHint", true); // restated, not a new lock
-        logind->setProperty(kSessionPath, kSession, "LockedHint", false);
-        QTRY_COMPARE(recorder.events, QStringList({"lock", "unlock"}));
-        logind->setProperty(kSessionPath, kSession, "LockedHint", true);
-        logind->setProperty(kSessionPath, kSession, "LockedHint", false);
-        QTRY_COMPARE(recorder.events, QStringList({"lock", "unlock", "lock", "unlock"}));
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", true);
+        QTRY_COMPARE(f.recorder.events, QStringList({"lock"}));
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", true); // restated, not a new lock
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", false);
+        QTRY_COMPARE(f.recorder.events, QStringList({"lock", "unlock"}));
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", true);
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", false);
+        QTRY_COMPARE(f.recorder.events, QStringList({"lock", "unlock", "lock", "unlock"}));
     }
 
     void signalsFromAnyoneButTheOwnerAreIgnored()
     {
-        auto logind = makeLogind(SessionLookup::byPid);
-        QVERIFY(logind->claimName());
-        BusConnection system{testBusAddress()}, session{testBusAddress()}, spoofer{testBusAddress()};
-        DBusScreenLockMonitor monitor(system.connection, session.connection);
-        Recorder recorder;
-        auto handle = recorder.observe(monitor);
-        QTRY_VERIFY(monitor.isListening());
+        Watching<FakeLogind> f;
+        QVERIFY(f.startListening());
+        BusConnection spoofer{testBusAddress()};
 
         FakeDBusService::emitSignalFrom(spoofer.connection, kSessionPath, kProperties, "PropertiesChanged",
                                         {kSession, QVariantMap{{"LockedHint", true}}, QStringList()});
         // Another session's hint from the owner is not ours either.
-        logind->emitSignal("/org/freedesktop/login1/session/_99", kProperties, "PropertiesChanged",
-                           {kSession, QVariantMap{{"LockedHint", true}}, QStringList()});
+        f.daemon.emitSignal("/org/freedesktop/login1/session/_99", kProperties, "PropertiesChanged",
+                            {kSession, QVariantMap{{"LockedHint", true}}, QStringList()});
         // The owner's own change comes after the forgeries: when it is seen, they were delivered.
-        logind->setProperty(kSessionPath, kSession, "LockedHint", true);
-        QTRY_COMPARE(recorder.events, QStringList({"lock"}));
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", true);
+        QTRY_COMPARE(f.recorder.events, QStringList({"lock"}));
         QTest::qWait(50);
-        QCOMPARE(recorder.events, QStringList({"lock"}));
+        QCOMPARE(f.recorder.events, QStringList({"lock"}));
     }
 
     void withoutLogindTheScreenSaverIsHeard()
     {
-        FakeDBusService screenSaver(kScreenSaver, testBusAddress());
-        QVERIFY(screenSaver.claimName());
-        BusConnection system{testBusAddress()}, session{testBusAddress()}, spoofer{testBusAddress()};
-        DBusScreenLockMonitor monitor(system.connection, session.connection);
-        Recorder recorder;
-        auto handle = recorder.observe(monitor);
-        QTRY_VERIFY(monitor.isListening());
-        QCOMPARE(monitor.source(), DBusScreenLockMonitor::Source::screenSaver);
+        Watching<FakeScreenSaver> f;
+        QVERIFY(f.startListening());
+        BusConnection spoofer{testBusAddress()};
+        QCOMPARE(f.watcher.source(), DBusScreenLockMonitor::Source::screenSaver);
 
         FakeDBusService::emitSignalFrom(spoofer.connection, kScreenSaverPath, kScreenSaver, "ActiveChanged", {true});
-        screenSaver.emitSignal(kScreenSaverPath, kScreenSaver, "ActiveChanged", {true});
-        screenSaver.emitSignal(kScreenSaverPath, kScreenSaver, "ActiveChanged", {false});
-        QTRY_COMPARE(recorder.events, QStringList({"lock", "unlock"}));
+        f.daemon.emitSignal(kScreenSaverPath, kScreenSaver, "ActiveChanged", {true});
+        f.daemon.emitSignal(kScreenSaverPath, kScreenSaver, "ActiveChanged", {false});
+        QTRY_COMPARE(f.recorder.events, QStringList({"lock", "unlock"}));
         QTest::qWait(50);
-        QCOMPARE(recorder.events, QStringList({"lock", "unlock"}));
+        QCOMPARE(f.recorder.events, QStringList({"lock", "unlock"}));
     }
 
     void nothingIsReportedAfterTheLastObserverLeaves()
     {
-        auto logind = makeLogind(SessionLookup::byPid);
-        QVERIFY(logind->claimName());
-        BusConnection system{testBusAddress()}, session{testBusAddress()};
-        DBusScreenLockMonitor monitor(system.connection, session.connection);
-        Recorder recorder;
-        auto handle = recorder.observe(monitor);
-        QTRY_VERIFY(monitor.isListening());
-        handle.reset();
-        QVERIFY(!monitor.isListening());
+        Watching<FakeLogind> f;
+        QVERIFY(f.startListening());
+        f.handle.reset();
+        QVERIFY(!f.watcher.isListening());
 
-        logind->setProperty(kSessionPath, kSession, "LockedHint", true);
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", true);
         QTest::qWait(100);
-        QVERIFY(recorder.events.isEmpty());
+        QVERIFY(f.recorder.events.isEmpty());
 
         // Watching again starts from the current state as the new baseline.
         Recorder again;
-        auto second = again.observe(monitor);
-        QTRY_VERIFY(monitor.isListening());
-        logind->setProperty(kSessionPath, kSession, "LockedHint", false);
+        auto second = again.observe(f.watcher);
+        QTRY_VERIFY(f.watcher.isListening());
+        f.daemon.setProperty(kSessionPath, kSession, "LockedHint", false);
         QTRY_COMPARE(again.events, QStringList({"unlock"}));
     }
 
 private:
-    PrivateDBus m_bus;
+    StandInBus m_bus;
 };
 
 QTEST_GUILESS_MAIN(TestScreenLockMonitor)

@@ -1,4 +1,5 @@
 #include "platform/linux/SysfsBrightness.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeDBusService.h"
 
 #include <QDir>
@@ -51,9 +52,10 @@ class SysfsBrightnessTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs the private session bus");
-        m_logind = std::make_unique<FakeDBusService>("org.freedesktop.login1");
+        QVERIFY2(m_bus.start(), "dbus-daemon did not start");
+        m_logind = std::make_unique<FakeDBusService>("org.freedesktop.login1", testBusAddress());
         QVERIFY(m_logind->claimName());
+        m_system = std::make_unique<BusConnection>(testBusAddress());
         m_logind->setMethod(sessionPath, sessionInterface, "SetBrightness", [this](const QDBusMessage& call, QString&) {
             m_calls.append(call.signature() + ' ' + call.arguments().value(0).toString() + ' ' +
                            call.arguments().value(1).toString() + ' ' + call.arguments().value(2).toString());
@@ -97,7 +99,7 @@ private slots:
         BacklightTree tree;
         for (const Device& device : devices)
             tree.add(device.name, device.type, device.brightness, device.maximum);
-        SysfsBrightness brightness(tree.root.path(), QDBusConnection::sessionBus());
+        SysfsBrightness brightness(tree.root.path(), m_system->connection);
         QCOMPARE(brightness.device(), chosen);
         QCOMPARE(brightness.get(), level);
         QCOMPARE(brightness.canSet(), !chosen.isEmpty());
@@ -119,7 +121,7 @@ private slots:
         QFETCH(QString, call);
         BacklightTree tree;
         tree.add("intel_backlight", "raw", "120", "240");
-        SysfsBrightness brightness(tree.root.path(), QDBusConnection::sessionBus());
+        SysfsBrightness brightness(tree.root.path(), m_system->connection);
         brightness.set(level);
         QTRY_COMPARE(m_calls, QStringList{call});
     }
@@ -127,7 +129,7 @@ private slots:
     void withoutABacklightOrBusNothingIsSent()
     {
         BacklightTree empty;
-        SysfsBrightness none(empty.root.path(), QDBusConnection::sessionBus());
+        SysfsBrightness none(empty.root.path(), m_system->connection);
         none.set(0.5f);
 
         BacklightTree tree;
@@ -138,13 +140,15 @@ private slots:
         offline.set(0.5f);
 
         // A call that does reach the bus afterwards shows nothing was queued before it.
-        SysfsBrightness online(tree.root.path(), QDBusConnection::sessionBus());
+        SysfsBrightness online(tree.root.path(), m_system->connection);
         online.set(1.0f);
         QTRY_COMPARE(m_calls, QStringList{"ssu backlight intel_backlight 240"});
     }
 
 private:
+    StandInBus m_bus;
     std::unique_ptr<FakeDBusService> m_logind;
+    std::unique_ptr<BusConnection> m_system; // the brightness's own connection to the stand-in system bus
     QStringList m_calls;
 };
 

@@ -1,7 +1,7 @@
 #include "controllers/BatteryController.h"
 #include "platform/linux/UPowerPowerSource.h"
+#include "support/DaemonFixture.h"
 #include "support/FakeDBusService.h"
-#include "support/PrivateDBus.h"
 
 #include <QDBusObjectPath>
 #include <QTest>
@@ -16,22 +16,21 @@ const QString kAdapter = QStringLiteral("/org/freedesktop/UPower/devices/line_po
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
 /// UPower on a laptop (a battery and an adapter) or on a desktop (no battery present).
-struct FakeUPower {
-    FakeDBusService service{kUPower, testBusAddress()};
+struct FakeUPower : FakeDBusService {
     QStringList devices;
 
-    explicit FakeUPower(bool laptop, bool online)
+    explicit FakeUPower(bool laptop, bool online) : FakeDBusService(kUPower, testBusAddress())
     {
-        service.setMethod(kPath, kUPower, "EnumerateDevices", [this](const QDBusMessage&, QString&) {
+        setMethod(kPath, kUPower, "EnumerateDevices", [this](const QDBusMessage&, QString&) {
             QList<QDBusObjectPath> paths;
             for (const QString& path : devices)
                 paths << QDBusObjectPath(path);
             return QVariantList{QVariant::fromValue(paths)};
         });
-        service.setMethod(kPath, kUPower, "GetDisplayDevice", [](const QDBusMessage&, QString&) {
+        setMethod(kPath, kUPower, "GetDisplayDevice", [](const QDBusMessage&, QString&) {
             return QVariantList{QVariant::fromValue(QDBusObjectPath(kDisplay))};
         });
-        service.setProperty(kPath, kUPower, "OnBattery", !online, false);
+        setProperty(kPath, kUPower, "OnBattery", !online, false);
         setDevice(kDisplay, {{"Type", uint(laptop ? 2 : 0)},
                              {"IsPresent", laptop},
                              {"PowerSupply", true},
@@ -49,31 +48,38 @@ struct FakeUPower {
     void setDevice(const QString& path, const QVariantMap& values)
     {
         for (auto it = values.begin(); it != values.end(); ++it)
-            service.setProperty(path, kDevice, it.key(), it.value(), false);
+            setProperty(path, kDevice, it.key(), it.value(), false);
     }
     /// What UPower does when the adapter is plugged or pulled: the adapter, then the battery.
     void setOnline(bool online, double percent)
     {
-        service.setProperty(kAdapter, kDevice, "Online", online);
-        service.setProperty(kPath, kUPower, "OnBattery", !online);
-        service.emitSignal(kDisplay, kProperties, "PropertiesChanged",
-                           {kDevice, QVariantMap{{"State", uint(online ? 1 : 2)}, {"Percentage", percent}},
-                            QStringList()});
+        setProperty(kAdapter, kDevice, "Online", online);
+        setProperty(kPath, kUPower, "OnBattery", !online);
+        emitSignal(kDisplay, kProperties, "PropertiesChanged",
+                   {kDevice, QVariantMap{{"State", uint(online ? 1 : 2)}, {"Percentage", percent}}, QStringList()});
     }
 };
 
-struct Battery {
-    BusConnection system{testBusAddress()};
-    UPowerPowerSource source{system.connection};
-    BatteryController controller{source};
+/// The battery controller reading UPower through the source under test.
+struct Battery : DaemonFixture<FakeUPower, UPowerPowerSource> {
+    BatteryController controller{watcher};
     int fired = 0;
     QList<int> percents;
-    Battery()
+
+    Battery(bool laptop, bool online) : DaemonFixture(laptop, online)
     {
         controller.onPluggedIn = [this] {
             ++fired;
             percents << controller.snapshot->percent;
         };
+    }
+    /// UPower takes its name, the controller starts, and the source has read UPower.
+    bool startWithUPower()
+    {
+        if (!daemon.claimName())
+            return false;
+        controller.start();
+        return QTest::qWaitFor([this] { return watcher.isLoaded(); });
     }
 };
 } // namespace
@@ -82,87 +88,70 @@ class TestUPowerPowerSource : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        testBusAddress() = m_bus.start();
-        QVERIFY2(!testBusAddress().isEmpty(), "dbus-daemon did not start");
-    }
+    void initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
 
     void aLaptopReadsTheDisplayDeviceAndTheAdapter()
     {
-        FakeUPower upower(true, true);
-        QVERIFY(upower.service.claimName());
-        Battery battery;
-        battery.controller.start();
-        QTRY_VERIFY(battery.source.isLoaded());
-        const BatterySnapshot snapshot = battery.controller.snapshot.get();
+        Battery f(true, true);
+        QVERIFY(f.startWithUPower());
+        const BatterySnapshot snapshot = f.controller.snapshot.get();
         QCOMPARE(snapshot.percent, 65);
         QVERIFY(snapshot.hasBattery);
         QVERIFY(snapshot.isPluggedIn);
         QVERIFY(snapshot.isCharging);
         QCOMPARE(snapshot.minutesToFull, std::optional<int>(30));
         QCOMPARE(snapshot.minutesToEmpty, std::nullopt);
-        QCOMPARE(battery.fired, 0);
+        QCOMPARE(f.fired, 0);
     }
 
     void startPluggedThenUnplugThenPlugFiresOnce()
     {
-        FakeUPower upower(true, true);
-        QVERIFY(upower.service.claimName());
-        Battery battery;
-        battery.controller.start();
-        QTRY_VERIFY(battery.source.isLoaded());
+        Battery f(true, true);
+        QVERIFY(f.startWithUPower());
 
-        upower.setOnline(false, 64);
-        QTRY_VERIFY(!battery.controller.snapshot->isPluggedIn);
+        f.daemon.setOnline(false, 64);
+        QTRY_VERIFY(!f.controller.snapshot->isPluggedIn);
         // The battery's own change is a later signal than the adapter's.
-        QTRY_COMPARE(battery.controller.snapshot->isCharging, false);
-        upower.setOnline(true, 63);
-        QTRY_COMPARE(battery.fired, 1);
-        QTRY_COMPARE(battery.controller.snapshot->percent, 63);
+        QTRY_COMPARE(f.controller.snapshot->isCharging, false);
+        f.daemon.setOnline(true, 63);
+        QTRY_COMPARE(f.fired, 1);
+        QTRY_COMPARE(f.controller.snapshot->percent, 63);
         QTest::qWait(50);
-        QCOMPARE(battery.fired, 1);
+        QCOMPARE(f.fired, 1);
     }
 
     void aDesktopNeverFires()
     {
-        FakeUPower upower(false, true);
-        QVERIFY(upower.service.claimName());
-        Battery battery;
-        battery.controller.start();
-        QTRY_VERIFY(battery.source.isLoaded());
-        QCOMPARE(battery.source.sources(), QList<QVariantMap>{});
-        upower.setOnline(false, 0);
-        upower.setOnline(true, 0);
+        Battery f(false, true);
+        QVERIFY(f.startWithUPower());
+        QCOMPARE(f.watcher.sources(), QList<QVariantMap>{});
+        f.daemon.setOnline(false, 0);
+        f.daemon.setOnline(true, 0);
         QTest::qWait(100);
-        QCOMPARE(battery.fired, 0);
-        QCOMPARE(battery.controller.snapshot.get(), BatterySnapshot::noBattery());
+        QCOMPARE(f.fired, 0);
+        QCOMPARE(f.controller.snapshot.get(), BatterySnapshot::noBattery());
     }
 
     void withoutUPowerThereIsNoReadingUntilItAppears()
     {
-        Battery battery;
-        battery.controller.start();
+        Battery f(true, false);
+        f.controller.start();
         QTest::qWait(100);
-        QVERIFY(!battery.source.sources());
-        QCOMPARE(battery.controller.snapshot.get(), BatterySnapshot::noBattery());
+        QVERIFY(!f.watcher.sources());
+        QCOMPARE(f.controller.snapshot.get(), BatterySnapshot::noBattery());
 
-        FakeUPower upower(true, false);
-        QVERIFY(upower.service.claimName());
-        QTRY_VERIFY(battery.source.isLoaded());
-        QTRY_VERIFY(!battery.controller.snapshot->isPluggedIn);
-        QCOMPARE(battery.fired, 0);
-        upower.setOnline(true, 65);
-        QTRY_COMPARE(battery.fired, 1);
+        QVERIFY(f.daemon.claimName());
+        QTRY_VERIFY(f.watcher.isLoaded());
+        QTRY_VERIFY(!f.controller.snapshot->isPluggedIn);
+        QCOMPARE(f.fired, 0);
+        f.daemon.setOnline(true, 65);
+        QTRY_COMPARE(f.fired, 1);
     }
 
     void aForgedChangeFromAnotherClientIsIgnored()
     {
-        FakeUPower upower(true, false);
-        QVERIFY(upower.service.claimName());
-        Battery battery;
-        battery.controller.start();
-        QTRY_VERIFY(battery.source.isLoaded());
+        Battery f(true, false);
+        QVERIFY(f.startWithUPower());
 
         BusConnection spoofer{testBusAddress()};
         FakeDBusService::emitSignalFrom(spoofer.connection, kAdapter, kProperties, "PropertiesChanged",
@@ -170,32 +159,29 @@ private slots:
         FakeDBusService::emitSignalFrom(spoofer.connection, kPath, kUPower, "DeviceAdded",
                                         {QVariant::fromValue(QDBusObjectPath(kAdapter))});
         // A real change after the forgeries: once it is seen, they have been delivered too.
-        upower.service.emitSignal(kDisplay, kProperties, "PropertiesChanged",
-                                  {kDevice, QVariantMap{{"Percentage", 40.0}}, QStringList()});
-        QTRY_COMPARE(battery.controller.snapshot->percent, 40);
-        QVERIFY(!battery.controller.snapshot->isPluggedIn);
-        QCOMPARE(battery.fired, 0);
+        f.daemon.emitSignal(kDisplay, kProperties, "PropertiesChanged",
+                            {kDevice, QVariantMap{{"Percentage", 40.0}}, QStringList()});
+        QTRY_COMPARE(f.controller.snapshot->percent, 40);
+        QVERIFY(!f.controller.snapshot->isPluggedIn);
+        QCOMPARE(f.fired, 0);
     }
 
     void anAdapterThatAppearsIsRead()
     {
-        FakeUPower upower(true, false);
-        upower.devices.removeAll(kAdapter);
-        upower.service.setProperty(kPath, kUPower, "OnBattery", true, false);
-        QVERIFY(upower.service.claimName());
-        Battery battery;
-        battery.controller.start();
-        QTRY_VERIFY(battery.source.isLoaded());
-        QVERIFY(!battery.controller.snapshot->isPluggedIn);
+        Battery f(true, false);
+        f.daemon.devices.removeAll(kAdapter);
+        f.daemon.setProperty(kPath, kUPower, "OnBattery", true, false);
+        QVERIFY(f.startWithUPower());
+        QVERIFY(!f.controller.snapshot->isPluggedIn);
 
-        upower.setDevice(kAdapter, {{"Online", true}});
-        upower.devices << kAdapter;
-        upower.service.emitSignal(kPath, kUPower, "DeviceAdded", {QVariant::fromValue(QDBusObjectPath(kAdapter))});
-        QTRY_COMPARE(battery.fired, 1);
+        f.daemon.setDevice(kAdapter, {{"Online", true}});
+        f.daemon.devices << kAdapter;
+        f.daemon.emitSignal(kPath, kUPower, "DeviceAdded", {QVariant::fromValue(QDBusObjectPath(kAdapter))});
+        QTRY_COMPARE(f.fired, 1);
     }
 
 private:
-    PrivateDBus m_bus;
+    StandInBus m_bus;
 };
 
 QTEST_GUILESS_MAIN(TestUPowerPowerSource)

@@ -4,16 +4,11 @@
 #include <QDBusVariant>
 #include <QUuid>
 
-namespace {
-const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
-const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
-} // namespace
+using namespace MprisNames;
 
 FakeMprisPlayer::FakeMprisPlayer(const QString& suffix, const QString& busAddress, QObject* parent)
     : QDBusVirtualObject(parent),
-      m_busName(QStringLiteral("org.mpris.MediaPlayer2.") + suffix),
+      m_busName(mprisPrefix + suffix),
       m_connectionName(QStringLiteral("fake-mpris-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_connection(QDBusConnection::connectToBus(busAddress, m_connectionName))
 {
@@ -128,7 +123,7 @@ QVariant FakeMprisPlayer::property(const QString& name) const
 
 QString FakeMprisPlayer::introspect(const QString&) const
 {
-    return QStringLiteral("<interface name=\"org.mpris.MediaPlayer2.Player\"/>");
+    return QStringLiteral("<interface name=\"%1\"/>").arg(playerInterface);
 }
 
 bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)

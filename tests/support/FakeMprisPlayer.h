@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/MprisNames.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -38,7 +40,7 @@ public:
     QStringList calls() const;
     void clearCalls();
 
-    void emitPropertiesChanged(const QString& interface = QStringLiteral("org.mpris.MediaPlayer2.Player"));
+    void emitPropertiesChanged(const QString& interface = MprisNames::playerInterface);
     void emitSeeked(qlonglong position);
 
     QString introspect(const QString& path) const override;

@@ -58,11 +58,7 @@ BlueZConnectWatcher::BlueZConnectWatcher(QDBusConnection systemBus, QObject* par
     });
 }
 
-BlueZConnectWatcher::~BlueZConnectWatcher()
-{
-    if (m_watching)
-        stopWatching();
-}
+BlueZConnectWatcher::~BlueZConnectWatcher() = default;
 
 BluetoothDevice BlueZConnectWatcher::deviceFrom(const QVariantMap& properties)
 {
@@ -84,10 +80,10 @@ void BlueZConnectWatcher::startWatching()
 {
     m_watching = true;
     ++m_generation;
-    m_bus.connect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
-                  SLOT(onInterfacesAdded(QDBusMessage)));
-    m_bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(onPropertiesChanged(QDBusMessage)));
+    m_interfacesAdded.connect(m_bus, {kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded")},
+                              this, SLOT(onInterfacesAdded(QDBusMessage)));
+    m_propertiesChanged.connect(m_bus, {kService, QString(), kProperties, QStringLiteral("PropertiesChanged")}, this,
+                                SLOT(onPropertiesChanged(QDBusMessage)));
     m_owner.start();
 }
 
@@ -95,10 +91,8 @@ void BlueZConnectWatcher::stopWatching()
 {
     m_watching = false;
     ++m_generation;
-    m_bus.disconnect(kService, QStringLiteral("/"), kObjectManager, QStringLiteral("InterfacesAdded"), this,
-                     SLOT(onInterfacesAdded(QDBusMessage)));
-    m_bus.disconnect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                     SLOT(onPropertiesChanged(QDBusMessage)));
+    m_interfacesAdded.reset();
+    m_propertiesChanged.reset();
     m_owner.stop();
     m_devices.clear();
     m_loaded = false;

@@ -2,6 +2,7 @@
 
 #include "platform/BluetoothConnectWatcher.h"
 #include "platform/linux/DBusNameOwner.h"
+#include "platform/linux/DBusSignalMatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -38,6 +39,8 @@ private:
 
     QDBusConnection m_bus;
     DBusNameOwner m_owner;
+    DBusSignalMatch m_interfacesAdded;
+    DBusSignalMatch m_propertiesChanged;
     bool m_watching = false;
     bool m_loaded = false;
     quint64 m_generation = 0;

@@ -46,7 +46,7 @@ DBusScreenLockMonitor::DBusScreenLockMonitor(QDBusConnection systemBus, QDBusCon
 {
 }
 
-DBusScreenLockMonitor::~DBusScreenLockMonitor() { stopWatching(); }
+DBusScreenLockMonitor::~DBusScreenLockMonitor() = default;
 
 void DBusScreenLockMonitor::callAsync(const QDBusConnection& bus, const QDBusMessage& call,
                                       std::function<void(const QDBusMessage&)> onReply)
@@ -84,13 +84,8 @@ void DBusScreenLockMonitor::startWatching()
 void DBusScreenLockMonitor::stopWatching()
 {
     ++m_generation;
-    if (!m_sessionPath.isEmpty())
-        m_systemBus.disconnect(kLogindService, m_sessionPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-                               SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    if (m_source == Source::screenSaver)
-        m_sessionBus.disconnect(kScreenSaverService, kScreenSaverPath, kScreenSaverInterface,
-                                QStringLiteral("ActiveChanged"), this,
-                                SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)));
+    m_sessionSignals.reset();
+    m_screenSaverSignals.reset();
     m_logindOwner.stop();
     m_screenSaverOwner.stop();
     m_sessionPath.clear();
@@ -146,8 +141,9 @@ void DBusScreenLockMonitor::useLogindSession(const QString& path)
         return;
     }
     m_sessionPath = path;
-    m_systemBus.connect(kLogindService, m_sessionPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-                        SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    m_sessionSignals.connect(m_systemBus,
+                             {kLogindService, m_sessionPath, kProperties, QStringLiteral("PropertiesChanged")}, this,
+                             SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
     choose(Source::logind);
     readLockedHint();
 }
@@ -203,8 +199,10 @@ void DBusScreenLockMonitor::applyLockedHint(bool locked)
 void DBusScreenLockMonitor::useScreenSaver()
 {
     m_screenSaverOwner.start();
-    m_sessionBus.connect(kScreenSaverService, kScreenSaverPath, kScreenSaverInterface, QStringLiteral("ActiveChanged"),
-                         this, SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)));
+    const DBusSignalMatch::Signal activeChanged{kScreenSaverService, kScreenSaverPath, kScreenSaverInterface,
+                                                QStringLiteral("ActiveChanged")};
+    m_screenSaverSignals.connect(m_sessionBus, activeChanged, this,
+                                 SLOT(onScreenSaverActiveChanged(bool, QDBusMessage)));
     choose(Source::screenSaver);
 }
 

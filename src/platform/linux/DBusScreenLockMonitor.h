@@ -2,6 +2,7 @@
 
 #include "platform/ScreenLockMonitor.h"
 #include "platform/linux/DBusNameOwner.h"
+#include "platform/linux/DBusSignalMatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -56,6 +57,8 @@ private:
     QDBusConnection m_sessionBus;
     DBusNameOwner m_logindOwner;
     DBusNameOwner m_screenSaverOwner;
+    DBusSignalMatch m_sessionSignals;
+    DBusSignalMatch m_screenSaverSignals;
     Source m_source = Source::none;
     QString m_sessionPath;
     std::optional<bool> m_lockedHint;

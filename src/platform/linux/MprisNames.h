@@ -2,12 +2,15 @@
 
 #include <QString>
 
-/// The bus names, paths and interfaces of MPRIS players and of the bus itself.
+/// The bus names, paths and interfaces of MPRIS players and of the bus itself. The player the
+/// scripts call "Spotify" is `spotifyBusName`; every other name under `mprisPrefix` counts as
+/// "Music".
 namespace MprisNames {
 
 inline const QString mprisPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
-inline const QString spotifyBusName = QStringLiteral("org.mpris.MediaPlayer2.spotify");
+inline const QString spotifyBusName = mprisPrefix + QStringLiteral("spotify");
 inline const QString mprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+inline const QString rootInterface = QStringLiteral("org.mpris.MediaPlayer2");
 inline const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 inline const QString busService = QStringLiteral("org.freedesktop.DBus");

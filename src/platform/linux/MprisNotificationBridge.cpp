@@ -1,14 +1,15 @@
 #include "platform/linux/MprisNotificationBridge.h"
+#include "platform/PlayerIdentifiers.h"
 #include "platform/linux/MprisNames.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
-#include <vector>
-
 namespace {
 
 using namespace MprisNames;
+using PlayerIdentifiers::musicNotification;
+using PlayerIdentifiers::spotifyNotification;
 
 QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
 {
@@ -20,35 +21,21 @@ QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
 } // namespace
 
 MprisNotificationBridge::MprisNotificationBridge(QDBusConnection connection, QObject* parent)
-    : QObject(parent), m_connection(std::move(connection))
+    : QObject(parent),
+      m_connection(std::move(connection)),
+      m_playerProperties(m_connection,
+                         {QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
+                          {playerInterface}},
+                         this, SLOT(onPlayerPropertiesChanged(QDBusMessage))),
+      m_playerSeeks(m_connection, {QString(), mprisPath, playerInterface, QStringLiteral("Seeked")}, this,
+                    SLOT(onPlayerSeeked(QDBusMessage))),
+      m_nameOwners(m_connection, {busService, busPath, busService, QStringLiteral("NameOwnerChanged")}, this,
+                   SLOT(onNameOwnerChanged(QDBusMessage)))
 {
-    m_connection.connect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                         {playerInterface}, QString(), this, SLOT(onPlayerPropertiesChanged(QDBusMessage)));
-    m_connection.connect(QString(), mprisPath, playerInterface, QStringLiteral("Seeked"), this,
-                         SLOT(onPlayerSeeked(QDBusMessage)));
-    m_connection.connect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
-                         SLOT(onNameOwnerChanged(QDBusMessage)));
     listNames();
 }
 
-MprisNotificationBridge::~MprisNotificationBridge()
-{
-    m_connection.disconnect(QString(), mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"),
-                            {playerInterface}, QString(), this, SLOT(onPlayerPropertiesChanged(QDBusMessage)));
-    m_connection.disconnect(QString(), mprisPath, playerInterface, QStringLiteral("Seeked"), this,
-                            SLOT(onPlayerSeeked(QDBusMessage)));
-    m_connection.disconnect(busService, busPath, busService, QStringLiteral("NameOwnerChanged"), this,
-                            SLOT(onNameOwnerChanged(QDBusMessage)));
-}
-
-NotificationCenter::Token MprisNotificationBridge::observe(const QString& name, std::function<void()> callback)
-{
-    const Token token = m_nextToken++;
-    m_observers.emplace(token, std::make_pair(name, std::move(callback)));
-    return token;
-}
-
-void MprisNotificationBridge::remove(Token token) { m_observers.erase(token); }
+MprisNotificationBridge::~MprisNotificationBridge() = default;
 
 // ---- Who owns which player name ----------------------------------------------------------------
 
@@ -142,21 +129,10 @@ void MprisNotificationBridge::postFromSender(const QString& sender)
     }
     if (!ownsPlayer)
         return;
-    post(QString::fromLatin1(ownsSpotify ? spotifyNotification : musicNotification));
+    post(ownsSpotify ? spotifyNotification : musicNotification);
 }
 
 void MprisNotificationBridge::postFor(const QString& busName)
 {
-    post(QString::fromLatin1(busName == spotifyBusName ? spotifyNotification : musicNotification));
-}
-
-void MprisNotificationBridge::post(const QString& notification)
-{
-    // Observers may add or remove observers while being told.
-    std::vector<std::function<void()>> callbacks;
-    for (const auto& [token, observer] : m_observers)
-        if (observer.first == notification)
-            callbacks.push_back(observer.second);
-    for (const auto& callback : callbacks)
-        callback();
+    post(busName == spotifyBusName ? spotifyNotification : musicNotification);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/NotificationCenter.h"
+#include "platform/linux/DBusSignalMatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-
-#include <map>
 
 class QDBusPendingCallWatcher;
 
@@ -20,14 +19,8 @@ class QDBusPendingCallWatcher;
 class MprisNotificationBridge : public QObject, public NotificationCenter {
     Q_OBJECT
 public:
-    static constexpr const char* spotifyNotification = "com.spotify.client.PlaybackStateChanged";
-    static constexpr const char* musicNotification = "com.apple.Music.playerInfo";
-
     explicit MprisNotificationBridge(QDBusConnection connection, QObject* parent = nullptr);
     ~MprisNotificationBridge() override;
-
-    Token observe(const QString& name, std::function<void()> callback) override;
-    void remove(Token token) override;
 
     /// True once the current owners of the player names are known.
     bool isReady() const { return m_ready; }
@@ -47,13 +40,13 @@ private:
     void settleStartup();
     void postFromSender(const QString& sender);
     void postFor(const QString& busName);
-    void post(const QString& notification);
 
     QDBusConnection m_connection;
     QHash<QString, QString> m_ownerOf;   // well-known player name -> unique connection name
     QSet<QString> m_changedSinceStart;   // names whose owner the bus reported after we asked
     int m_pendingLookups = 0;
     bool m_ready = false;
-    Token m_nextToken = 1;
-    std::map<Token, std::pair<QString, std::function<void()>>> m_observers;
+    DBusSignalMatch m_playerProperties;
+    DBusSignalMatch m_playerSeeks;
+    DBusSignalMatch m_nameOwners;
 };

@@ -1,10 +1,10 @@
 #include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/DBusValue.h"
 #include "platform/linux/MprisNames.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -55,13 +55,6 @@ std::optional<qint64> wholeSeconds(const QVariant& micros)
     if (!micros.isValid() || !ok || !std::isfinite(seconds) || std::abs(seconds) > limit)
         return std::nullopt;
     return std::llround(seconds);
-}
-
-QVariant unwrap(QVariant value)
-{
-    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
 }
 
 int statusRank(const QString& status)
@@ -342,7 +335,7 @@ QVariantMap MprisScriptHost::metadata(const QString& busName)
             return {};
         QVariantMap map = qdbus_cast<QVariantMap>(argument);
         for (auto it = map.begin(); it != map.end(); ++it)
-            it.value() = unwrap(it.value());
+            it.value() = innermostDBusValue(it.value());
         return map;
     }
     if (value.metaType().id() == QMetaType::QVariantMap)
@@ -354,7 +347,7 @@ QVariant MprisScriptHost::playerProperty(const QString& busName, const QString& 
 {
     const QList<QVariant> reply =
         call(busName, mprisPath, propertiesInterface, QStringLiteral("Get"), {playerInterface, name});
-    return unwrap(reply.value(0));
+    return innermostDBusValue(reply.value(0));
 }
 
 QList<QVariant> MprisScriptHost::call(const QString& service, const QString& path, const QString& interface,

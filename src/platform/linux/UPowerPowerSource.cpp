@@ -71,7 +71,7 @@ UPowerPowerSource::UPowerPowerSource(QDBusConnection systemBus, QObject* parent)
     });
 }
 
-UPowerPowerSource::~UPowerPowerSource() { stopWatching(); }
+UPowerPowerSource::~UPowerPowerSource() = default;
 
 std::optional<QList<QVariantMap>> UPowerPowerSource::sources() const
 {
@@ -133,12 +133,13 @@ void UPowerPowerSource::startWatching()
         return;
     m_watching = true;
     // Any path: the devices come and go; only the owner's signals are believed.
-    m_bus.connect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                  SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("DeviceAdded"), this,
-                  SLOT(onDeviceListChanged(QDBusObjectPath, QDBusMessage)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("DeviceRemoved"), this,
-                  SLOT(onDeviceListChanged(QDBusObjectPath, QDBusMessage)));
+    const DBusSignalMatch::Signal propertiesChanged{kService, QString(), kProperties,
+                                                    QStringLiteral("PropertiesChanged")};
+    m_signals.emplace_back(m_bus, propertiesChanged, this,
+                           SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
+    for (const QString& member : {QStringLiteral("DeviceAdded"), QStringLiteral("DeviceRemoved")})
+        m_signals.emplace_back(m_bus, DBusSignalMatch::Signal{kService, kPath, kInterface, member}, this,
+                               SLOT(onDeviceListChanged(QDBusObjectPath, QDBusMessage)));
     m_owner.start();
 }
 
@@ -147,12 +148,7 @@ void UPowerPowerSource::stopWatching()
     if (!m_watching)
         return;
     m_watching = false;
-    m_bus.disconnect(kService, QString(), kProperties, QStringLiteral("PropertiesChanged"), this,
-                     SLOT(onPropertiesChanged(QString, QVariantMap, QStringList, QDBusMessage)));
-    m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("DeviceAdded"), this,
-                     SLOT(onDeviceListChanged(QDBusObjectPath, QDBusMessage)));
-    m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("DeviceRemoved"), this,
-                     SLOT(onDeviceListChanged(QDBusObjectPath, QDBusMessage)));
+    m_signals.clear();
     m_owner.stop();
     ++m_generation;
     m_loaded = false;

@@ -2,12 +2,15 @@
 
 #include "platform/PowerSource.h"
 #include "platform/linux/DBusNameOwner.h"
+#include "platform/linux/DBusSignalMatch.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QHash>
 #include <QStringList>
+
+#include <vector>
 
 /// Power sources from UPower: the display device (the combined battery the desktop shows) is
 /// the internal battery, and the line-power devices say whether external power is connected.
@@ -42,6 +45,7 @@ private:
 
     QDBusConnection m_bus;
     DBusNameOwner m_owner;
+    std::vector<DBusSignalMatch> m_signals; // held while watching
     bool m_watching = false;
     bool m_loaded = false;
     quint64 m_generation = 0;

@@ -1,5 +1,7 @@
 #include "platform/linux/X11KeyGrabber.h"
 
+#include "platform/KeyModifierTable.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -29,19 +31,12 @@ struct GrabEntry {
     std::shared_ptr<const KeyGrabber::PressHandler> onPress;
 };
 
-uint16_t xModifiers(KeyModifiers modifiers)
-{
-    uint16_t mask = 0;
-    if (modifiers & KeyModifier::shift)
-        mask |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & KeyModifier::control)
-        mask |= XCB_MOD_MASK_CONTROL;
-    if (modifiers & KeyModifier::alt)
-        mask |= XCB_MOD_MASK_1;
-    if (modifiers & KeyModifier::super)
-        mask |= XCB_MOD_MASK_4;
-    return mask;
-}
+static_assert(keyModifierRow(KeyModifier::shift).x11Mask == XCB_MOD_MASK_SHIFT
+              && keyModifierRow(KeyModifier::control).x11Mask == XCB_MOD_MASK_CONTROL
+              && keyModifierRow(KeyModifier::alt).x11Mask == XCB_MOD_MASK_1
+              && keyModifierRow(KeyModifier::super).x11Mask == XCB_MOD_MASK_4);
+
+uint16_t xModifiers(KeyModifiers modifiers) { return keyModifierBits(modifiers, &KeyModifierBits::x11Mask); }
 
 } // namespace
 

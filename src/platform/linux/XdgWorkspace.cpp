@@ -1,5 +1,7 @@
 #include "platform/linux/XdgWorkspace.h"
 
+#include "platform/PlayerIdentifiers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -11,9 +13,9 @@ namespace {
 /// Desktop ids under which each player is commonly installed.
 QStringList desktopIdsFor(const QString& bundleIdentifier)
 {
-    if (bundleIdentifier == QLatin1String("com.spotify.client"))
+    if (bundleIdentifier == PlayerIdentifiers::spotifyBundle)
         return {QStringLiteral("spotify.desktop"), QStringLiteral("com.spotify.Client.desktop")};
-    if (bundleIdentifier == QLatin1String("com.apple.Music")) {
+    if (bundleIdentifier == PlayerIdentifiers::musicBundle) {
         // The user's own choice of music player.
         const QString entry = XdgWorkspace::defaultApplication(QStringLiteral("audio/mpeg"));
         return entry.isEmpty() ? QStringList() : QStringList{QFileInfo(entry).fileName()};
