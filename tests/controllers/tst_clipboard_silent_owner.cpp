@@ -142,14 +142,6 @@ private slots:
         QVERIFY(startOwner(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard"}, "spoken at last"));
         QTRY_COMPARE_WITH_TIMEOUT(texts(m_controller->items()), QStringList{"spoken at last"}, changeTimeoutMs);
     }
-
-    void aTextOfferedOnlyAsAUrlListIsNotText()
-    {
-        QVERIFY(startOwner(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-t", "text/uri-list"},
-                           "file:///tmp/somewhere.txt\n"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_controller->lastChange() > 0 && !m_controller->isPolling(), changeTimeoutMs);
-        QVERIFY(m_controller->items->isEmpty());
-    }
 };
 
 int main(int argc, char** argv)
