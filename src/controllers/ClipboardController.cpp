@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -43,7 +44,12 @@ ClipboardController::ClipboardController(Pasteboard& pasteboard, Scheduler& sche
 {
 }
 
-ClipboardController::~ClipboardController() { m_timer.cancel(); }
+ClipboardController::~ClipboardController()
+{
+    m_timer.cancel();
+    if (m_watching)
+        m_pasteboard.watchChanges({});
+}
 
 void ClipboardController::configure(qint64 historySize, bool ignoreSensitive, double pollInterval)
 {
@@ -57,59 +63,142 @@ void ClipboardController::configure(qint64 historySize, bool ignoreSensitive, do
     // A NaN never compares as different, so it cannot replace a usable interval.
     if (std::abs(pollInterval - m_pollInterval) > intervalEpsilon) {
         m_pollInterval = pollInterval;
-        if (isPolling())
+        if (m_watching)
             startTimer();
     }
 }
 
 void ClipboardController::start()
 {
+    ++m_session;
+    m_reading = false;
+    m_watching = true;
     m_lastChange = m_pasteboard.changeCount();
+    m_reportsChanges = m_pasteboard.watchChanges([this] { changeReported(); });
     startTimer();
 }
 
-void ClipboardController::stop() { m_timer.cancel(); }
+void ClipboardController::stop()
+{
+    ++m_session;
+    m_reading = false;
+    m_timer.cancel();
+    if (m_watching)
+        m_pasteboard.watchChanges({});
+    m_watching = false;
+}
+
+double ClipboardController::tickInterval() const
+{
+    // A stored 0, a negative interval or NaN must not make the poll spin on the main thread.
+    return Sanitize::timerInterval(m_pollInterval, defaultPollInterval);
+}
 
 void ClipboardController::startTimer()
 {
+    const bool running = m_timer.isPending();
     m_timer.cancel();
-    // A stored 0, a negative interval or NaN must not make the poll spin on the main thread.
-    const double interval = Sanitize::timerInterval(m_pollInterval, defaultPollInterval);
-    m_timer = m_scheduler.every(interval, [this] { poll(); }, this);
+    m_nextTick = m_scheduler.now() + tickInterval();
+    if (running || m_reading || !m_reportsChanges)
+        scheduleTick();
 }
 
-void ClipboardController::poll()
+void ClipboardController::changeReported()
 {
+    if (!m_watching || m_timer.isPending())
+        return;
+    // The first look after a change happens when the rhythm would have had it anyway.
+    catchUpRhythm();
+    scheduleTick();
+}
+
+void ClipboardController::catchUpRhythm()
+{
+    const double now = m_scheduler.now();
+    const double interval = tickInterval();
+    if (m_nextTick <= now) {
+        // Added up one interval at a time, as a timer repeating all along would have.
+        m_nextTick += std::floor((now - m_nextTick) / interval) * interval;
+        while (m_nextTick <= now)
+            m_nextTick += interval;
+    }
+}
+
+void ClipboardController::scheduleTick()
+{
+    m_timer.cancel();
+    m_timer = m_scheduler.after(m_nextTick - m_scheduler.now(), [this] { tick(); }, this);
+}
+
+void ClipboardController::tick()
+{
+    const bool busy = look();
+    // Stopped, or started afresh, by whoever the look reached.
+    if (!m_watching || m_timer.isPending())
+        return;
+    catchUpRhythm();
+    if (busy || !m_reportsChanges)
+        scheduleTick();
+}
+
+void ClipboardController::poll() { look(); }
+
+bool ClipboardController::look()
+{
+    if (m_reading)
+        return true;
     const qint64 count = m_pasteboard.changeCount();
     if (count == m_lastChange)
-        return;
+        return false;
     m_lastChange = count;
-    const bool sensitive = carriesSensitiveMarker(m_pasteboard.types());
+    readContent();
+    return true;
+}
+
+void ClipboardController::readContent()
+{
+    m_reading = true;
+    const quint64 session = m_session;
+    const QDateTime time = m_scheduler.wallNow();
+    QPointer<ClipboardController> self(this);
+    // Content marked as a secret is read no further than its formats while those are skipped.
+    m_pasteboard.read(
+        [self, session, time](std::optional<PasteboardContent> content) {
+            if (!self || self->m_session != session)
+                return;
+            self->m_reading = false;
+            if (content)
+                self->contentRead(*content, time);
+        },
+        m_ignoreSensitive ? sensitiveTypes : QStringList{});
+}
+
+void ClipboardController::contentRead(const PasteboardContent& content, const QDateTime& time)
+{
+    const bool sensitive = carriesSensitiveMarker(content.types);
     // Skipped for good: the change count is already taken.
     if (sensitive && m_ignoreSensitive)
         return;
-    if (auto item = readChange(sensitive))
+    if (auto item = itemFrom(content, sensitive, time))
         insert(*item);
 }
 
-std::optional<ClipItem> ClipboardController::readChange(bool sensitive) const
+std::optional<ClipItem> ClipboardController::itemFrom(const PasteboardContent& content, bool sensitive,
+                                                      const QDateTime& time)
 {
     ClipItem item;
     item.id = QUuid::createUuid();
-    item.time = m_scheduler.wallNow();
+    item.time = time;
     item.sensitive = sensitive;
-    if (const auto text = m_pasteboard.string()) {
-        const QString trimmed = text->trimmed();
+    if (content.text) {
+        const QString trimmed = content.text->trimmed();
         if (!trimmed.isEmpty()) {
             item.kind = classify(trimmed);
             item.text = trimmed;
             return item;
         }
     }
-    const QImage image = m_pasteboard.image();
-    if (image.isNull())
-        return std::nullopt;
-    auto png = pngData(image);
+    auto png = pngData(content.image);
     if (!png)
         return std::nullopt;
     item.kind = ClipKind::image;

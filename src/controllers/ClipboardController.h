@@ -13,9 +13,16 @@
 #include <optional>
 
 class Pasteboard;
+struct PasteboardContent;
 
-/// A short in-memory history of what the user copies: a repeating poll watches the pasteboard's
-/// change count, each new text or image goes to the top, and picking an entry copies it back.
+/// A short in-memory history of what the user copies: a poll watches the pasteboard's change
+/// count, each new text or image goes to the top, and picking an entry copies it back.
+///
+/// The poll keeps one rhythm, ticks every `pollInterval` seconds from `start` (or from the last
+/// interval change), so there is at most one capture per interval. Its timer runs only from a
+/// change the pasteboard reports until a tick finds nothing new; a pasteboard that cannot report
+/// changes is polled on every tick. The content is read without waiting on the main thread; the
+/// poll looks no further while a read is out.
 class ClipboardController : public ObservableObject {
     Q_OBJECT
 public:
@@ -41,12 +48,15 @@ public:
     /// Applies the history size (at least 1), the sensitive-content switch and the poll interval;
     /// a running poll changes pace at once when the interval moved by more than a millisecond.
     void configure(qint64 historySize, bool ignoreSensitive, double pollInterval);
-    /// Starts polling; what the pasteboard holds now is never captured.
+    /// Starts watching the pasteboard; what it holds now is never captured.
     void start();
+    /// Stops watching; a read still out is dropped when it comes back.
     void stop();
-    /// (Re)creates the poll timer.
+    /// Starts the poll's rhythm afresh: the next tick is one interval from now.
     void startTimer();
-    /// One look at the pasteboard.
+    /// One look at the pasteboard: when its change count moved, the content is read and, when
+    /// that read comes back, recorded. Does nothing while a read is out. A read that fails leaves
+    /// the history as it is; the next change is read again.
     void poll();
     /// Copies an entry back to the pasteboard, moves it to the top and marks it copied. Taken by
     /// value: callers pass entries of `items`, which the pick replaces.
@@ -63,18 +73,39 @@ public:
     double pollInterval() const { return m_pollInterval; }
     bool ignoreSensitive() const { return m_ignoreSensitive; }
     qint64 lastChange() const { return m_lastChange; }
+    /// Between `start` and `stop`.
+    bool isWatching() const { return m_watching; }
+    /// True while the poll timer runs.
     bool isPolling() const { return m_timer.isPending(); }
+    /// True while a read of the pasteboard is out.
+    bool isReading() const { return m_reading; }
 
 private:
     static bool isRepeat(const ClipItem& top, const ClipItem& item);
+    static std::optional<ClipItem> itemFrom(const PasteboardContent& content, bool sensitive, const QDateTime& time);
     void trimToLimit(QList<ClipItem>& list) const;
-    std::optional<ClipItem> readChange(bool sensitive) const;
+    double tickInterval() const;
+    /// The poll; false when it found nothing new and no read is out.
+    bool look();
+    void readContent();
+    void contentRead(const PasteboardContent& content, const QDateTime& time);
+    void changeReported();
+    void tick();
+    void scheduleTick();
+    /// Moves the next tick past now, keeping the rhythm.
+    void catchUpRhythm();
     void markCopied(const QUuid& id);
 
     Pasteboard& m_pasteboard;
     Scheduler& m_scheduler;
     qint64 m_lastChange = 0;
     TaskHandle m_timer;
+    double m_nextTick = 0;
+    bool m_watching = false;
+    bool m_reportsChanges = false;
+    bool m_reading = false;
+    /// Grows with every start and stop, so a read that comes back afterwards is dropped.
+    quint64 m_session = 0;
     qint64 m_maxItems = 8;
     double m_pollInterval = 0.8;
     bool m_ignoreSensitive = true;

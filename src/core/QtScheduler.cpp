@@ -18,8 +18,15 @@ double QtScheduler::now() const
 
 QDateTime QtScheduler::wallNow() const { return QDateTime::currentDateTimeUtc(); }
 
+namespace {
+/// Delays longer than this may be served a little late (Qt allows 5 %), so the system can wake
+/// for several timers at once; shorter ones, animation steps among them, stay exact.
+constexpr double coarseAbove = 1.0;
+} // namespace
+
 void QtScheduler::schedule(double seconds, std::function<void()> fn)
 {
     const double ms = std::min(std::ceil(seconds * 1000.0), static_cast<double>(INT_MAX));
-    QTimer::singleShot(static_cast<int>(ms), Qt::PreciseTimer, this, std::move(fn));
+    const Qt::TimerType type = seconds > coarseAbove ? Qt::CoarseTimer : Qt::PreciseTimer;
+    QTimer::singleShot(static_cast<int>(ms), type, this, std::move(fn));
 }

@@ -2,8 +2,8 @@
 
 #include "core/Scheduler.h"
 
-/// The app's scheduler: precise Qt timers on the main thread and the kernel's boot-time clock,
-/// which keeps counting while the machine sleeps.
+/// The app's scheduler: Qt timers on the main thread (precise up to a second, coarse beyond) and
+/// the kernel's boot-time clock, which keeps counting while the machine sleeps.
 class QtScheduler : public QObject, public Scheduler {
     Q_OBJECT
 public:

@@ -55,8 +55,16 @@ class ClipboardX11Test : public QObject {
     /// previous owner leaving.
     bool seesOffer(qint64 before, const QString& format)
     {
-        return QTest::qWaitFor([&] { return m_pasteboard->changeCount() > before && m_pasteboard->types().contains(format); },
+        return QTest::qWaitFor([&] { return m_pasteboard->changeCount() > before && types().contains(format); },
                                changeTimeoutMs);
+    }
+
+    /// The formats on offer now, read as the poll reads them.
+    QStringList types()
+    {
+        std::optional<PasteboardContent> content;
+        m_pasteboard->read([&](std::optional<PasteboardContent> read) { content = std::move(read); });
+        return QTest::qWaitFor([&] { return content.has_value(); }, changeTimeoutMs) ? content->types : QStringList{};
     }
 
     bool xclipCopies(const QStringList& args, const QByteArray& input, const QString& format = QStringLiteral("text/plain"))
@@ -87,8 +95,12 @@ class ClipboardX11Test : public QObject {
         return reader.readAllStandardOutput();
     }
 
-    /// Polls as the timer would, once the change has reached us.
-    void pollNow() { m_controller->poll(); }
+    /// Polls as the timer would, once the change has reached us, and waits for the read.
+    void pollNow()
+    {
+        m_controller->poll();
+        QVERIFY(QTest::qWaitFor([&] { return !m_controller->isReading(); }, changeTimeoutMs));
+    }
 
 private slots:
     void init()
@@ -159,7 +171,7 @@ private slots:
     {
         const QString hint = QStringLiteral("x-kde-passwordManagerHint=secret");
         QVERIFY(ownerOffers({"correct horse", hint}));
-        QVERIFY(m_pasteboard->types().contains(QStringLiteral("x-kde-passwordManagerHint")));
+        QVERIFY(types().contains(QStringLiteral("x-kde-passwordManagerHint")));
         pollNow();
         QVERIFY(m_controller->items->isEmpty());
 

@@ -418,6 +418,174 @@ private slots:
         QVERIFY(f.controller.items->isEmpty());
     }
 
+    void noTimerRunsWhileNothingChanges()
+    {
+        Fixture f;
+        f.pasteboard.reportChanges();
+        f.pasteboard.copyText(QStringLiteral("before launch"));
+        f.controller.start();
+        QVERIFY(f.controller.isWatching());
+        QVERIFY(!f.controller.isPolling());
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+        f.scheduler.advance(60.0);
+        QCOMPARE(f.pasteboard.changeCountReads(), 1);
+
+        // A change runs the timer until a look finds nothing new.
+        f.pasteboard.copyText(QStringLiteral("copied"));
+        QVERIFY(f.controller.isPolling());
+        f.scheduler.advance(0.8);
+        QCOMPARE(texts(f.controller.items()), QStringList{"copied"});
+        QVERIFY(f.controller.isPolling());
+        f.scheduler.advance(0.8);
+        QVERIFY(!f.controller.isPolling());
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+
+        f.controller.stop();
+        f.pasteboard.copyText(QStringLiteral("while stopped"));
+        QVERIFY(!f.controller.isPolling());
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+    }
+
+    void capturesComeWhenATimerRunningAllAlongWouldHaveTakenThem_data()
+    {
+        QTest::addColumn<QList<double>>("copyTimes");
+        QTest::addColumn<double>("interval");
+        QTest::newRow("one copy") << QList<double>{0.3} << 0.8;
+        QTest::newRow("two copies in one interval") << QList<double>{0.3, 0.5} << 0.8;
+        QTest::newRow("after a long quiet") << QList<double>{37.05, 37.1, 200.9} << 0.8;
+        QTest::newRow("close to a tick") << QList<double>{1.55, 1.62, 2.39, 2.41} << 0.8;
+        QTest::newRow("slow poll") << QList<double>{0.2, 2.9, 3.2, 11.0} << 2.5;
+    }
+    void capturesComeWhenATimerRunningAllAlongWouldHaveTakenThem()
+    {
+        QFETCH(QList<double>, copyTimes);
+        QFETCH(double, interval);
+        auto captures = [&](bool reportChanges) {
+            Fixture f;
+            if (reportChanges)
+                f.pasteboard.reportChanges();
+            f.controller.configure(8, true, interval);
+            f.controller.start();
+            double now = 0;
+            for (int i = 0; i < copyTimes.size(); ++i) {
+                f.scheduler.advance(copyTimes[i] - now);
+                now = copyTimes[i];
+                f.pasteboard.copyText(QString::number(i));
+            }
+            f.scheduler.advance(3 * interval);
+            QList<QPair<QString, QDateTime>> taken;
+            for (const ClipItem& item : f.controller.items())
+                taken.append({item.text, item.time});
+            return taken;
+        };
+        const auto polled = captures(false);
+        QVERIFY(!polled.isEmpty());
+        QCOMPARE(captures(true), polled);
+    }
+
+    void anIntervalChangeRestartsTheRhythmEvenWhenIdle()
+    {
+        Fixture f;
+        f.pasteboard.reportChanges();
+        f.controller.start();
+        f.scheduler.advance(0.5);
+        f.controller.configure(8, true, 1.0);
+        QVERIFY(!f.controller.isPolling());
+        // Ticks now fall 1.0 s apart from here: the copy is taken 0.8 s after it was made.
+        f.scheduler.advance(1.2);
+        f.pasteboard.copyText(QStringLiteral("x"));
+        f.scheduler.advance(0.75);
+        QVERIFY(f.controller.items->isEmpty());
+        f.scheduler.advance(0.1);
+        QCOMPARE(texts(f.controller.items()), QStringList{"x"});
+    }
+
+    void thePollLooksNoFurtherWhileAReadIsOut()
+    {
+        Fixture f;
+        f.pasteboard.reportChanges();
+        f.pasteboard.holdReads();
+        f.controller.start();
+        f.pasteboard.copyText(QStringLiteral("first"));
+        f.scheduler.advance(0.8);
+        QVERIFY(f.controller.isReading());
+        QCOMPARE(f.pasteboard.readRequests(), 1);
+
+        // Copies while the owner takes its time: no second read, and the timer keeps going.
+        f.pasteboard.copyText(QStringLiteral("second"));
+        f.scheduler.advance(4.0);
+        QCOMPARE(f.pasteboard.readRequests(), 1);
+        QVERIFY(f.controller.isPolling());
+
+        f.pasteboard.answerRead();
+        QVERIFY(!f.controller.isReading());
+        QCOMPARE(texts(f.controller.items()), QStringList{"second"});
+        // The change made during the read is looked at once more.
+        f.scheduler.advance(0.8);
+        QCOMPARE(f.pasteboard.readRequests(), 2);
+        f.pasteboard.answerRead();
+        f.scheduler.advance(1.6);
+        QVERIFY(!f.controller.isPolling());
+        QCOMPARE(texts(f.controller.items()), QStringList{"second"});
+    }
+
+    void aReadThatTimesOutLeavesTheHistoryAndTheNextChangeIsRead()
+    {
+        Fixture f;
+        f.pasteboard.reportChanges();
+        f.pasteboard.holdReads();
+        f.controller.start();
+        f.copyAndPoll(QStringLiteral("kept"));
+        f.pasteboard.answerRead();
+
+        f.pasteboard.copyText(QStringLiteral("owner went silent"));
+        f.scheduler.advance(0.8);
+        f.pasteboard.failRead();
+        QCOMPARE(texts(f.controller.items()), QStringList{"kept"});
+        // Not asked again for the same change.
+        f.scheduler.advance(5.0);
+        QCOMPARE(f.pasteboard.readRequests(), 2);
+        QVERIFY(!f.controller.isPolling());
+
+        f.pasteboard.copyText(QStringLiteral("next"));
+        f.scheduler.advance(0.8);
+        QCOMPARE(f.pasteboard.readRequests(), 3);
+        f.pasteboard.answerRead();
+        QCOMPARE(texts(f.controller.items()), (QStringList{"next", "kept"}));
+    }
+
+    void aReadThatComesBackAfterAStopIsDropped()
+    {
+        Fixture f;
+        f.pasteboard.holdReads();
+        f.controller.start();
+        f.pasteboard.copyText(QStringLiteral("copied before the switch went off"));
+        f.scheduler.advance(0.8);
+        f.controller.stop();
+        f.controller.start();
+        QVERIFY(!f.controller.isReading());
+        f.pasteboard.answerRead();
+        QVERIFY(f.controller.items->isEmpty());
+
+        f.pasteboard.copyText(QStringLiteral("after"));
+        f.scheduler.advance(0.8);
+        f.pasteboard.answerRead();
+        QCOMPARE(texts(f.controller.items()), QStringList{"after"});
+    }
+
+    void aCaptureTakesTheTimeOfItsPollNotOfTheAnswer()
+    {
+        Fixture f;
+        f.pasteboard.holdReads();
+        f.controller.start();
+        f.pasteboard.copyText(QStringLiteral("slow"));
+        f.scheduler.advance(0.8);
+        const QDateTime asked = f.scheduler.wallNow();
+        f.scheduler.advance(0.3);
+        f.pasteboard.answerRead();
+        QCOMPARE(f.controller.items->first().time, asked);
+    }
+
     void withoutAGuiApplicationTheRealPasteboardIsEmpty()
     {
         QClipboardPasteboard pasteboard;
@@ -429,8 +597,11 @@ private slots:
         pasteboard.write(std::move(data));
         scheduler.advance(2.0);
         QCOMPARE(pasteboard.changeCount(), 0);
-        QVERIFY(pasteboard.types().isEmpty());
-        QVERIFY(!pasteboard.string());
+        std::optional<PasteboardContent> content;
+        pasteboard.read([&](std::optional<PasteboardContent> read) { content = std::move(read); });
+        QTRY_VERIFY(content);
+        QVERIFY(content->types.isEmpty());
+        QVERIFY(!content->text);
         QVERIFY(controller.items->isEmpty());
     }
 

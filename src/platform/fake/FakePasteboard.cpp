@@ -15,7 +15,7 @@ void FakePasteboard::copy(const QStringList& formats, std::optional<QString> tex
     m_formats = formats;
     m_text = std::move(text);
     m_image = image;
-    ++m_changeCount;
+    changed();
 }
 
 std::optional<QString> FakePasteboard::string() const
@@ -30,11 +30,60 @@ QImage FakePasteboard::image() const
     return m_image;
 }
 
+bool FakePasteboard::watchChanges(std::function<void()> onChange)
+{
+    m_onChange = std::move(onChange);
+    return m_reportsChanges;
+}
+
+void FakePasteboard::read(ContentHandler done, const QStringList& stopAt)
+{
+    ++m_readRequests;
+    if (m_holdsReads) {
+        m_heldReads.push_back({std::move(done), stopAt});
+        return;
+    }
+    done(content(stopAt));
+}
+
+void FakePasteboard::answerRead()
+{
+    if (m_heldReads.empty())
+        return;
+    HeldRead held = std::move(m_heldReads.front());
+    m_heldReads.erase(m_heldReads.begin());
+    held.done(content(held.stopAt));
+}
+
+void FakePasteboard::failRead()
+{
+    if (m_heldReads.empty())
+        return;
+    HeldRead held = std::move(m_heldReads.front());
+    m_heldReads.erase(m_heldReads.begin());
+    held.done(std::nullopt);
+}
+
+PasteboardContent FakePasteboard::content(const QStringList& stopAt) const
+{
+    PasteboardContent content;
+    content.types = m_formats;
+    for (const QString& format : stopAt) {
+        if (m_formats.contains(format))
+            return content;
+    }
+    content.text = string();
+    if (!content.text || content.text->trimmed().isEmpty())
+        content.image = image();
+    return content;
+}
+
 void FakePasteboard::write(std::unique_ptr<QMimeData> data)
 {
     Written written;
     written.formats = data->formats();
-    if (data->hasText())
+    // Text only from a text format, never the text Qt derives from a URL list.
+    if (data->hasFormat(QStringLiteral("text/plain")))
         written.text = data->text();
     if (data->hasImage())
         written.image = qvariant_cast<QImage>(data->imageData());
@@ -45,5 +94,12 @@ void FakePasteboard::write(std::unique_ptr<QMimeData> data)
     m_text = written.text;
     m_image = written.image;
     // The in-process clipboard reports its own write at once, as the real one does.
+    changed();
+}
+
+void FakePasteboard::changed()
+{
     ++m_changeCount;
+    if (m_reportsChanges && m_onChange)
+        m_onChange();
 }

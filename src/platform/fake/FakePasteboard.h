@@ -9,6 +9,10 @@
 
 /// An in-memory pasteboard for tests: a test plays "another application copied", can make the
 /// text or the image unreadable, and reads back what the program wrote.
+///
+/// By default it cannot report changes (its change count must be polled) and answers every read
+/// at once. A test can have it report changes, and hold reads until it answers them or lets them
+/// time out, as an owner on the other side of the X server would.
 class FakePasteboard : public Pasteboard {
 public:
     /// What one write put on the pasteboard.
@@ -32,10 +36,24 @@ public:
         ++m_polls;
         return m_changeCount;
     }
-    QStringList types() const override { return m_formats; }
-    std::optional<QString> string() const override;
-    QImage image() const override;
+    bool watchChanges(std::function<void()> onChange) override;
+    void read(ContentHandler done, const QStringList& stopAt = {}) override;
     void write(std::unique_ptr<QMimeData> data) override;
+
+    /// The current content, read at once as a test would look at it.
+    QStringList types() const { return m_formats; }
+    std::optional<QString> string() const;
+    QImage image() const;
+
+    /// Reports every change to the watcher from now on.
+    void reportChanges() { m_reportsChanges = true; }
+    /// Holds every read from now on until `answerRead` or `failRead`.
+    void holdReads() { m_holdsReads = true; }
+    /// Answers the oldest held read with the content as it is now.
+    void answerRead();
+    /// Lets the oldest held read time out.
+    void failRead();
+    int heldReads() const { return static_cast<int>(m_heldReads.size()); }
 
     int writeCount() const { return static_cast<int>(m_written.size()); }
     const Written& lastWrite() const { return m_written.back(); }
@@ -43,13 +61,28 @@ public:
     int readCount() const { return m_reads; }
     /// How often the change count was asked for: once per poll.
     int changeCountReads() const { return m_polls; }
+    /// How many reads were asked for, answered or not.
+    int readRequests() const { return m_readRequests; }
 
 private:
+    struct HeldRead {
+        ContentHandler done;
+        QStringList stopAt;
+    };
+
+    void changed();
+    PasteboardContent content(const QStringList& stopAt) const;
+
     QStringList m_formats;
     std::optional<QString> m_text;
     QImage m_image;
     qint64 m_changeCount = 0;
     std::vector<Written> m_written;
+    bool m_reportsChanges = false;
+    std::function<void()> m_onChange;
+    bool m_holdsReads = false;
+    std::vector<HeldRead> m_heldReads;
+    int m_readRequests = 0;
     mutable int m_reads = 0;
     mutable int m_polls = 0;
 };

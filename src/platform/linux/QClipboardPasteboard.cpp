@@ -1,7 +1,12 @@
 #include "platform/linux/QClipboardPasteboard.h"
 
+#include "core/MainThread.h"
+#include "platform/linux/X11SelectionReader.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace {
 QClipboard* applicationClipboard()
@@ -9,6 +14,8 @@ QClipboard* applicationClipboard()
     // Without a GUI application (a command-line tool, a GUI-less test) there is no clipboard.
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 } // namespace
 
 QClipboardPasteboard::QClipboardPasteboard(QClipboard* clipboard, QObject* parent)
@@ -18,36 +25,50 @@ QClipboardPasteboard::QClipboardPasteboard(QClipboard* clipboard, QObject* paren
         return;
     connect(m_clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
         // The primary selection changes with every text selection; it is not the clipboard.
-        if (mode == QClipboard::Clipboard)
-            ++m_changeCount;
+        if (mode != QClipboard::Clipboard)
+            return;
+        ++m_changeCount;
+        if (m_onChange)
+            m_onChange();
     });
 }
 
-const QMimeData* QClipboardPasteboard::content() const
+QClipboardPasteboard::~QClipboardPasteboard() = default;
+
+bool QClipboardPasteboard::watchChanges(std::function<void()> onChange)
 {
-    return m_clipboard ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    m_onChange = std::move(onChange);
+    // Every change is reported; without a clipboard there are none.
+    return true;
 }
 
-QStringList QClipboardPasteboard::types() const
+void QClipboardPasteboard::read(ContentHandler done, const QStringList& stopAt)
 {
-    const QMimeData* data = content();
-    return data ? data->formats() : QStringList{};
+    if (m_clipboard && onX11()) {
+        if (!m_reader)
+            m_reader = std::make_unique<X11SelectionReader>();
+        m_reader->read(this, stopAt, std::move(done));
+        return;
+    }
+    // Handed back later all the same, as every other read is.
+    runOnMainThread(this, [done = std::move(done), content = inProcessContent(stopAt)] { done(content); });
 }
 
-std::optional<QString> QClipboardPasteboard::string() const
+PasteboardContent QClipboardPasteboard::inProcessContent(const QStringList& stopAt) const
 {
-    const QMimeData* data = content();
-    if (!data || !data->hasText())
-        return std::nullopt;
-    return data->text();
-}
-
-QImage QClipboardPasteboard::image() const
-{
-    const QMimeData* data = content();
-    if (!data || !data->hasImage())
-        return {};
-    return qvariant_cast<QImage>(data->imageData());
+    PasteboardContent content;
+    const QMimeData* data = m_clipboard ? m_clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data)
+        return content;
+    content.types = data->formats();
+    if (std::any_of(stopAt.begin(), stopAt.end(), [&](const QString& type) { return content.types.contains(type); }))
+        return content;
+    // Text only from a text format, never the text Qt derives from a URL list.
+    if (data->hasFormat(QStringLiteral("text/plain")))
+        content.text = data->text();
+    if ((!content.text || content.text->trimmed().isEmpty()) && data->hasImage())
+        content.image = qvariant_cast<QImage>(data->imageData());
+    return content;
 }
 
 void QClipboardPasteboard::write(std::unique_ptr<QMimeData> data)
