@@ -1,11 +1,14 @@
-// The clipboard history against the real X11 clipboard of the private X server, with xclip and a
-// small Qt program as the other applications.
+// The clipboard history against the real X11 clipboard of an X server of the test's own, with
+// xclip and a small Qt program as the other applications. Never the session's display: the test
+// owns and overwrites the clipboard, which would be the user's.
 
 #include "controllers/ClipboardController.h"
 #include "core/QtScheduler.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "support/EncodedImage.h"
+#include "support/PrivateXServer.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QProcess>
@@ -214,5 +217,17 @@ private slots:
     }
 };
 
-QTEST_MAIN(ClipboardX11Test)
+int main(int argc, char** argv)
+{
+    PrivateXServer server;
+    if (!server.start()) {
+        qWarning("could not start Xvfb");
+        return 1;
+    }
+    // xclip and the owner helper inherit both, so they meet this server too.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    ClipboardX11Test tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 #include "tst_clipboard_x11.moc"
