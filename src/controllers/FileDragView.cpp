@@ -87,9 +87,9 @@ void FileDragView::beginFileDrag()
     const auto remover = m_remover;
     const auto starter = m_dragStarter;
 
-    auto* data = new QMimeData;
-    data->setUrls({url});
-    const Qt::DropAction result = starter(data, snapshotImage(), Qt::CopyAction, Qt::CopyAction);
+    auto* offer = new QMimeData;
+    offer->setUrls({url});
+    const Qt::DropAction result = starter(offer, snapshotImage(), Qt::CopyAction, Qt::CopyAction);
 
     if (removeAfterDrop && result != Qt::IgnoreAction && remover)
         remover(url);

@@ -21,7 +21,7 @@ namespace {
 using Log = QStringList;
 
 struct LoggingMenuBar : MenuBarController {
-    LoggingMenuBar(StatusItemHost& host, Log& log) : MenuBarController(host, {}), log(log) {}
+    LoggingMenuBar(StatusItemHost& host, Log& calls) : MenuBarController(host, {}), log(calls) {}
     void setVisible(bool visible) override
     {
         log << QStringLiteral("menuBar.setVisible(%1)").arg(visible ? "true" : "false");
@@ -46,7 +46,7 @@ struct LoggingPanelController : PanelController {
 };
 
 struct LoggingScreenObserver : ScreenObserver {
-    LoggingScreenObserver(ScreenProvider& screens, Log& log) : ScreenObserver(screens), log(log) {}
+    LoggingScreenObserver(ScreenProvider& screens, Log& calls) : ScreenObserver(screens), log(calls) {}
     void start() override
     {
         log << "screenObserver.start";
@@ -61,7 +61,7 @@ struct LoggingScreenObserver : ScreenObserver {
 };
 
 struct LoggingSettingsWindow : SettingsWindowController {
-    LoggingSettingsWindow(SettingsModel& settings, Log& log) : SettingsWindowController(settings, nullptr, nullptr), log(log) {}
+    LoggingSettingsWindow(SettingsModel& settings, Log& calls) : SettingsWindowController(settings, nullptr, nullptr), log(calls) {}
     void show() override
     {
         log << "settingsWindow.show";

@@ -42,7 +42,7 @@ struct DragFixture {
     {
         view->setContent(button);
         view->configure(url, move, [this] { ++moved; });
-        view->setSourceRemover([this](const QUrl& url) { removed << url; });
+        view->setSourceRemover([this](const QUrl& removedUrl) { removed << removedUrl; });
         view->setDragStarter([this](QMimeData* data, const QPixmap& image, Qt::DropActions offered,
                                     Qt::DropAction defaultAction) {
             drags.append({data->urls(), data->formats(), image.size(), offered, defaultAction});

@@ -46,7 +46,7 @@ public:
 
 private:
     struct Item final : StatusItem {
-        explicit Item(FakeStatusItemHost* host) : host(host) { ++host->m_live; }
+        explicit Item(FakeStatusItemHost* owner) : host(owner) { ++host->m_live; }
         ~Item() override
         {
             --host->m_live;
