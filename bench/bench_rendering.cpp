@@ -3,9 +3,12 @@
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build/bench bench_rendering
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_rendering
 //
-// BlurQuarterScaleGlow: one Gaussian blur of the aura's glow image at a quarter of its size
-// (150 × 210 pixels, σ 15 points = 3.75 pixels there). It runs once per frame while the glow's
-// size springs, so it must stay well under a millisecond.
+// BlurQuarterScaleGlow: one Gaussian blur of a glow image at a quarter of its size (150 × 210
+// pixels, σ 15 points = 3.75 pixels there), in colour (ARGB) and as the coverage mask that
+// filled shapes are blurred as (Mask). GlowFrame/ratio: everything one frame of a resizing glow
+// costs: an expanded island's glow shape (506 × 226, continuous corners 60, three-colour
+// gradient) rendered, blurred with σ 15 and coloured. These run once per frame while a glow's
+// size springs, so they must stay well under a millisecond.
 // IslandShadow/ratio: the island's shadow (black 0.6, σ 22, offset 0/18) rendered afresh, and
 // IslandShadowCached/ratio the same drawn from the cache into the 880 × 720 panel, at device
 // pixel ratio 1 and 2. The cache's hits and misses are reported as counters.
@@ -16,7 +19,9 @@
 #include "island/BlurPainting.h"
 #include "island/BlurredImage.h"
 #include "island/GaussianBlur.h"
+#include "island/Gradients.h"
 #include "island/IslandShape.h"
+#include "island/RoundedShapes.h"
 #include "island/SymbolRegistry.h"
 
 #include <QGuiApplication>
@@ -48,6 +53,31 @@ void BlurQuarterScaleGlow(benchmark::State& state)
     }
 }
 BENCHMARK(BlurQuarterScaleGlow)->Unit(benchmark::kMicrosecond);
+
+void BlurQuarterScaleGlowMask(benchmark::State& state)
+{
+    const QImage source = glowImage().convertToFormat(QImage::Format_Alpha8);
+    for (auto _ : state) {
+        QImage image = source.copy();
+        gaussianBlur(image, 3.75);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(BlurQuarterScaleGlowMask)->Name("BlurQuarterScaleGlow/Mask")->Unit(benchmark::kMicrosecond);
+
+void GlowFrame(benchmark::State& state)
+{
+    const double dpr = double(state.range(0));
+    const QRectF glow(187, 0, 506, 226);
+    const QBrush gradient(leadingToTrailingGradient(glow, {QColor(0xFF, 0x3D, 0x9A), QColor(0xA2, 0x4B, 0xFF),
+                                                            QColor(0x3D, 0xC9, 0xFF)}));
+    const QPainterPath shape = continuousRoundedRect(glow, 60);
+    for (auto _ : state) {
+        const BlurredImage blurred = BlurredImage::fromFill(shape, gradient, 15, dpr);
+        benchmark::DoNotOptimize(blurred.image.constBits());
+    }
+}
+BENCHMARK(GlowFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 const QPainterPath& islandPath()
 {

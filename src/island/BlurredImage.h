@@ -17,7 +17,9 @@ struct BlurredImage {
 
     /// `path` filled with `brush`, blurred with a Gaussian of `sigma` points, rendered for a
     /// device of `devicePixelRatio`. Large blurs render at ½ or ¼ scale (a blurred image has no
-    /// detail to lose) and are scaled up when drawn. The margin of 3σ keeps the whole glow.
+    /// detail to lose) and are scaled up when drawn. The margin of 3σ keeps the whole glow. The
+    /// shape's coverage is blurred and the brush painted through it, so a gradient keeps its
+    /// colours where the shape has faded out.
     static BlurredImage fromFill(const QPainterPath& path, const QBrush& brush, double sigma, double devicePixelRatio);
     /// `path` stroked with `pen`, blurred the same way.
     static BlurredImage fromStroke(const QPainterPath& path, const QPen& pen, double sigma, double devicePixelRatio);

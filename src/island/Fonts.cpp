@@ -46,7 +46,13 @@ double Fonts::logicalDpiOf(const QPaintDevice* target)
 
 bool Fonts::registerInter()
 {
-    static const bool available = registerFiles();
+    // The font database exists only with the application object; until then nothing is kept.
+    static bool registered = false;
+    static bool available = false;
+    if (!registered && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        available = registerFiles();
+        registered = true;
+    }
     return available;
 }
 

@@ -6,49 +6,59 @@
 
 namespace {
 
-// A line of pixels as four interleaved floats each (alpha, red, green, blue; premultiplied).
-using Line = std::vector<float>;
+// Pixels as four floats each (alpha, red, green, blue; premultiplied), row after row.
+using Plane = std::vector<float>;
 
-/// One box pass of odd width `width` along a line of `count` pixels × 4 channels, with
-/// transparent pixels beyond both ends.
-void boxPass(const Line& in, Line& out, int count, int width)
+/// Box passes down the columns of a plane of `rows` rows of `rowLength` floats, with transparency
+/// beyond the top and bottom. Every row is summed as a whole, so the work runs along memory in
+/// long straight loops the compiler vectorises; rows are blurred after transposing.
+void blurColumns(Plane& plane, Plane& scratch, int rowLength, int rows, const BoxWidths& boxes)
 {
-    const int radius = width / 2;
-    const float scale = 1.0f / static_cast<float>(width);
-    float sum[4] = {0, 0, 0, 0};
-    // The window for pixel i covers [i − radius, i + radius]; start with [−radius, radius − 1].
-    for (int j = 0; j < std::min(radius, count); ++j) {
-        for (int c = 0; c < 4; ++c)
-            sum[c] += in[size_t(j) * 4 + c];
-    }
-    for (int i = 0; i < count; ++i) {
-        const int entering = i + radius, leaving = i - radius - 1;
-        if (entering < count) {
-            for (int c = 0; c < 4; ++c)
-                sum[c] += in[size_t(entering) * 4 + c];
-        }
-        if (leaving >= 0) {
-            for (int c = 0; c < 4; ++c)
-                sum[c] -= in[size_t(leaving) * 4 + c];
-        }
-        for (int c = 0; c < 4; ++c)
-            out[size_t(i) * 4 + c] = sum[c] * scale;
-    }
-}
-
-void blurLine(Line& line, Line& scratch, int count, const BoxWidths& boxes)
-{
+    thread_local std::vector<float> sums, zeros;
+    sums.assign(size_t(rowLength), 0.0f);
+    zeros.assign(size_t(rowLength), 0.0f); // the transparent rows beyond both edges
     for (int width : boxes.widths) {
         if (width <= 1)
             continue;
-        boxPass(line, scratch, count, width);
-        line.swap(scratch);
+        const int radius = width / 2;
+        const float scale = 1.0f / static_cast<float>(width);
+        std::fill(sums.begin(), sums.end(), 0.0f);
+        const float* in = plane.data();
+        auto row = [&](int y) { return y >= 0 && y < rows ? in + size_t(y) * size_t(rowLength) : zeros.data(); };
+        float* __restrict sum = sums.data();
+        // The window for row y covers [y − radius, y + radius]; start with [−radius − 1, radius − 1].
+        for (int y = 0; y < std::min(radius, rows); ++y) {
+            const float* __restrict r = row(y);
+            for (int i = 0; i < rowLength; ++i)
+                sum[i] += r[i];
+        }
+        for (int y = 0; y < rows; ++y) {
+            const float* __restrict entering = row(y + radius);
+            const float* __restrict leaving = row(y - radius - 1);
+            float* __restrict target = scratch.data() + size_t(y) * size_t(rowLength);
+            for (int i = 0; i < rowLength; ++i) {
+                sum[i] += entering[i] - leaving[i];
+                target[i] = sum[i] * scale;
+            }
+        }
+        plane.swap(scratch);
+    }
+}
+
+/// Swaps rows and columns of a plane of `height` rows × `width` pixels of `channels` floats.
+void transpose(const Plane& in, Plane& out, int width, int height, int channels)
+{
+    const size_t n = size_t(channels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            std::copy_n(&in[(size_t(y) * size_t(width) + size_t(x)) * n], n, &out[(size_t(x) * size_t(height) + size_t(y)) * n]);
     }
 }
 
 QRgb premultipliedPixel(const float* channels)
 {
-    auto channel = [&](int c) { return std::clamp(static_cast<int>(std::lround(channels[c])), 0, 255); };
+    // Non-negative after clamping, so adding a half and truncating rounds (lround is far slower).
+    auto channel = [&](int c) { return static_cast<int>(std::clamp(channels[c], 0.0f, 255.0f) + 0.5f); };
     const int alpha = channel(0);
     // Premultiplied: no colour channel may exceed alpha, which rounding alone could cause.
     return qRgba(std::min(channel(1), alpha), std::min(channel(2), alpha), std::min(channel(3), alpha), alpha);
@@ -81,37 +91,47 @@ void gaussianBlur(QImage& image, double sigma)
     if (image.isNull() || !std::isfinite(sigma) || sigma <= 0)
         return;
     const double sigmaPixels = sigma * image.devicePixelRatio();
-    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    // A coverage mask has one channel to blur, a picture four.
+    const bool mask = image.format() == QImage::Format_Alpha8;
+    if (!mask && image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
     const BoxWidths boxes = gaussianBoxWidths(sigmaPixels);
-    const int width = image.width(), height = image.height();
+    const int width = image.width(), height = image.height(), channels = mask ? 1 : 4;
 
-    // The horizontal passes write floats that the vertical passes read, so faint tails are not
-    // rounded away between the two directions.
-    std::vector<float> plane(size_t(width) * size_t(height) * 4);
-    Line line(size_t(std::max(width, height)) * 4), scratch(line.size());
+    // Floats throughout, so faint tails are not rounded away between the passes. The planes stay
+    // allocated between calls: a glow is blurred every frame while it resizes.
+    thread_local Plane plane, scratch;
+    plane.resize(size_t(width) * size_t(height) * size_t(channels));
+    scratch.resize(plane.size());
     for (int y = 0; y < height; ++y) {
+        float* out = &plane[size_t(y) * size_t(width) * size_t(channels)];
+        if (mask) {
+            const uchar* row = image.constScanLine(y);
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<float>(row[x]);
+            continue;
+        }
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            float* channels = &line[size_t(x) * 4];
-            channels[0] = static_cast<float>(qAlpha(row[x]));
-            channels[1] = static_cast<float>(qRed(row[x]));
-            channels[2] = static_cast<float>(qGreen(row[x]));
-            channels[3] = static_cast<float>(qBlue(row[x]));
+            out[x * 4 + 0] = static_cast<float>(qAlpha(row[x]));
+            out[x * 4 + 1] = static_cast<float>(qRed(row[x]));
+            out[x * 4 + 2] = static_cast<float>(qGreen(row[x]));
+            out[x * 4 + 3] = static_cast<float>(qBlue(row[x]));
         }
-        blurLine(line, scratch, width, boxes);
-        std::copy_n(line.begin(), size_t(width) * 4, plane.begin() + std::ptrdiff_t(size_t(y) * size_t(width) * 4));
     }
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&plane[(size_t(y) * size_t(width) + size_t(x)) * 4], 4, &line[size_t(y) * 4]);
-        blurLine(line, scratch, height, boxes);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&line[size_t(y) * 4], 4, &plane[(size_t(y) * size_t(width) + size_t(x)) * 4]);
-    }
+    blurColumns(plane, scratch, width * channels, height, boxes);
+    transpose(plane, scratch, width, height, channels); // now `width` rows of `height` pixels
+    plane.swap(scratch);
+    blurColumns(plane, scratch, height * channels, width, boxes);
     for (int y = 0; y < height; ++y) {
+        if (mask) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                row[x] = static_cast<uchar>(std::clamp(plane[size_t(x) * size_t(height) + size_t(y)], 0.0f, 255.0f) + 0.5f);
+            continue;
+        }
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x)
-            row[x] = premultipliedPixel(&plane[(size_t(y) * size_t(width) + size_t(x)) * 4]);
+            row[x] = premultipliedPixel(&plane[(size_t(x) * size_t(height) + size_t(y)) * 4]);
     }
 }

@@ -159,6 +159,19 @@ private slots:
         QVERIFY(std::abs(edge.red() - 255) <= 3 && std::abs(edge.green() - 61) <= 6 && std::abs(edge.blue() - 154) <= 6);
     }
 
+    void coverageMaskBlursLikeItsColouredShape()
+    {
+        QImage coloured = squareImage(61, 15, 1, QColor(255, 61, 154));
+        QImage mask = coloured.convertToFormat(QImage::Format_Alpha8);
+        gaussianBlur(coloured, 5);
+        gaussianBlur(mask, 5);
+        QCOMPARE(mask.format(), QImage::Format_Alpha8);
+        for (int y = 0; y < 61; y += 3) {
+            for (int x = 0; x < 61; x += 3)
+                QVERIFY(std::abs(qAlpha(coloured.pixel(x, y)) - int(mask.constScanLine(y)[x])) <= 1);
+        }
+    }
+
     void nothingToBlurChangesNothing()
     {
         QImage image = squareImage(11, 3);
