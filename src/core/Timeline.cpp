@@ -36,16 +36,16 @@ void Timeline::followVisibilityOf(QWidget* widget)
         // The widget may go before this timeline; it then counts as hidden.
         m_widgetDestroyed = connect(widget, &QObject::destroyed, this, [this] {
             m_widgetVisible = false;
-            update();
+            updateRunning();
         });
     }
-    update();
+    updateRunning();
 }
 
 void Timeline::setStarted(bool started)
 {
     m_started = started;
-    update();
+    updateRunning();
 }
 
 bool Timeline::isActive() const { return m_started && (!m_followsWidget || m_widgetVisible); }
@@ -56,12 +56,12 @@ bool Timeline::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_widget && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         m_widgetVisible = event->type() == QEvent::Show;
-        update();
+        updateRunning();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void Timeline::update()
+void Timeline::updateRunning()
 {
     const bool active = isActive();
     if (active == m_running || !m_ticker)

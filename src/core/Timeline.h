@@ -48,7 +48,7 @@ protected:
 
 private:
     std::optional<double> frame(double now) override;
-    void update();
+    void updateRunning();
     double due() const;
 
     Scheduler& m_scheduler;

@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
@@ -95,16 +94,17 @@ QString cacheKey(const QString& name, double pointSize, Fonts::Weight weight, co
 }
 
 /// Turns a black-and-white drawing into coverage and tints it: black adds, white cuts out what
-/// lies beneath. Premultiplied, a pixel's red channel is the white in it.
+/// lies beneath. Premultiplied, a pixel's red channel is the white in it. (A plain SourceIn fill
+/// would paint the cuts too.)
 void tint(QImage& image, const QColor& color)
 {
-    const QRgb tint = color.rgba();
+    const QRgb shade = color.rgba();
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int coverage = std::max(0, qAlpha(row[x]) - qRed(row[x]));
-            const int alpha = coverage * qAlpha(tint) / 255;
-            row[x] = qRgba(qRed(tint) * alpha / 255, qGreen(tint) * alpha / 255, qBlue(tint) * alpha / 255, alpha);
+            const int alpha = coverage * qAlpha(shade) / 255;
+            row[x] = qRgba(qRed(shade) * alpha / 255, qGreen(shade) * alpha / 255, qBlue(shade) * alpha / 255, alpha);
         }
     }
 }
