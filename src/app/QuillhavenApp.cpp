@@ -5,6 +5,7 @@
 #include "app/QtScreenProvider.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/QtScheduler.h"
+#include "island/Fonts.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
 #include "platform/linux/QtStatusItemHost.h"
 #include "platform/linux/SessionBusAutomationBackend.h"
@@ -25,6 +26,7 @@ int QuillhavenApp::run(int argc, char* argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Nimbrel"));
     // An accessory: no window of ours is a main window, so closing the last one never quits.
     QApplication::setQuitOnLastWindowClosed(false);
+    Fonts::registerInter();
 
     // One running copy: a later launch hands over to it before any window or tray item exists.
     SessionInstanceGuard instanceGuard;

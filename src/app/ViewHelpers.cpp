@@ -81,6 +81,14 @@ QColor colorFromHex(const QString& text)
                            static_cast<int>(value & 0xFF));
 }
 
+namespace {
+float clampedOpacity(double opacity) { return std::isnan(opacity) ? 0.0f : static_cast<float>(std::clamp(opacity, 0.0, 1.0)); }
+} // namespace
+
+QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, clampedOpacity(opacity)); }
+
+QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, clampedOpacity(opacity)); }
+
 QString durationText(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0)

@@ -14,6 +14,11 @@ class QWidget;
 /// user perceives characters) gives white. Always opaque.
 QColor colorFromHex(const QString& text);
 
+/// White at `opacity` (0…1, clamped; not a number gives 0), as layouts write "white 0.07".
+QColor white(double opacity = 1.0);
+/// Black at `opacity` (0…1, clamped; not a number gives 0).
+QColor black(double opacity = 1.0);
+
 /// A playback time as "m:ss", minutes unbounded ("60:00" for an hour). Negative, NaN and infinite
 /// values give "0:00"; values beyond the 64-bit range saturate.
 QString durationText(double seconds);

@@ -1,5 +1,7 @@
 #include "core/Scheduler.h"
 
+#include "core/FrameTicker.h"
+
 #include <QPointer>
 
 #include <algorithm>
@@ -18,6 +20,17 @@ bool TaskHandle::isPending() const { return m_state && !m_state->cancelled && m_
 namespace {
 double nonNegativeSeconds(double seconds) { return std::isfinite(seconds) && seconds > 0 ? seconds : 0.0; }
 } // namespace
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() = default;
+
+FrameTicker& Scheduler::frameTicker()
+{
+    if (!m_frameTicker)
+        m_frameTicker = std::make_unique<FrameTicker>(*this);
+    return *m_frameTicker;
+}
 
 TaskHandle Scheduler::after(double seconds, std::function<void()> step, QObject* owner)
 {

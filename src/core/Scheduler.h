@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class FrameTicker;
+
 /// A delayed task. Cancelling marks it; every phase checks the mark when it wakes, so a
 /// cancelled task does nothing more. Copies share the task; cancelling is idempotent.
 class TaskHandle {
@@ -30,7 +32,10 @@ private:
 /// virtual in tests, so hold times are exact and tests never sleep.
 class Scheduler {
 public:
-    virtual ~Scheduler() = default;
+    Scheduler();
+    virtual ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
 
     /// Monotonic seconds; only differences mean anything. Counts time spent suspended.
     virtual double now() const = 0;
@@ -48,11 +53,17 @@ public:
     /// Runs `tick` every `interval` seconds until the handle is cancelled.
     TaskHandle every(double interval, std::function<void()> tick, QObject* owner = nullptr);
 
+    /// The one frame ticker of this clock, made on first use: every moving value and view clock
+    /// that runs on this scheduler shares its tick.
+    FrameTicker& frameTicker();
+
 protected:
     /// Runs `fn` once after `seconds` (already sanitised, finite and >= 0).
     virtual void schedule(double seconds, std::function<void()> fn) = 0;
 
 private:
+    std::unique_ptr<FrameTicker> m_frameTicker;
+
     void repeatPhase(const TaskHandle& task, double interval, std::shared_ptr<const std::function<void()>> tick,
                      QObject* owner);
 };

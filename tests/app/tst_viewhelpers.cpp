@@ -49,6 +49,25 @@ private slots:
         QCOMPARE(color.spec(), QColor::Rgb);
     }
 
+    void whiteAndBlackCarryTheirOpacity_data()
+    {
+        QTest::addColumn<double>("opacity");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("outline") << 0.07 << 18;
+        QTest::newRow("opaque") << 1.0 << 255;
+        QTest::newRow("none") << 0.0 << 0;
+        QTest::newRow("above one clamps") << 2.5 << 255;
+        QTest::newRow("below zero clamps") << -1.0 << 0;
+        QTest::newRow("not a number is transparent") << std::numeric_limits<double>::quiet_NaN() << 0;
+    }
+    void whiteAndBlackCarryTheirOpacity()
+    {
+        QFETCH(double, opacity);
+        QFETCH(int, alpha);
+        QCOMPARE(white(opacity).rgba(), qRgba(255, 255, 255, alpha));
+        QCOMPARE(black(opacity).rgba(), qRgba(0, 0, 0, alpha));
+    }
+
     void durationText_data()
     {
         QTest::addColumn<double>("seconds");

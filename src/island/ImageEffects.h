@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QImage>
+#include <QSizeF>
+
+/// `image` scaled, keeping its proportions, to cover `size` (logical units) and cropped to it
+/// about the centre, rendered for `devicePixelRatio`. A null image or empty size gives a null image.
+QImage scaledToFill(const QImage& image, const QSizeF& size, double devicePixelRatio = 1.0);
+
+/// `image` with its saturation scaled by `factor` (0 grey, 1 unchanged, above 1 more vivid),
+/// luminance kept (Rec. 709 weights); alpha unchanged.
+QImage saturate(const QImage& image, double factor);

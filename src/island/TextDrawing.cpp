@@ -1,0 +1,167 @@
+#include "island/TextDrawing.h"
+
+#include "island/TextMetrics.h"
+
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace {
+
+bool breaksLine(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || u == 0x0085;
+}
+
+double widestDigit(const TextMetrics& metrics)
+{
+    double widest = 0;
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QString(QChar(digit))));
+    return widest;
+}
+
+/// Splits `text` into runs of digits and of everything else, calling `run(text, isDigits)`.
+template <typename Run>
+void forEachRun(const QString& text, Run run)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const bool digits = text[start].isDigit();
+        qsizetype end = start;
+        while (end < text.size() && text[end].isDigit() == digits)
+            ++end;
+        run(text.mid(start, end - start), digits);
+        start = end;
+    }
+}
+
+double baselineIn(const QRectF& rect, const TextMetrics& metrics, Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignTop)
+        return rect.top() + metrics.ascent();
+    if (alignment & Qt::AlignBottom)
+        return rect.bottom() - metrics.descent();
+    return rect.center().y() + (metrics.ascent() - metrics.descent()) / 2;
+}
+
+double startIn(const QRectF& rect, double width, Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return rect.right() - width;
+    if (alignment & Qt::AlignHCenter)
+        return rect.center().x() - width / 2;
+    return rect.left();
+}
+
+/// Draws `text` with its baseline starting at `origin`, at the metrics' exact size. A fractional
+/// size is shaped with the enlarged font and drawn with the same glyphs from the face loaded at
+/// the exact size, so it is rasterised like any other text.
+void drawRun(QPainter& painter, const TextMetrics& metrics, QPointF origin, const QString& text)
+{
+    const double scale = metrics.drawingScale();
+    if (scale == 1.0) {
+        painter.save();
+        painter.setFont(metrics.drawingFont());
+        painter.drawText(origin, text);
+        painter.restore();
+        return;
+    }
+    QTextLayout layout(text, metrics.drawingFont(), painter.device());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid())
+        return;
+    const double baseline = line.ascent();
+    for (QGlyphRun run : layout.glyphRuns()) {
+        QRawFont font = run.rawFont();
+        font.setPixelSize(font.pixelSize() * scale);
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position = QPointF(position.x() * scale, (position.y() - baseline) * scale);
+        run.setRawFont(font);
+        run.setPositions(positions);
+        painter.drawGlyphRun(origin, run);
+    }
+}
+
+} // namespace
+
+QString singleLineText(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        if (breaksLine(c))
+            c = u' ';
+    }
+    return line;
+}
+
+QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode elide,
+                   const QPaintDevice* device)
+{
+    const QString line = singleLineText(text);
+    if (elide == Qt::ElideNone)
+        return line;
+    return TextMetrics(font, device).elidedText(line, elide, width);
+}
+
+QString drawTextLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     Qt::TextElideMode elide, Qt::Alignment alignment)
+{
+    const TextMetrics metrics(font, painter.device());
+    const QString line = singleLineText(text);
+    const QString shown = elide == Qt::ElideNone ? line : metrics.elidedText(line, elide, rect.width());
+    const double width = metrics.horizontalAdvance(shown);
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(color);
+    // A point, not a rectangle: drawn as one line of plain text, an "&" is no mnemonic.
+    drawRun(painter, metrics, {startIn(rect, width, alignment), baselineIn(rect, metrics, alignment)}, shown);
+    painter.restore();
+    return shown;
+}
+
+double monoDigitsWidth(const QString& text, const QFont& font, const QPaintDevice* device)
+{
+    const TextMetrics metrics(font, device);
+    const double cell = widestDigit(metrics);
+    double width = 0;
+    forEachRun(singleLineText(text), [&](const QString& run, bool digits) {
+        width += digits ? cell * static_cast<double>(run.size()) : metrics.horizontalAdvance(run);
+    });
+    return width;
+}
+
+double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                      const QColor& color, Qt::Alignment alignment)
+{
+    const TextMetrics metrics(font, painter.device());
+    const QString line = singleLineText(text);
+    const double cell = widestDigit(metrics);
+    const double width = monoDigitsWidth(line, font, painter.device());
+    double x = startIn(rect, width, alignment);
+    const double baseline = baselineIn(rect, metrics, alignment);
+
+    painter.save();
+    painter.setPen(color);
+    forEachRun(line, [&](const QString& run, bool digits) {
+        if (!digits) {
+            drawRun(painter, metrics, {x, baseline}, run);
+            x += metrics.horizontalAdvance(run);
+            return;
+        }
+        for (QChar digit : run) {
+            const QString glyph(digit);
+            drawRun(painter, metrics, {x + (cell - metrics.horizontalAdvance(glyph)) / 2, baseline}, glyph);
+            x += cell;
+        }
+    });
+    painter.restore();
+    return width;
+}

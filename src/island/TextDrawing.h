@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPaintDevice;
+class QPainter;
+
+/// `text` as one line: line and paragraph breaks, tabs and other control characters become
+/// spaces, so outside text never spills onto a second line.
+QString singleLineText(const QString& text);
+
+/// `singleLineText(text)` cut with an ellipsis to fit `width` in `font` on `device` (nothing cut
+/// with `Qt::ElideNone`).
+QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode elide = Qt::ElideRight,
+                   const QPaintDevice* device = nullptr);
+
+/// Draws `text` as plain text on one line in `rect` (never rich text, never mnemonics), elided to
+/// the width, vertically centred by default, clipped to `rect`; fractional sizes are kept (see
+/// `TextMetrics`). Returns the text drawn.
+QString drawTextLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                     Qt::TextElideMode elide = Qt::ElideRight, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+/// The width of `text` with every digit given the same advance (the widest digit's), as
+/// tabular figures would: numbers that change do not make their neighbours jitter. (Qt 6.4
+/// cannot switch on the font's own tabular figures.)
+double monoDigitsWidth(const QString& text, const QFont& font, const QPaintDevice* device = nullptr);
+
+/// Draws one line of `text` with digits in equal cells (see `monoDigitsWidth`), aligned in `rect`
+/// (left, right or centre; vertically centred). Returns the width drawn.
+double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                      const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);

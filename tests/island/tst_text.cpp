@@ -1,0 +1,185 @@
+#include "island/Fonts.h"
+#include "island/TextDrawing.h"
+#include "island/TextMetrics.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+/// An image whose logical DPI is `dpi`, as a screen of that DPI would give its widgets.
+QImage imageAtDpi(double dpi, QSize size = QSize(200, 60))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+} // namespace
+
+class TextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(Fonts::registerInter()); }
+
+    void interResolvesInEveryWeight_data()
+    {
+        QTest::addColumn<Fonts::Weight>("weight");
+        QTest::addColumn<QString>("style");
+        QTest::newRow("regular") << Fonts::Weight::regular << "Regular";
+        QTest::newRow("medium") << Fonts::Weight::medium << "Medium";
+        QTest::newRow("semibold") << Fonts::Weight::semibold << "Semi Bold";
+        QTest::newRow("bold") << Fonts::Weight::bold << "Bold";
+    }
+    void interResolvesInEveryWeight()
+    {
+        QFETCH(Fonts::Weight, weight);
+        QFETCH(QString, style);
+        const QFontInfo info(Fonts::ui(14, weight));
+        QCOMPARE(info.family(), QStringLiteral("Inter"));
+        QCOMPARE(Fonts::family(), QStringLiteral("Inter"));
+        QCOMPARE(info.weight(), int(Fonts::qtWeight(weight)));
+        QCOMPARE(QString(info.styleName()).remove(u' '), QString(style).remove(u' '));
+    }
+
+    void fractionalPixelSizesSurvive_data()
+    {
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("11.5 at 96 dpi") << 11.5 << 96.0;
+        QTest::newRow("9.5 at 96 dpi") << 9.5 << 96.0;
+        QTest::newRow("18 at 96 dpi") << 18.0 << 96.0;
+        QTest::newRow("11.5 at 120 dpi") << 11.5 << 120.0;
+        QTest::newRow("12.5 at 144 dpi") << 12.5 << 144.0;
+    }
+    void fractionalPixelSizesSurvive()
+    {
+        QFETCH(double, pixels);
+        QFETCH(double, dpi);
+        const QImage target = imageAtDpi(dpi);
+        QCOMPARE(target.logicalDpiY(), int(dpi));
+        const QFont font = Fonts::ui(pixels, Fonts::Weight::regular, &target);
+        QVERIFY(std::abs(font.pointSizeF() * dpi / 72 - pixels) < 1e-9);
+        const TextMetrics metrics(font, &target);
+        QVERIFY(std::abs(metrics.pixelSize() - pixels) < 1e-9);
+        // Qt loads the face at whole pixels; the text is drawn so that it still spans `pixels`.
+        const double effective = QRawFont::fromFont(QFont(metrics.drawingFont(), &target)).pixelSize() * metrics.drawingScale();
+        QVERIFY2(std::abs(effective - pixels) < 0.01, qPrintable(QString::number(effective)));
+        const QString sample = QStringLiteral("Your notch, alive");
+        const double reference = TextMetrics(Fonts::ui(100, Fonts::Weight::regular, &target), &target).horizontalAdvance(sample);
+        QVERIFY2(std::abs(metrics.horizontalAdvance(sample) / reference - pixels / 100) < 0.002,
+                 qPrintable(QString::number(metrics.horizontalAdvance(sample))));
+    }
+
+    void paintedTextHasTheFractionalSize()
+    {
+        // The drawn line's ink spans in proportion to the size: 11.5 px is half of 23 px, where a
+        // face rounded to 12 px would be two pixels wider over this line.
+        auto inkWidth = [](double pixels) {
+            QImage image = imageAtDpi(96, QSize(400, 60));
+            QPainter painter(&image);
+            drawTextLine(painter, QRectF(0, 0, 400, 60), QStringLiteral("HHHHHHHH"), Fonts::ui(pixels), Qt::white,
+                         Qt::ElideNone);
+            painter.end();
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(image.pixel(x, y)) > 127) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            return right - left + 1;
+        };
+        const int half = inkWidth(11.5), whole = inkWidth(23);
+        QVERIFY2(std::abs(2 * half - whole) <= 2, qPrintable(QStringLiteral("%1 vs %2").arg(half).arg(whole)));
+        QVERIFY(inkWidth(12) - half >= 2);
+    }
+
+    void outsideTextIsOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("newline") << "Track\nTitle" << "Track Title";
+        QTest::newRow("windows line end") << "A\r\nB" << "A  B";
+        QTest::newRow("tab") << "A\tB" << "A B";
+        QTest::newRow("line separator") << QStringLiteral("A\u2028B\u2029C") << "A B C";
+        QTest::newRow("next line") << QStringLiteral("A\u0085B") << "A B";
+        QTest::newRow("markup stays text") << "<b>bold</b> & more" << "<b>bold</b> & more";
+        QTest::newRow("empty") << "" << "";
+    }
+    void outsideTextIsOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(singleLineText(text), line);
+    }
+
+    void longTextIsElidedToItsWidth()
+    {
+        const QFont font = Fonts::ui(12.5);
+        const QString title = QStringLiteral("A very long track title that will not fit in the space");
+        const QString cut = elidedLine(title, font, 120);
+        QVERIFY(cut.endsWith(QChar(0x2026)));
+        QVERIFY(TextMetrics(font).horizontalAdvance(cut) <= 120);
+        QCOMPARE(elidedLine(QStringLiteral("Short"), font, 120), QStringLiteral("Short"));
+        QCOMPARE(elidedLine(title, font, 120, Qt::ElideNone), title);
+        QVERIFY(elidedLine(QStringLiteral("Two\nlines"), font, 500) == QStringLiteral("Two lines"));
+        QVERIFY(elidedLine(title, font, -5).size() <= 1);
+    }
+
+    void drawTextLineDrawsPlainTextInsideItsRect()
+    {
+        QImage image = imageAtDpi(96);
+        QPainter painter(&image);
+        const QString drawn = drawTextLine(painter, QRectF(10, 10, 80, 20), QStringLiteral("Save & Quit\nnow"),
+                                           Fonts::ui(11.5), Qt::white);
+        painter.end();
+        QVERIFY(drawn.startsWith(QStringLiteral("Save & Quit"))); // the ampersand is no mnemonic
+        QVERIFY(!drawn.contains(u'\n'));
+        bool inside = false, outside = false;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0)
+                    continue;
+                (QRect(10, 10, 80, 20).contains(x, y) ? inside : outside) = true;
+            }
+        }
+        QVERIFY(inside);
+        QVERIFY(!outside);
+    }
+
+    void digitsTakeEqualCells()
+    {
+        const QFont font = Fonts::ui(14, Fonts::Weight::semibold);
+        QCOMPARE(monoDigitsWidth(QStringLiteral("111"), font), monoDigitsWidth(QStringLiteral("888"), font));
+        QCOMPARE(monoDigitsWidth(QStringLiteral("11.1°"), font), monoDigitsWidth(QStringLiteral("80.4°"), font));
+        QVERIFY(monoDigitsWidth(QStringLiteral("1"), font) > QFontMetricsF(font).horizontalAdvance(QStringLiteral("1")) - 1e-9);
+        QImage image = imageAtDpi(96);
+        QPainter painter(&image);
+        const double drawn = drawMonoDigits(painter, QRectF(0, 0, 200, 30), QStringLiteral("82°"), font, Qt::white,
+                                            Qt::AlignRight | Qt::AlignVCenter);
+        painter.end();
+        QCOMPARE(drawn, monoDigitsWidth(QStringLiteral("82°"), font));
+        int rightmost = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    rightmost = x;
+            }
+        }
+        QVERIFY(rightmost >= 190 && rightmost < 200); // right-aligned
+    }
+};
+
+QTEST_MAIN(TextTest)
+#include "tst_text.moc"
