@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/AuraReaction.h"
-#include "app/HUDState.h"
+#include "controllers/HUDState.h"
 #include "app/IslandFacet.h"
 #include "app/IslandMetrics.h"
 #include "app/IslandState.h"
-#include "app/LiveActivity.h"
-#include "app/MediaKey.h"
+#include "controllers/LiveActivity.h"
+#include "controllers/MediaKey.h"
 #include "controllers/MediaKeyTap.h"
 #include "controllers/ShelfServices.h"
 #include "core/Animation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/LiveActivity.h"
+#include "controllers/LiveActivity.h"
 #include "core/Subscription.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MediaKey.h"
+#include "controllers/MediaKey.h"
 #include "platform/KeyGrabber.h"
 
 #include <QMetaObject>

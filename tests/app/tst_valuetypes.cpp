@@ -1,10 +1,10 @@
 #include "app/AuraReaction.h"
-#include "app/HUDState.h"
+#include "controllers/HUDState.h"
 #include "app/IslandFacet.h"
 #include "app/IslandMetrics.h"
 #include "app/IslandState.h"
-#include "app/LiveActivity.h"
-#include "app/MediaKey.h"
+#include "controllers/LiveActivity.h"
+#include "controllers/MediaKey.h"
 
 #include <QSet>
 #include <QtTest>
