@@ -82,7 +82,8 @@ IslandModel::IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandSe
       m_settings(settings),
       m_scheduler(scheduler),
       m_services(services),
-      m_launchSuppressUntil(-std::numeric_limits<double>::infinity())
+      m_launchSuppressUntil(-std::numeric_limits<double>::infinity()),
+      m_wiring(scheduler)
 {
     createControllers();
     installCallbacks();
@@ -215,30 +216,30 @@ void IslandModel::createMediaKeys()
 void IslandModel::installCallbacks()
 {
     // Each callback holds the model weakly, e.g.
-    //   m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep("#0A84FF"); });
+    //   m_shelf->onChange = weakly(*this, [](IslandModel& model) { model.reactSweep("#0A84FF"); });
     // In this order: track change, clipboard pick, tray change, note typed, note saved, lock,
     // unlock, device connected, power plugged in, media key.
-    m_nowPlaying->onTrackChange = weakly([](IslandModel& model) {
+    m_nowPlaying->onTrackChange = weakly(*this, [](IslandModel& model) {
         if (model.m_settings.showSongPeek())
             model.songPeek();
     });
-    m_clipboard->onPick = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#30D158"), 2); });
-    m_shelf->onChange = weakly([](IslandModel& model) { model.reactSweep(QStringLiteral("#0A84FF")); });
-    m_note->onType = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
-    m_note->onSave = weakly([](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 2); });
-    m_activityMonitor->onLock = weakly([](IslandModel& model) { model.showActivity(LiveActivity::lock()); });
+    m_clipboard->onPick = weakly(*this, [](IslandModel& model) { model.reactBlink(QStringLiteral("#30D158"), 2); });
+    m_shelf->onChange = weakly(*this, [](IslandModel& model) { model.reactSweep(QStringLiteral("#0A84FF")); });
+    m_note->onType = weakly(*this, [](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 1); });
+    m_note->onSave = weakly(*this, [](IslandModel& model) { model.reactBlink(QStringLiteral("#FFD60A"), 2); });
+    m_activityMonitor->onLock = weakly(*this, [](IslandModel& model) { model.showActivity(LiveActivity::lock()); });
     m_activityMonitor->onUnlock =
-        weakly([](IslandModel& model) { model.showActivity(LiveActivity::unlock(), 0.85); });
-    m_activityMonitor->onDeviceConnect = weakly([](IslandModel& model, const QString& name, DeviceKind kind) {
+        weakly(*this, [](IslandModel& model) { model.showActivity(LiveActivity::unlock(), 0.85); });
+    m_activityMonitor->onDeviceConnect = weakly(*this, [](IslandModel& model, const QString& name, DeviceKind kind) {
         model.showActivity(LiveActivity::device(name, kind));
     });
-    m_battery->onPluggedIn = weakly([](IslandModel& model) {
+    m_battery->onPluggedIn = weakly(*this, [](IslandModel& model) {
         if (!model.m_settings.showChargingPeek())
             return;
         // The banner draws a 0 to 100 gauge; the reading itself is not clamped.
         model.showActivity(LiveActivity::charging(std::clamp(model.m_battery->snapshot->percent, 0, 100)));
     });
-    m_mediaKeys->onKey = weakly([](IslandModel& model, MediaKey key) { model.handleMediaKey(key); });
+    m_mediaKeys->onKey = weakly(*this, [](IslandModel& model, MediaKey key) { model.handleMediaKey(key); });
 }
 
 void IslandModel::subscribeToSettings()
@@ -246,29 +247,30 @@ void IslandModel::subscribeToSettings()
     // In this order: media presence from the now-playing snapshot, the clipboard settings, the
     // clipboard switch, the tray settings, the note settings; then the hotkey trigger and the
     // hotkey settings.
-    pushMappedDistinct(m_nowPlaying->snapshot, [](const NowPlayingSnapshot& snapshot) { return snapshot.hasTrack(); },
-                       [this](bool present) { applyMediaPresence(present); });
-    pushSettings([this] {
+    m_wiring.pushMappedDistinct(
+        m_nowPlaying->snapshot, [](const NowPlayingSnapshot& snapshot) { return snapshot.hasTrack(); },
+        [this](bool present) { applyMediaPresence(present); });
+    m_wiring.pushSettings([this] {
         m_clipboard->configure(m_settings.clipboardHistorySize(), m_settings.clipboardIgnoreSensitive(),
                                m_settings.clipboardPollInterval());
     }, m_settings.clipboardHistorySize, m_settings.clipboardIgnoreSensitive, m_settings.clipboardPollInterval);
     // Only later changes: the start decides about the first poll.
-    pushLaterDistinct(m_settings.clipboardEnabled, [this](bool on) {
+    m_wiring.pushLaterDistinct(m_settings.clipboardEnabled, [this](bool on) {
         if (on)
             m_clipboard->start();
         else
             m_clipboard->stop();
     });
-    pushSettings([this] {
+    m_wiring.pushSettings([this] {
         m_shelf->enabled = m_settings.fileTrayEnabled();
         m_shelf->maxItems = Sanitize::count(m_settings.fileTrayMaxItems(), 1);
         m_shelf->removeAfterDrop = m_settings.fileTrayRemoveAfterDrop();
         m_shelf->enforceMaxItems();
     }, m_settings.fileTrayEnabled, m_settings.fileTrayMaxItems, m_settings.fileTrayRemoveAfterDrop);
-    pushAfterEverySettingsChange([this] { m_note->configure(m_settings); });
-    m_hotkey->onTrigger = weakly([](IslandModel& model) { model.quickNoteHotkeyFired(); });
-    pushSettings([this] { applyHotkeySettings(); }, m_settings.quickNoteHotkeyKeyCode,
-                 m_settings.quickNoteHotkeyModifiers);
+    m_wiring.pushAfterEveryChange(m_settings, [this] { m_note->configure(m_settings); });
+    m_hotkey->onTrigger = weakly(*this, [](IslandModel& model) { model.quickNoteHotkeyFired(); });
+    m_wiring.pushSettings([this] { applyHotkeySettings(); }, m_settings.quickNoteHotkeyKeyCode,
+                          m_settings.quickNoteHotkeyModifiers);
 }
 
 void IslandModel::applyHotkeySettings()
@@ -281,14 +283,6 @@ void IslandModel::applyHotkeySettings()
         return;
     m_hotkey->setKeyCode(static_cast<uint16_t>(keyCode));
     m_hotkey->setModifiers(static_cast<quint64>(modifiers) & MacKeyTranslation::kModifierMask);
-}
-
-void IslandModel::pushAfterEverySettingsChange(std::function<void()> apply)
-{
-    apply();
-    QObject::connect(&m_settings, &ObservableObject::changed, this, [this, apply = std::move(apply)] {
-        m_scheduler.after(0, apply, this);
-    });
 }
 
 void IslandModel::applyMediaPresence(bool present)

@@ -14,6 +14,7 @@
 #include "core/Published.h"
 #include "core/Scheduler.h"
 #include "core/Subscription.h"
+#include "core/Wiring.h"
 
 #include <QPointer>
 #include <QSizeF>
@@ -186,64 +187,6 @@ private:
     Animation expansionSpring() const;
     Animation collapseSpring() const;
 
-protected:
-    // ---- Wiring helpers (for the construction steps below) -----------------------------------
-    /// Wraps `action(model, args...)` as a controller callback that holds the model weakly and
-    /// does nothing once the model is gone.
-    template <typename Action>
-    auto weakly(Action action)
-    {
-        return [model = QPointer<IslandModel>(this), action = std::move(action)](auto&&... args) {
-            if (model)
-                action(*model, std::forward<decltype(args)>(args)...);
-        };
-    }
-
-    /// Runs `apply` now, then again after every assignment of any of `sources` (also one that
-    /// leaves the value unchanged), reading the current values itself.
-    template <typename... Ts>
-    void pushSettings(std::function<void()> apply, Published<Ts>&... sources)
-    {
-        apply();
-        auto shared = std::make_shared<std::function<void()>>(std::move(apply));
-        (m_subscriptions.push_back(sources.subscribeLater([shared](const Ts&) { (*shared)(); })), ...);
-    }
-
-    /// Hands `apply` the current value of `source` now and every assigned value after.
-    template <typename T, typename Apply>
-    void pushSetting(Published<T>& source, Apply apply)
-    {
-        m_subscriptions.push_back(source.subscribe(std::move(apply)));
-    }
-
-    /// Later assignments of `source` only, each only when it differs from the previous value.
-    template <typename T, typename Apply>
-    void pushLaterDistinct(Published<T>& source, Apply apply)
-    {
-        m_subscriptions.push_back(source.subscribeLaterDistinct(std::move(apply)));
-    }
-
-    /// Every value of `source`, the current one included, passed through `map`; a mapped value
-    /// equal to the previous one is dropped.
-    template <typename T, typename Map, typename Apply>
-    void pushMappedDistinct(Published<T>& source, Map map, Apply apply)
-    {
-        using Mapped = std::decay_t<decltype(map(std::declval<const T&>()))>;
-        auto last = std::make_shared<std::optional<Mapped>>();
-        auto deliver = [last, map = std::move(map), apply = std::move(apply)](const T& value) {
-            Mapped mapped = map(value);
-            if (*last && **last == mapped)
-                return;
-            *last = mapped;
-            apply(mapped);
-        };
-        m_subscriptions.push_back(source.subscribe(std::move(deliver)));
-    }
-
-    /// Runs `apply` now, then on the main loop after every change of any setting, once that
-    /// change (and anything assigned with it, such as a reset) has completed.
-    void pushAfterEverySettingsChange(std::function<void()> apply);
-
 private:
     // ---- Construction steps, in order --------------------------------------------------------
     void createControllers();
@@ -271,7 +214,8 @@ private:
     /// Monotonic end of the launch window; before the launch banner, the distant past.
     double m_launchSuppressUntil;
 
-    std::vector<Subscription> m_subscriptions;
+    /// The settings and snapshots pushed into the controllers; ends with the model.
+    Wiring m_wiring;
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
     // Watchers made here when none were handed in; they outlive the controllers over them.

@@ -74,25 +74,6 @@ bool sameAnimation(const Animation& actual, const Animation& expected)
 
 #define COMPARE_ANIMATION(actual, expected) QVERIFY2(sameAnimation(actual, expected), qPrintable(describe(actual) + " != " + describe(expected)))
 
-/// Opens the wiring helpers that the controllers' construction uses, so they are tested before
-/// any controller relies on them.
-class WiringProbe : public IslandModel {
-public:
-    using IslandModel::IslandModel;
-    using IslandModel::pushAfterEverySettingsChange;
-    using IslandModel::pushLaterDistinct;
-    using IslandModel::pushMappedDistinct;
-    using IslandModel::pushSetting;
-    using IslandModel::pushSettings;
-    using IslandModel::weakly;
-};
-
-struct WiringFixture : TestSettings {
-    VirtualScheduler scheduler;
-    IslandTestServices fakes;
-    std::unique_ptr<WiringProbe> model = std::make_unique<WiringProbe>(settings, scheduler, fakes.services());
-};
-
 /// Calls `seen` each time watching starts or stops, after the fake has taken the new state.
 struct WatchProbe {
     std::function<void(const QString&)> seen;
@@ -853,99 +834,6 @@ private slots:
         f.model.stop();
         f.scheduler.advance(3600);
         QCOMPARE(changes, 0); // the published state keeps its last values
-    }
-
-    // ---- Wiring helpers ----
-    void pushSettingsAppliesNowAndOnEveryAssignmentOfAnySource()
-    {
-        WiringFixture f;
-        QList<QPair<qint64, double>> applied;
-        f.model->pushSettings([&] { applied.append({f.settings.clipboardHistorySize(), f.settings.clipboardPollInterval()}); },
-                              f.settings.clipboardHistorySize, f.settings.clipboardIgnoreSensitive,
-                              f.settings.clipboardPollInterval);
-        QCOMPARE(applied.size(), 1);
-        f.settings.clipboardPollInterval = 2.0;
-        QCOMPARE(applied.size(), 2);
-        QCOMPARE(applied.last(), qMakePair(qint64(f.settings.clipboardHistorySize()), 2.0)); // reads the new value
-        f.settings.clipboardIgnoreSensitive = f.settings.clipboardIgnoreSensitive(); // unchanged still applies
-        f.settings.clipboardHistorySize = 7;
-        QCOMPARE(applied.size(), 4);
-        QCOMPARE(applied.last().first, qint64(7));
-        f.settings.hoverDelay = 1.0; // not a source
-        QCOMPARE(applied.size(), 4);
-    }
-
-    void pushSettingAndPushLaterDistinct()
-    {
-        WiringFixture f;
-        QList<qint64> every;
-        QList<bool> distinctLater;
-        f.settings.clipboardEnabled = true;
-        f.model->pushSetting(f.settings.fileTrayMaxItems, [&](qint64 n) { every.append(n); });
-        f.model->pushLaterDistinct(f.settings.clipboardEnabled, [&](bool on) { distinctLater.append(on); });
-        f.settings.fileTrayMaxItems = f.settings.fileTrayMaxItems();
-        f.settings.fileTrayMaxItems = 3;
-        QCOMPARE(every.size(), 3); // current value, an unchanged assignment, a change
-        QCOMPARE(every.last(), qint64(3));
-        f.settings.clipboardEnabled = true; // the current value is not pushed, nor a repeat of it
-        QVERIFY(distinctLater.isEmpty());
-        f.settings.clipboardEnabled = false;
-        f.settings.clipboardEnabled = false;
-        f.settings.clipboardEnabled = true;
-        QCOMPARE(distinctLater, (QList<bool>{false, true}));
-    }
-
-    void pushMappedDistinctDropsRepeatedMappedValues()
-    {
-        WiringFixture f;
-        QList<bool> applied;
-        f.settings.quickNoteHotkey = QString();
-        f.model->pushMappedDistinct(f.settings.quickNoteHotkey, [](const QString& text) { return !text.isEmpty(); },
-                                    [&](bool present) { applied.append(present); });
-        f.settings.quickNoteHotkey = "a";
-        f.settings.quickNoteHotkey = "b"; // maps to true again
-        f.settings.quickNoteHotkey = QString();
-        QCOMPARE(applied, (QList<bool>{false, true, false}));
-    }
-
-    void pushAfterEverySettingsChangeSeesTheFinishedChange()
-    {
-        WiringFixture f;
-        QList<double> seen;
-        f.model->pushAfterEverySettingsChange([&] { seen.append(f.settings.hoverDelay()); });
-        QCOMPARE(seen.size(), 1);
-        f.settings.hoverDelay = 0.5;
-        QCOMPARE(seen.size(), 1); // not inside the assignment
-        f.scheduler.runDue();
-        QCOMPARE(seen.size(), 2);
-        QCOMPARE(seen.last(), 0.5);
-
-        seen.clear();
-        f.settings.resetAll();
-        f.scheduler.runDue();
-        QVERIFY(!seen.isEmpty());
-        for (double value : seen)
-            QCOMPARE(value, 0.12); // every run sees the whole reset, none a half-reset store
-    }
-
-    void wiringEndsWithTheModel()
-    {
-        WiringFixture f;
-        int applied = 0;
-        int called = 0;
-        f.model->pushSettings([&] { ++applied; }, f.settings.hoverDelay);
-        f.model->pushAfterEverySettingsChange([&] { ++applied; });
-        std::function<void(int)> callback = f.model->weakly([&](IslandModel&, int) { ++called; });
-        callback(1);
-        QCOMPARE(called, 1);
-        f.settings.autoCollapse = 9; // queues a deferred run that must not outlive the model
-        f.model.reset();
-        applied = 0;
-        callback(2);
-        f.settings.hoverDelay = 0.3;
-        f.scheduler.runDue();
-        QCOMPARE(called, 1);
-        QCOMPARE(applied, 0);
     }
 
     void pendingTasksOutliveTheModelHarmlessly()
