@@ -12,6 +12,7 @@
 #include "controllers/RandomSource.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
+#include "controllers/VolumeBrightnessController.h"
 #include "core/Sanitize.h"
 #include "platform/linux/BlueZConnectWatcher.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
@@ -211,6 +212,7 @@ void IslandModel::createMediaKeys()
     if (!m_services.brightness)
         m_services.brightness = (m_ownBrightness = std::make_unique<SysfsBrightness>()).get();
     m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyGrabber, m_services.accessibilityTrust);
+    m_volumeBrightness = std::make_unique<VolumeBrightnessController>(*m_services.audioOutput, *m_services.brightness);
 }
 
 void IslandModel::installCallbacks()
@@ -239,7 +241,9 @@ void IslandModel::installCallbacks()
         // The banner draws a 0 to 100 gauge; the reading itself is not clamped.
         model.showActivity(LiveActivity::charging(std::clamp(model.m_battery->snapshot->percent, 0, 100)));
     });
-    m_mediaKeys->onKey = weakly(*this, [](IslandModel& model, MediaKey key) { model.handleMediaKey(key); });
+    m_mediaKeys->onKey = weakly(*this, [](IslandModel& model, MediaKey key) { model.m_volumeBrightness->handle(key); });
+    m_volumeBrightness->onIndicator =
+        weakly(*this, [](IslandModel& model, const HUDState& shown) { model.showHUD(shown.kind, shown.level); });
 }
 
 void IslandModel::subscribeToSettings()
@@ -510,78 +514,6 @@ double IslandModel::currentCornerRadius() const
 }
 
 // ---- Feature operations ----------------------------------------------------------------------
-
-namespace {
-
-constexpr float levelSteps = 16;
-// At or below this a volume counts as silent and the HUD shows the muted symbol.
-constexpr float silentVolume = 0.001f;
-
-/// One step of 1/16 up or down from `level`, which is first rounded to the nearest step (halves
-/// away from zero); the result stays within 0…1.
-float steppedLevel(float level, int direction)
-{
-    const long step = std::lround(AudioOutput::clampLevel(level) * levelSteps);
-    return AudioOutput::clampLevel(float(step + direction) / levelSteps);
-}
-
-} // namespace
-
-void IslandModel::handleMediaKey(MediaKey key)
-{
-    switch (key) {
-    case MediaKey::volumeUp:
-        stepVolume(+1);
-        break;
-    case MediaKey::volumeDown:
-        stepVolume(-1);
-        break;
-    case MediaKey::mute:
-        toggleMute();
-        break;
-    case MediaKey::brightnessUp:
-        stepBrightness(+1);
-        break;
-    case MediaKey::brightnessDown:
-        stepBrightness(-1);
-        break;
-    }
-}
-
-void IslandModel::stepVolume(int direction)
-{
-    AudioOutput* audio = m_services.audioOutput;
-    if (audio && direction > 0 && audio->isOutputMuted().value_or(false))
-        audio->setOutputMuted(false);
-    const std::optional<float> current = audio ? audio->outputVolume() : std::nullopt;
-    const float level = steppedLevel(current.value_or(0), direction);
-    // An unreadable volume is not replaced by a guess, and volume up never lowers a boosted volume.
-    const bool alreadyFull = direction > 0 && current && AudioOutput::clampLevel(*current) >= 1;
-    if (current && !alreadyFull)
-        audio->setOutputVolume(level);
-    showHUD(level <= silentVolume ? HUDKind::muted : HUDKind::volume, level);
-}
-
-void IslandModel::toggleMute()
-{
-    AudioOutput* audio = m_services.audioOutput;
-    const bool wasMuted = audio && audio->isOutputMuted().value_or(false);
-    if (audio)
-        audio->setOutputMuted(!wasMuted);
-    const float volume = audio ? AudioOutput::clampLevel(audio->outputVolume().value_or(0)) : 0;
-    showHUD(wasMuted ? HUDKind::volume : HUDKind::muted, volume);
-}
-
-void IslandModel::stepBrightness(int direction)
-{
-    Brightness* brightness = m_services.brightness;
-    const std::optional<float> current = brightness ? brightness->get() : std::nullopt;
-    const float level = steppedLevel(current.value_or(0), direction);
-    // Without a readable level the screen is left as it is; the HUD still shows the step.
-    if (current && brightness->canSet())
-        brightness->set(level);
-    showHUD(HUDKind::brightness, level);
-}
 
 void IslandModel::setSystemMonitoring(bool on)
 {

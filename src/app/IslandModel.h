@@ -52,6 +52,7 @@ struct NoteFolders;
 class SmcTransport;
 class SystemMonitorController;
 class SystemStats;
+class VolumeBrightnessController;
 
 /// The outside services the feature controllers are built over, one pointer each, not owned:
 /// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
@@ -131,6 +132,8 @@ public:
     /// The quick-note shortcut itself (the setting of the same name is its display text).
     HotkeyController& quickNoteHotkey() const { return *m_hotkey; }
     MediaKeyTap& mediaKeys() const { return *m_mediaKeys; }
+    /// What the media keys do; the indicator it asks for is shown through `showHUD`.
+    VolumeBrightnessController& volumeBrightness() const { return *m_volumeBrightness; }
     SystemMonitorController& system() const { return *m_system; }
     ShelfController& shelf() const { return *m_shelf; }
     ClipboardController& clipboard() const { return *m_clipboard; }
@@ -172,8 +175,6 @@ public:
     double currentCornerRadius() const;
 
     // ---- Feature operations ------------------------------------------------------------------
-    /// Changes volume, mute or brightness by one step and shows the HUD.
-    void handleMediaKey(MediaKey key);
     /// Samples the system monitor once a second while on (the System facet is shown).
     void setSystemMonitoring(bool on);
 
@@ -181,9 +182,6 @@ private:
     void cancelPendingTasks();
     bool isDropActive() const;
     void applyMediaPresence(bool present);
-    void stepVolume(int direction);
-    void toggleMute();
-    void stepBrightness(int direction);
     Animation expansionSpring() const;
     Animation collapseSpring() const;
 
@@ -231,6 +229,7 @@ private:
     std::unique_ptr<HotkeyController> m_hotkey;
     std::unique_ptr<BatteryController> m_battery;
     std::unique_ptr<MediaKeyTap> m_mediaKeys;
+    std::unique_ptr<VolumeBrightnessController> m_volumeBrightness;
     // The system monitor's own readers when none were handed in; they outlive the monitor.
     std::unique_ptr<SystemStats> m_ownSystemStats;
     std::unique_ptr<SmcTransport> m_ownSensors;

@@ -1,3 +1,4 @@
+#include "controllers/VolumeBrightnessController.h"
 #include "platform/linux/PulseAudioOutput.h"
 #include "support/IslandTestServices.h"
 #include "support/PulseAudioServer.h"
@@ -101,7 +102,7 @@ private slots:
         backlight.level = brightness;
         backlight.writable = brightnessWritable;
 
-        island.model.handleMediaKey(key);
+        island.model.volumeBrightness().handle(key);
 
         const bool brightnessKey = key == MediaKey::brightnessUp || key == MediaKey::brightnessDown;
         QCOMPARE(audio.muteWrites, muteWrites);
