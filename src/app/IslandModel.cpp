@@ -271,7 +271,7 @@ void IslandModel::subscribeToSettings()
         m_shelf->removeAfterDrop = m_settings.fileTrayRemoveAfterDrop();
         m_shelf->enforceMaxItems();
     }, m_settings.fileTrayEnabled, m_settings.fileTrayMaxItems, m_settings.fileTrayRemoveAfterDrop);
-    m_wiring.pushAfterEveryChange(m_settings, [this] { m_note->configure(m_settings); });
+    m_wiring.pushAfterEveryChange(m_settings, [this] { m_note->configure(m_settings.noteSettings()); });
     m_hotkey->onTrigger = weakly(*this, [](IslandModel& model) { model.quickNoteHotkeyFired(); });
     m_wiring.pushSettings([this] { applyHotkeySettings(); }, m_settings.quickNoteHotkeyKeyCode,
                           m_settings.quickNoteHotkeyModifiers);

@@ -1,5 +1,8 @@
 #include "app/SettingsModel.h"
 
+#include "controllers/ClipboardController.h"
+#include "controllers/HotkeyController.h"
+#include "controllers/ShelfController.h"
 #include "core/UserDefaults.h"
 
 #include <QJsonArray>
@@ -22,6 +25,7 @@ using AnySetting = std::variant<Setting<bool>, Setting<double>, Setting<qint64>,
 const std::vector<AnySetting>& storedSettings()
 {
     using S = SettingsModel;
+    const NoteSettings note; // the quick note's defaults
     static const std::vector<AnySetting> settings{
         Setting<bool>{"expandOnHover", &S::expandOnHover, true},
         Setting<double>{"hoverDelay", &S::hoverDelay, SettingsDefaults::hoverDelay},
@@ -37,23 +41,23 @@ const std::vector<AnySetting>& storedSettings()
         Setting<QString>{"displayTarget", &S::displayTarget, QStringLiteral("auto")},
         Setting<bool>{"showMenuBarIcon", &S::showMenuBarIcon, true},
         Setting<bool>{"clipboardEnabled", &S::clipboardEnabled, true},
-        Setting<qint64>{"clipboardHistorySize", &S::clipboardHistorySize, 8},
-        Setting<double>{"clipboardPollInterval", &S::clipboardPollInterval, 0.8},
+        Setting<qint64>{"clipboardHistorySize", &S::clipboardHistorySize, ClipboardController::kDefaultHistorySize},
+        Setting<double>{"clipboardPollInterval", &S::clipboardPollInterval, ClipboardController::kDefaultPollInterval},
         Setting<bool>{"clipboardIgnoreSensitive", &S::clipboardIgnoreSensitive, true},
         Setting<bool>{"clipboardClearOnQuit", &S::clipboardClearOnQuit, false},
         Setting<bool>{"fileTrayEnabled", &S::fileTrayEnabled, true},
-        Setting<qint64>{"fileTrayMaxItems", &S::fileTrayMaxItems, 12},
+        Setting<qint64>{"fileTrayMaxItems", &S::fileTrayMaxItems, ShelfController::kDefaultMaxItems},
         Setting<bool>{"fileTrayRemoveAfterDrop", &S::fileTrayRemoveAfterDrop, false},
         Setting<bool>{"fileTrayPersist", &S::fileTrayPersist, true},
         Setting<bool>{"quickNoteEnabled", &S::quickNoteEnabled, true},
         Setting<QString>{"quickNoteHotkey", &S::quickNoteHotkey, QStringLiteral("\u2325 Space")},
-        Setting<qint64>{"quickNoteHotkeyKeyCode", &S::quickNoteHotkeyKeyCode, 49}, // the Space key
-        Setting<qint64>{"quickNoteHotkeyModifiers", &S::quickNoteHotkeyModifiers, 0x80000}, // Option
-        Setting<QString>{"quickNoteFormat", &S::quickNoteFormat, QStringLiteral("markdown")},
-        Setting<bool>{"quickNoteTimestamp", &S::quickNoteTimestamp, true},
-        Setting<double>{"quickNoteAutosave", &S::quickNoteAutosave, 1.5},
-        Setting<QString>{"quickNoteSaveLocation", &S::quickNoteSaveLocation, QStringLiteral("icloud")},
-        Setting<bool>{"quickNoteReopenLast", &S::quickNoteReopenLast, false},
+        Setting<qint64>{"quickNoteHotkeyKeyCode", &S::quickNoteHotkeyKeyCode, HotkeyController::kDefaultKeyCode},
+        Setting<qint64>{"quickNoteHotkeyModifiers", &S::quickNoteHotkeyModifiers, HotkeyController::kDefaultModifiers},
+        Setting<QString>{"quickNoteFormat", &S::quickNoteFormat, note.format},
+        Setting<bool>{"quickNoteTimestamp", &S::quickNoteTimestamp, note.prependTimestamp},
+        Setting<double>{"quickNoteAutosave", &S::quickNoteAutosave, note.autosaveDelay},
+        Setting<QString>{"quickNoteSaveLocation", &S::quickNoteSaveLocation, note.saveLocation},
+        Setting<bool>{"quickNoteReopenLast", &S::quickNoteReopenLast, note.reopenLast},
     };
     return settings;
 }
@@ -227,6 +231,17 @@ void SettingsModel::applyLoginItem(bool wanted)
     m_correctingLoginItem = true;
     launchAtLogin.set(actual);
     m_correctingLoginItem = false;
+}
+
+NoteSettings SettingsModel::noteSettings() const
+{
+    NoteSettings note;
+    note.prependTimestamp = quickNoteTimestamp();
+    note.format = quickNoteFormat();
+    note.autosaveDelay = quickNoteAutosave();
+    note.saveLocation = quickNoteSaveLocation();
+    note.reopenLast = quickNoteReopenLast();
+    return note;
 }
 
 void SettingsModel::resetAll()

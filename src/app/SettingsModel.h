@@ -2,6 +2,7 @@
 
 #include "app/LoginItem.h"
 #include "app/WidgetID.h"
+#include "controllers/NoteSettings.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
 
@@ -43,6 +44,8 @@ public:
     void resetAll();
 
     UserDefaults& defaults() const { return m_defaults; }
+    /// The five quick-note settings, for the notes controller.
+    NoteSettings noteSettings() const;
 
     static WidgetEnabledMap defaultWidgetEnabled();
     static WidgetOrder defaultWidgetOrder();

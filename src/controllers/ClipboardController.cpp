@@ -25,7 +25,6 @@ const QStringList ClipboardController::sensitiveTypes{
 const QString ClipboardController::passwordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
 
 namespace {
-constexpr double defaultPollInterval = 0.8;
 constexpr double intervalEpsilon = 0.001;
 const QString imageText = QStringLiteral("Image");
 
@@ -91,7 +90,7 @@ void ClipboardController::stop()
 double ClipboardController::tickInterval() const
 {
     // A stored 0, a negative interval or NaN must not make the poll spin on the main thread.
-    return Sanitize::timerInterval(m_pollInterval, defaultPollInterval);
+    return Sanitize::timerInterval(m_pollInterval, kDefaultPollInterval);
 }
 
 void ClipboardController::startTimer()

@@ -33,6 +33,9 @@ public:
     static const QString passwordManagerHint;
     /// How long a picked entry stays marked as copied.
     static constexpr double copiedMarkSeconds = 1.6;
+    /// The history size and poll interval until configured; the settings' defaults too.
+    static constexpr qint64 kDefaultHistorySize = 8;
+    static constexpr double kDefaultPollInterval = 0.8;
 
     ClipboardController(Pasteboard& pasteboard, Scheduler& scheduler, QObject* parent = nullptr);
     ~ClipboardController() override;
@@ -106,7 +109,7 @@ private:
     bool m_reading = false;
     /// Grows with every start and stop, so a read that comes back afterwards is dropped.
     quint64 m_session = 0;
-    qint64 m_maxItems = 8;
-    double m_pollInterval = 0.8;
+    qint64 m_maxItems = kDefaultHistorySize;
+    double m_pollInterval = kDefaultPollInterval;
     bool m_ignoreSensitive = true;
 };

@@ -1,6 +1,5 @@
 #include "controllers/NoteController.h"
 
-#include "app/SettingsModel.h"
 #include "core/Sanitize.h"
 #include "core/UserDefaults.h"
 
@@ -19,7 +18,6 @@ const QString NoteController::unreadableNotesKey = QStringLiteral("qh_quick_note
 const QString NoteController::folderName = QStringLiteral("Nimbrel Notes");
 
 namespace {
-constexpr double defaultAutosaveDelay = 1.5;
 // Same-second saves get " 2", " 3", …; past this many a folder is plainly not ours to fill.
 constexpr int maximumNameAttempts = 1000;
 
@@ -137,14 +135,10 @@ void NoteController::keepUnreadableNotesAside()
     }
 }
 
-void NoteController::configure(const SettingsModel& settings)
+void NoteController::configure(const NoteSettings& settings)
 {
-    m_prependTimestamp = settings.quickNoteTimestamp();
-    m_format = settings.quickNoteFormat();
-    m_autosaveDelay = settings.quickNoteAutosave();
-    m_saveLocation = settings.quickNoteSaveLocation();
-    m_reopenLast = settings.quickNoteReopenLast();
-    if (m_reopenLast && !m_didReopen && draft().isEmpty()) {
+    m_settings = settings;
+    if (m_settings.reopenLast && !m_didReopen && draft().isEmpty()) {
         const auto stored = m_defaults.stringForKey(draftKey);
         if (stored && !stored->isEmpty())
             draft = *stored;
@@ -164,7 +158,7 @@ void NoteController::scheduleAutosave()
     m_autosaveTask.cancel();
     const QString text = draft();
     m_pendingDraft = text;
-    const double delay = Sanitize::duration(m_autosaveDelay, defaultAutosaveDelay);
+    const double delay = Sanitize::duration(m_settings.autosaveDelay, NoteSettings::kDefaultAutosaveDelay);
     m_autosaveTask = m_scheduler.after(delay, [this, text] { storeDraft(text); }, this);
 }
 
@@ -189,7 +183,7 @@ void NoteController::save()
     const QString text = draft().trimmed();
     if (text.isEmpty())
         return;
-    const QString body = m_prependTimestamp ? timestampPrefix() + text : text;
+    const QString body = m_settings.prependTimestamp ? timestampPrefix() + text : text;
     QList<QuickNote> updated = notes();
     updated.prepend(QuickNote{QUuid::createUuid(), body, m_scheduler.wallNow()});
     notes = updated;
@@ -216,7 +210,7 @@ QDateTime NoteController::localNow() const { return m_scheduler.wallNow().toLoca
 QString NoteController::timestampPrefix() const
 {
     const QString stamp = stampText(localNow());
-    if (m_format == u"markdown")
+    if (m_settings.format == u"markdown")
         return QStringLiteral("**") + stamp + QStringLiteral("**\n\n");
     return stamp + QStringLiteral("\n\n");
 }
@@ -243,11 +237,11 @@ QString NoteController::documentsFolder() const { return QDir(m_folders.document
 
 void NoteController::exportBody(const QString& body)
 {
-    if (m_saveLocation == u"notes") {
+    if (m_settings.saveLocation == u"notes") {
         saveToAppleNotes(body);
         return;
     }
-    if (m_saveLocation == u"onmymac") {
+    if (m_settings.saveLocation == u"onmymac") {
         writeFile(body, documentsFolder());
         return;
     }
@@ -259,7 +253,7 @@ void NoteController::writeFile(const QString& body, const QString& folder)
 {
     QDir().mkpath(folder);
     const QString stem = QStringLiteral("Note ") + QLocale::c().toString(localNow(), QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    const QString extension = m_format == u"markdown" ? QStringLiteral("md") : QStringLiteral("txt");
+    const QString extension = m_settings.format == u"markdown" ? QStringLiteral("md") : QStringLiteral("txt");
     const QByteArray bytes = body.toUtf8();
     for (int n = 1; n <= maximumNameAttempts; ++n) {
         const QString name = (n == 1 ? stem : stem + u' ' + QString::number(n)) + u'.' + extension;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/NoteSettings.h"
 #include "controllers/QuickNote.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class SettingsModel;
 class UserDefaults;
 
 /// The folders notes are exported under; tests point both into a temporary folder.
@@ -52,8 +52,8 @@ public:
     std::function<void()> onType;
     std::function<void()> onSave;
 
-    /// Copies the five quick-note settings; on the first call only, may restore the stored draft.
-    void configure(const SettingsModel& settings);
+    /// Takes the quick-note settings; on the first call only, may restore the stored draft.
+    void configure(const NoteSettings& settings);
     /// Saves the trimmed draft as a note, stores the list and exports the note.
     void save();
     /// Removes every note with this id and stores the list.
@@ -73,11 +73,11 @@ public:
     QString iCloudFolder() const;
     QString documentsFolder() const;
 
-    bool prependTimestamp() const { return m_prependTimestamp; }
-    QString format() const { return m_format; }
-    double autosaveDelay() const { return m_autosaveDelay; }
-    QString saveLocation() const { return m_saveLocation; }
-    bool reopenLast() const { return m_reopenLast; }
+    bool prependTimestamp() const { return m_settings.prependTimestamp; }
+    QString format() const { return m_settings.format; }
+    double autosaveDelay() const { return m_settings.autosaveDelay; }
+    QString saveLocation() const { return m_settings.saveLocation; }
+    bool reopenLast() const { return m_settings.reopenLast; }
     bool didReopen() const { return m_didReopen; }
     bool hasPendingAutosave() const { return m_autosaveTask.isPending(); }
 
@@ -98,11 +98,7 @@ private:
     ScriptSender m_sendScript;
     Subscription m_draftSubscription;
 
-    bool m_prependTimestamp = true;
-    QString m_format = QStringLiteral("markdown");
-    double m_autosaveDelay = 1.5;
-    QString m_saveLocation = QStringLiteral("icloud");
-    bool m_reopenLast = false;
+    NoteSettings m_settings;
     bool m_didReopen = false;
 
     ScopedTask m_autosaveTask;

@@ -63,7 +63,7 @@ struct NotesFixture {
         controller->onSave = [this] { ++saved; };
     }
 
-    void configure() { controller->configure(*settings); }
+    void configure() { controller->configure(settings->noteSettings()); }
 };
 
 class NoteControllerTest : public QObject {
