@@ -5,11 +5,18 @@
 /// The island's geometry on the current display, in points. The defaults are the model's initial
 /// value; placing the panel replaces the whole value and changes only `notchSize`.
 struct IslandMetrics {
-    QSizeF notchSize{196, 32};
+    /// The island's own size on a display without a camera housing (every Linux display).
+    static constexpr QSizeF kNotchlessSize{196, 32};
+    /// The panel that carries the island, hanging from the top edge of the display.
+    static constexpr QSizeF kPanelSize{880, 720};
+    /// The expanded island's height while a file drag hovers over it.
+    static constexpr double kDropTargetHeight = 172;
+
+    QSizeF notchSize = kNotchlessSize;
     double collapsedRadius = 17;
     double expandedRadius = 32;
     double notchRadius = 10;
-    QSizeF panelSize{880, 720};
+    QSizeF panelSize = kPanelSize;
     QSizeF collapsedSize{280, 34};
     QSizeF expandedSize{480, 200};
 

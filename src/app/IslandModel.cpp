@@ -1,5 +1,6 @@
 #include "app/IslandModel.h"
 
+#include "app/IslandOverlays.h"
 #include "app/SettingsModel.h"
 #include "app/ViewHelpers.h"
 #include "controllers/BatteryController.h"
@@ -42,29 +43,11 @@ namespace {
 // An undamped spring would never settle; the settings window offers 0.5 to 1.0.
 constexpr double minimumSpringDamping = 0.1;
 
-constexpr double launchWindow = 3.2;
-constexpr double hudHold = 1.4;
-
 const Spring activityShowSpring{0.5, 0.85, 0};
 const Spring activityClearSpring{0.45, 0.9, 0};
 const Spring hudShowSpring{0.4, 0.82, 0};
 const Spring hudClearSpring{0.45, 0.9, 0};
 const Spring mediaPresenceSpring{0.5, 0.8, 0};
-
-double holdTime(const LiveActivity& activity)
-{
-    switch (activity.type()) {
-    case LiveActivity::Case::device:
-        return 4.2;
-    case LiveActivity::Case::charging:
-    case LiveActivity::Case::lock:
-    case LiveActivity::Case::unlock:
-        return 2.6;
-    case LiveActivity::Case::launch:
-        return 3.0;
-    }
-    return 2.6;
-}
 
 /// A spring from a stored response and damping. A response of zero or less is an instant change;
 /// a value that is not a number falls back to the default.
@@ -420,7 +403,7 @@ void IslandModel::showActivity(const LiveActivity& shown, double delay)
 {
     const double now = m_scheduler.now();
     if (shown.type() == LiveActivity::Case::launch)
-        m_launchSuppressUntil = now + launchWindow;
+        m_launchSuppressUntil = now + IslandOverlays::launchWindow;
     else if (now < m_launchSuppressUntil)
         return; // dropped, not queued
 
@@ -436,7 +419,7 @@ void IslandModel::showActivity(const LiveActivity& shown, double delay)
             state = IslandState::idle;
             activity = shown;
         });
-        m_scheduler.then(*task, holdTime(shown), [this] {
+        m_scheduler.then(*task, IslandOverlays::bannerHold(shown.type()), [this] {
             withAnimation(activityClearSpring, [&] { activity = std::nullopt; });
         }, this);
     }, this);
@@ -451,7 +434,7 @@ void IslandModel::showHUD(HUDKind kind, double level)
         withAnimation(hudShowSpring, [&] { hud = shown; });
     else
         withAnimation(Animation{}, [&] { hud = shown; });
-    m_hudTask = m_scheduler.after(hudHold, [this] {
+    m_hudTask = m_scheduler.after(IslandOverlays::hudHold, [this] {
         withAnimation(hudClearSpring, [&] { hud = std::nullopt; });
     }, this);
 }
@@ -476,25 +459,14 @@ bool IslandModel::isDropActive() const
 QSizeF IslandModel::currentSize() const
 {
     if (hud().has_value())
-        return {288, 70};
-    if (const auto& shown = activity()) {
-        switch (shown->type()) {
-        case LiveActivity::Case::device:
-            return {322, 92};
-        case LiveActivity::Case::charging:
-            return {290, 86};
-        case LiveActivity::Case::lock:
-        case LiveActivity::Case::unlock:
-            return {270, 86};
-        case LiveActivity::Case::launch:
-            return {300, 96};
-        }
-    }
+        return IslandOverlays::hudSize;
+    if (const auto& shown = activity())
+        return IslandOverlays::bannerSize(shown->type());
     const IslandMetrics& geometry = metrics();
     if (state() == IslandState::expanded) {
         const double width = geometry.expandedSize.width();
         if (isDropActive())
-            return {width, 172};
+            return {width, IslandMetrics::kDropTargetHeight};
         const double height = std::min(geometry.panelSize.height(),
                                        std::max(geometry.expandedSize.height(), expandedContentHeight()));
         return {width, height};

@@ -160,7 +160,8 @@ public:
     /// Shows a banner after `delay` seconds, holds it, then clears it. Inside the launch window
     /// every activity but the launch itself is dropped.
     void showActivity(const LiveActivity& activity, double delay = 0);
-    /// Shows or updates the volume/brightness indicator and holds it 1.4 s after the last call.
+    /// Shows or updates the volume/brightness indicator and holds it `IslandOverlays::hudHold`
+    /// after the last call.
     void showHUD(HUDKind kind, double level);
     /// A coloured stroke along the outline; `hex` is a "#RRGGBB" colour.
     void reactSweep(const QString& hex);

@@ -11,8 +11,8 @@
 #include <cmath>
 
 namespace {
-const QSizeF panelSize{880, 720};
-const QSizeF notchlessSize{196, 32};
+constexpr QSizeF panelSize = IslandMetrics::kPanelSize;
+// A housing whose side areas are unknown is taken to be this wide.
 constexpr double fallbackNotchWidth = 200;
 constexpr double unlockShowDelay = 0.7;
 } // namespace
@@ -63,7 +63,7 @@ std::optional<ScreenInfo> PanelController::chooseScreen(const QString& displayTa
 QSizeF PanelController::notchSize(const ScreenInfo& screen)
 {
     if (!(screen.safeTop > 0))
-        return notchlessSize;
+        return IslandMetrics::kNotchlessSize;
     double width = fallbackNotchWidth;
     if (screen.auxLeft && screen.auxRight) {
         const double between = screen.auxRight->left() - (screen.auxLeft->left() + screen.auxLeft->width());
@@ -77,12 +77,6 @@ IslandMetrics PanelController::metricsFor(const ScreenInfo& screen)
 {
     IslandMetrics metrics;
     metrics.notchSize = notchSize(screen);
-    metrics.collapsedRadius = 17;
-    metrics.expandedRadius = 32;
-    metrics.notchRadius = 10;
-    metrics.panelSize = panelSize;
-    metrics.collapsedSize = {280, 34};
-    metrics.expandedSize = {480, 200};
     return metrics;
 }
 

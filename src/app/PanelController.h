@@ -56,10 +56,12 @@ public:
     /// "auto". "auto": the first display with a camera housing, else the main one, else the first.
     static std::optional<ScreenInfo> chooseScreen(const QString& displayTarget, const QList<ScreenInfo>& screens,
                                                   const std::optional<ScreenInfo>& mainScreen);
-    /// The camera housing's size, or the island's own 196 × 32 on a display without one.
+    /// The camera housing's size, or the island's own `IslandMetrics::kNotchlessSize` on a display
+    /// without one.
     static QSizeF notchSize(const ScreenInfo& screen);
+    /// The island's metrics on `screen`: the defaults, with the notch of that display.
     static IslandMetrics metricsFor(const ScreenInfo& screen);
-    /// 880 × 720, hanging from the display's top edge, centred on it.
+    /// `IslandMetrics::kPanelSize`, hanging from the display's top edge, centred on it.
     static QRect panelRect(const ScreenInfo& screen);
 
 private:
