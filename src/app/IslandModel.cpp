@@ -4,35 +4,18 @@
 #include "app/SettingsModel.h"
 #include "app/ViewHelpers.h"
 #include "controllers/BatteryController.h"
+#include "controllers/ClipboardController.h"
 #include "controllers/HotkeyController.h"
 #include "controllers/LiveActivityMonitor.h"
 #include "controllers/MacKeyTranslation.h"
-#include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
-#include "controllers/RandomSource.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
 #include "controllers/VolumeBrightnessController.h"
 #include "core/Sanitize.h"
-#include "platform/linux/BlueZConnectWatcher.h"
-#include "platform/linux/DBusScreenLockMonitor.h"
-#include "platform/linux/UPowerPowerSource.h"
-#include "platform/linux/X11KeyGrabber.h"
 #include "platform/AccessibilityTrust.h"
-#include "platform/AudioOutput.h"
-#include "platform/Brightness.h"
-#include "platform/linux/PulseAudioOutput.h"
-#include "platform/linux/SysfsBrightness.h"
-#include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/ScriptQueue.h"
-#include "platform/linux/MprisNotificationBridge.h"
-#include "platform/linux/MprisScriptHost.h"
-#include "platform/linux/NetworkHttpClient.h"
-#include "platform/linux/XdgWorkspace.h"
-#include "platform/linux/QClipboardPasteboard.h"
-#include "platform/linux/HwmonSmcTransport.h"
-#include "platform/linux/ProcSystemStats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,10 +48,11 @@ IslandModel::IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandSe
     : ObservableObject(parent),
       m_settings(settings),
       m_scheduler(scheduler),
-      m_services(services),
+      m_services(std::move(services)),
       m_launchSuppressUntil(-std::numeric_limits<double>::infinity()),
       m_wiring(scheduler)
 {
+    m_services.requireComplete();
     createControllers();
     installCallbacks();
     subscribeToSettings();
@@ -80,130 +64,44 @@ IslandModel::~IslandModel() { cancelPendingTasks(); }
 
 void IslandModel::createControllers()
 {
-    // First the observers that need no settings, in this order: the live-activity monitor, the
-    // media-key tap (with no callback and no tap yet), the hotkey controller (key code 49, Space,
-    // with modifiers 0x80000, Option).
-    createActivityMonitor();
-    createMediaKeys();
-    createHotkey();
-
-    // Then, over the settings: the now-playing controller, the system monitor, the clipboard
-    // controller, the file tray, the notes controller and the battery controller, in this order.
-    createNowPlaying();
-    createSystemMonitor();
-    createClipboard();
-    m_shelf = std::make_unique<ShelfController>(m_services.shelf);
-    createNotes();
-    createBattery();
+    // Every service exists before any controller, so no controller waits for another here; the
+    // callbacks and settings that tie them together follow once all are built.
+    const IslandServices& services = m_services;
+    m_activityMonitor = std::make_unique<LiveActivityMonitor>(*services.screenLock, *services.bluetooth, m_scheduler);
+    m_mediaKeys = std::make_unique<MediaKeyTap>(services.keyGrabber, services.accessibilityTrust);
+    m_volumeBrightness = std::make_unique<VolumeBrightnessController>(*services.audioOutput, *services.brightness);
+    m_hotkey = std::make_unique<HotkeyController>(*services.keyGrabber);
+    m_nowPlaying = makeNowPlaying();
+    m_system = std::make_unique<SystemMonitorController>(m_scheduler, *services.systemStats, *services.sensors,
+                                                         *services.random);
+    m_clipboard = std::make_unique<ClipboardController>(*services.pasteboard, m_scheduler);
+    m_shelf = std::make_unique<ShelfController>(services.shelf);
+    m_note = makeNotes();
+    m_battery = std::make_unique<BatteryController>(*services.powerSource);
 }
 
-void IslandModel::createNowPlaying()
+std::unique_ptr<NowPlayingController> IslandModel::makeNowPlaying() const
 {
-    QString artworkDirectory = m_services.artworkDirectory;
-    if (artworkDirectory.isEmpty())
-        artworkDirectory = MprisScriptHost::privateRuntimeDirectory();
     NowPlayingController::Options options;
-    options.artworkDirectory = artworkDirectory;
-    if (!m_services.scripts) {
-        const QString artworkPath =
-            artworkDirectory.isEmpty() ? QString() : NowPlayingController::artworkPathIn(artworkDirectory);
-        m_ownScriptRunner = std::make_unique<MprisScriptHost>(QDBusConnection::sessionBus(), artworkPath);
-        m_services.scripts = (m_ownScripts = std::make_unique<ScriptQueue>(*m_ownScriptRunner)).get();
-    }
-    if (!m_services.playerNotifications) {
-        m_services.playerNotifications =
-            (m_ownPlayerNotifications = std::make_unique<MprisNotificationBridge>(QDBusConnection::sessionBus())).get();
-    }
-    if (!m_services.workspace)
-        m_services.workspace = (m_ownWorkspace = std::make_unique<XdgWorkspace>()).get();
-    if (!m_services.http)
-        m_services.http = (m_ownHttp = std::make_unique<NetworkHttpClient>()).get();
-    m_nowPlaying = std::make_unique<NowPlayingController>(m_scheduler, *m_services.scripts,
-                                                          *m_services.playerNotifications, *m_services.workspace,
-                                                          *m_services.http, options);
+    options.artworkDirectory = m_services.artworkDirectory;
+    return std::make_unique<NowPlayingController>(m_scheduler, *m_services.scripts, *m_services.playerNotifications,
+                                                  *m_services.workspace, *m_services.http, options);
 }
 
-void IslandModel::createClipboard()
+std::unique_ptr<NoteController> IslandModel::makeNotes() const
 {
-    if (!m_services.pasteboard)
-        m_services.pasteboard = (m_ownPasteboard = std::make_unique<QClipboardPasteboard>()).get();
-    m_clipboard = std::make_unique<ClipboardController>(*m_services.pasteboard, m_scheduler);
-}
-
-void IslandModel::createNotes()
-{
-    const NoteFolders folders = m_services.noteFolders ? *m_services.noteFolders : NoteFolders::standard();
-    NoteController::ScriptSender sendScript;
-    // Built after now playing, so the queue exists. The result is ignored: without a Notes
-    // application that export is lost and the note stays.
+    // The result is ignored: without a Notes application that export is lost and the note stays.
     ScriptQueue* scripts = m_services.scripts;
-    sendScript = [scripts](const QString& script) { scripts->submit(script, [](std::optional<QString>) {}); };
-    m_note = std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, folders, std::move(sendScript));
-}
-
-void IslandModel::createSystemMonitor()
-{
-    if (!m_services.systemStats)
-        m_services.systemStats = (m_ownSystemStats = std::make_unique<ProcSystemStats>()).get();
-    if (!m_services.sensors)
-        m_services.sensors = (m_ownSensors = std::make_unique<HwmonSmcTransport>()).get();
-    if (!m_services.random)
-        m_services.random = (m_ownRandom = std::make_unique<StdRandomSource>()).get();
-    m_system = std::make_unique<SystemMonitorController>(m_scheduler, *m_services.systemStats, *m_services.sensors,
-                                                         *m_services.random);
-}
-
-void IslandModel::createActivityMonitor()
-{
-    if (!m_services.screenLock) {
-        m_services.screenLock = (m_ownScreenLock = std::make_unique<DBusScreenLockMonitor>(
-                                     QDBusConnection::systemBus(), QDBusConnection::sessionBus()))
-                                    .get();
-    }
-    if (!m_services.bluetooth) {
-        m_services.bluetooth =
-            (m_ownBluetooth = std::make_unique<BlueZConnectWatcher>(QDBusConnection::systemBus())).get();
-    }
-    m_activityMonitor =
-        std::make_unique<LiveActivityMonitor>(*m_services.screenLock, *m_services.bluetooth, m_scheduler);
-}
-
-void IslandModel::createHotkey()
-{
-    // Built after the media keys, whose key grabber it shares.
-    m_hotkey = std::make_unique<HotkeyController>(*m_services.keyGrabber);
-}
-
-void IslandModel::createBattery()
-{
-    if (!m_services.powerSource) {
-        m_services.powerSource =
-            (m_ownPowerSource = std::make_unique<UPowerPowerSource>(QDBusConnection::systemBus())).get();
-    }
-    m_battery = std::make_unique<BatteryController>(*m_services.powerSource);
-}
-
-void IslandModel::createMediaKeys()
-{
-    // The real services when none were handed in. The hotkey, built next, shares the key grabber.
-    if (!m_services.keyGrabber)
-        m_services.keyGrabber = (m_ownKeyGrabber = std::make_unique<X11KeyGrabber>()).get();
-    if (!m_services.accessibilityTrust)
-        m_services.accessibilityTrust = (m_ownAccessibilityTrust = std::make_unique<X11AccessibilityTrust>()).get();
-    if (!m_services.audioOutput)
-        m_services.audioOutput = (m_ownAudioOutput = std::make_unique<PulseAudioOutput>()).get();
-    if (!m_services.brightness)
-        m_services.brightness = (m_ownBrightness = std::make_unique<SysfsBrightness>()).get();
-    m_mediaKeys = std::make_unique<MediaKeyTap>(m_services.keyGrabber, m_services.accessibilityTrust);
-    m_volumeBrightness = std::make_unique<VolumeBrightnessController>(*m_services.audioOutput, *m_services.brightness);
+    NoteController::ScriptSender sendScript = [scripts](const QString& script) {
+        scripts->submit(script, [](std::optional<QString>) {});
+    };
+    return std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, *m_services.noteFolders,
+                                            std::move(sendScript));
 }
 
 void IslandModel::installCallbacks()
 {
-    // Each callback holds the model weakly, e.g.
-    //   m_shelf->onChange = weakly(*this, [](IslandModel& model) { model.reactSweep("#0A84FF"); });
-    // In this order: track change, clipboard pick, tray change, note typed, note saved, lock,
-    // unlock, device connected, power plugged in, media key.
+    // Each callback holds the model weakly: a controller may still call once the model is gone.
     m_nowPlaying->onTrackChange = weakly(*this, [](IslandModel& model) {
         if (model.m_settings.showSongPeek())
             model.songPeek();
@@ -224,16 +122,17 @@ void IslandModel::installCallbacks()
         // The banner draws a 0 to 100 gauge; the reading itself is not clamped.
         model.showActivity(LiveActivity::charging(std::clamp(model.m_battery->snapshot->percent, 0, 100)));
     });
-    m_mediaKeys->onKey = weakly(*this, [](IslandModel& model, MediaKey key) { model.m_volumeBrightness->handle(key); });
+    m_mediaKeys->onKey =
+        weakly(*this, [](IslandModel& model, MediaKey key) { model.m_volumeBrightness->handle(key); });
     m_volumeBrightness->onIndicator =
         weakly(*this, [](IslandModel& model, const HUDState& shown) { model.showHUD(shown.kind, shown.level); });
+    m_hotkey->onTrigger = weakly(*this, [](IslandModel& model) { model.quickNoteHotkeyFired(); });
 }
 
 void IslandModel::subscribeToSettings()
 {
-    // In this order: media presence from the now-playing snapshot, the clipboard settings, the
-    // clipboard switch, the tray settings, the note settings; then the hotkey trigger and the
-    // hotkey settings.
+    // Each is applied once now and again on every change; none reads what another sets, so their
+    // order carries nothing.
     m_wiring.pushMappedDistinct(
         m_nowPlaying->snapshot, [](const NowPlayingSnapshot& snapshot) { return snapshot.hasTrack(); },
         [this](bool present) { applyMediaPresence(present); });
@@ -255,7 +154,6 @@ void IslandModel::subscribeToSettings()
         m_shelf->enforceMaxItems();
     }, m_settings.fileTrayEnabled, m_settings.fileTrayMaxItems, m_settings.fileTrayRemoveAfterDrop);
     m_wiring.pushAfterEveryChange(m_settings, [this] { m_note->configure(m_settings.noteSettings()); });
-    m_hotkey->onTrigger = weakly(*this, [](IslandModel& model) { model.quickNoteHotkeyFired(); });
     m_wiring.pushSettings([this] { applyHotkeySettings(); }, m_settings.quickNoteHotkeyKeyCode,
                           m_settings.quickNoteHotkeyModifiers);
 }
@@ -281,9 +179,9 @@ void IslandModel::applyMediaPresence(bool present)
 
 void IslandModel::start()
 {
-    // In this order: now playing; the clipboard poll when `clipboardEnabled` is on; the file tray;
-    // the battery; the live-activity monitor; the media-key tap (installed when trusted,
-    // otherwise waiting for the trust); the hotkey.
+    // What the island shows first (now playing, the clipboard, the tray), then the watchers whose
+    // events show banners, the keys last: whatever a banner or a key press changes is running
+    // before the first one can arrive.
     m_nowPlaying->start();
     if (m_settings.clipboardEnabled())
         m_clipboard->start();
@@ -291,7 +189,8 @@ void IslandModel::start()
     m_battery->start();
     m_activityMonitor->start();
     if (!m_mediaKeys->isInstalled()) {
-        if (m_services.accessibilityTrust && m_services.accessibilityTrust->isTrusted())
+        // Installed when trusted, otherwise once the trust is granted.
+        if (m_services.accessibilityTrust->isTrusted())
             m_mediaKeys->installTap();
         else
             m_mediaKeys->observeGrant();
@@ -301,9 +200,9 @@ void IslandModel::start()
 
 void IslandModel::stop()
 {
-    // In this order: now playing; the clipboard poll; the file tray watcher; the power-source
-    // monitor; the system monitor; the live-activity monitor, the media-key tap, the hotkey.
-    // A pending note autosave is written now: the last keystrokes before quitting are kept.
+    // In the order of the start. Pending tasks are cancelled only once every watcher has stopped,
+    // so none scheduled by a last event survives. A pending note autosave is written now: the
+    // last keystrokes before quitting are kept.
     m_nowPlaying->stop();
     m_clipboard->stop();
     m_shelf->stop();

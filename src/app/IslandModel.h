@@ -1,14 +1,13 @@
 #pragma once
 
 #include "app/AuraReaction.h"
-#include "controllers/HUDState.h"
 #include "app/IslandFacet.h"
 #include "app/IslandMetrics.h"
+#include "app/IslandServices.h"
 #include "app/IslandState.h"
+#include "controllers/HUDState.h"
 #include "controllers/LiveActivity.h"
-#include "controllers/MediaKey.h"
 #include "controllers/MediaKeyTap.h"
-#include "controllers/ShelfServices.h"
 #include "core/Animation.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
@@ -16,7 +15,6 @@
 #include "core/Subscription.h"
 #include "core/Wiring.h"
 
-#include <QPointer>
 #include <QSizeF>
 #include <QString>
 #include <QUuid>
@@ -24,70 +22,17 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
-class RandomSource;
-class AudioOutput;
-class Brightness;
-class SettingsModel;
 class BatteryController;
-class BluetoothConnectWatcher;
-class HotkeyController;
-class KeyGrabber;
-class LiveActivityMonitor;
-class PowerSource;
-class ScreenLockMonitor;
-class ShelfController;
 class ClipboardController;
+class HotkeyController;
+class LiveActivityMonitor;
 class NoteController;
-class Pasteboard;
-class ScriptQueue;
-class ScriptRunner;
-class NotificationCenter;
-class Workspace;
-class HttpClient;
 class NowPlayingController;
-struct NoteFolders;
-class SmcTransport;
+class SettingsModel;
+class ShelfController;
 class SystemMonitorController;
-class SystemStats;
 class VolumeBrightnessController;
-
-/// The outside services the feature controllers are built over, one pointer each, not owned:
-/// the application shell owns the real ones, tests own fakes (tests/support/IslandTestServices.h).
-/// Each feature adds its own fields here, defaulting to null.
-struct IslandServices {
-    /// Screen lock and unlock, shared with the panel; Bluetooth connects; the power sources.
-    /// Each is watched over D-Bus when null.
-    ScreenLockMonitor* screenLock = nullptr;
-    BluetoothConnectWatcher* bluetooth = nullptr;
-    PowerSource* powerSource = nullptr;
-    // Media keys: the system-wide key grabs, the trust they need, and the volume and brightness back-ends.
-    KeyGrabber* keyGrabber = nullptr;
-    AccessibilityTrust* accessibilityTrust = nullptr;
-    AudioOutput* audioOutput = nullptr;
-    Brightness* brightness = nullptr;
-    /// The machine's counters and sensors for the system monitor; the Linux readers when null.
-    SystemStats* systemStats = nullptr;
-    SmcTransport* sensors = nullptr;
-    RandomSource* random = nullptr;
-    /// The desktop clipboard the clipboard history polls and writes; the application's own when null.
-    Pasteboard* pasteboard = nullptr;
-    /// Home and Documents for note exports; the user's own folders when null.
-    std::shared_ptr<const NoteFolders> noteFolders;
-    /// The file tray's folders and file services; the real ones where left empty.
-    ShelfServices shelf;
-    /// The one serial script queue: the player scripts of now playing and the notes export's Notes
-    /// script. With the player notifications, launching a player and the artwork downloads of now
-    /// playing: MPRIS on the session bus, desktop entries and Qt's network stack when null.
-    ScriptQueue* scripts = nullptr;
-    NotificationCenter* playerNotifications = nullptr;
-    Workspace* workspace = nullptr;
-    HttpClient* http = nullptr;
-    /// A private directory for the artwork file Music writes; the user's runtime directory when empty.
-    QString artworkDirectory;
-};
 
 /// The island's view model: its published state, the rules that move it between idle, peek and
 /// expanded with their delays and springs, the banners, the HUD and the outline reactions, and
@@ -98,8 +43,9 @@ struct IslandServices {
 class IslandModel : public ObservableObject {
     Q_OBJECT
 public:
-    IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandServices services = {},
-                QObject* parent = nullptr);
+    /// Builds the feature controllers over `services`, every one of which must be set (the
+    /// program stops, naming the missing one, otherwise).
+    IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandServices services, QObject* parent = nullptr);
     ~IslandModel() override;
 
     // ---- Published state -------------------------------------------------------------------
@@ -125,7 +71,6 @@ public:
     SettingsModel& settings() const { return m_settings; }
 
     // ---- Feature controllers ----------------------------------------------------------------
-    // One accessor per controller, e.g. `NowPlayingController& nowPlaying() const`.
     NowPlayingController& nowPlaying() const { return *m_nowPlaying; }
     BatteryController& battery() const { return *m_battery; }
     LiveActivityMonitor& activityMonitor() const { return *m_activityMonitor; }
@@ -186,20 +131,13 @@ private:
     Animation expansionSpring() const;
     Animation collapseSpring() const;
 
-private:
-    // ---- Construction steps, in order --------------------------------------------------------
+    // ---- Construction ------------------------------------------------------------------------
     void createControllers();
-    void createMediaKeys();
-    void createActivityMonitor();
-    void createHotkey();
-    void createBattery();
-    void applyHotkeySettings();
-    void createSystemMonitor();
-    void createClipboard();
-    void createNotes();
-    void createNowPlaying();
+    std::unique_ptr<NowPlayingController> makeNowPlaying() const;
+    std::unique_ptr<NoteController> makeNotes() const;
     void installCallbacks();
     void subscribeToSettings();
+    void applyHotkeySettings();
 
     SettingsModel& m_settings;
     Scheduler& m_scheduler;
@@ -217,35 +155,15 @@ private:
     Wiring m_wiring;
 
     // ---- Feature controllers (declared last: destroyed first, while the state still exists) ----
-    // Watchers made here when none were handed in; they outlive the controllers over them.
-    std::unique_ptr<ScreenLockMonitor> m_ownScreenLock;
-    std::unique_ptr<BluetoothConnectWatcher> m_ownBluetooth;
-    // The media keys' own services when none were handed in; the key grabber is the hotkey's too.
-    std::unique_ptr<KeyGrabber> m_ownKeyGrabber;
-    std::unique_ptr<AccessibilityTrust> m_ownAccessibilityTrust;
-    std::unique_ptr<AudioOutput> m_ownAudioOutput;
-    std::unique_ptr<Brightness> m_ownBrightness;
-    std::unique_ptr<PowerSource> m_ownPowerSource;
+    // The services they are built over outlive the model.
     std::unique_ptr<LiveActivityMonitor> m_activityMonitor;
     std::unique_ptr<HotkeyController> m_hotkey;
     std::unique_ptr<BatteryController> m_battery;
     std::unique_ptr<MediaKeyTap> m_mediaKeys;
     std::unique_ptr<VolumeBrightnessController> m_volumeBrightness;
-    // The system monitor's own readers when none were handed in; they outlive the monitor.
-    std::unique_ptr<SystemStats> m_ownSystemStats;
-    std::unique_ptr<SmcTransport> m_ownSensors;
-    std::unique_ptr<RandomSource> m_ownRandom;
     std::unique_ptr<SystemMonitorController> m_system;
     std::unique_ptr<ShelfController> m_shelf;
-    std::unique_ptr<Pasteboard> m_ownPasteboard;
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<NoteController> m_note;
-    // Declared in the order they must be destroyed last to first: the queue waits for the
-    // script running on the runner; the controller removes its observers from the centre.
-    std::unique_ptr<ScriptRunner> m_ownScriptRunner;
-    std::unique_ptr<ScriptQueue> m_ownScripts;
-    std::unique_ptr<NotificationCenter> m_ownPlayerNotifications;
-    std::unique_ptr<Workspace> m_ownWorkspace;
-    std::unique_ptr<HttpClient> m_ownHttp;
     std::unique_ptr<NowPlayingController> m_nowPlaying;
 };

@@ -1,11 +1,8 @@
 #include "controllers/ShelfController.h"
 
 #include "controllers/FileDragView.h"
-#include "platform/linux/FileManagerRevealer.h"
-#include "platform/linux/ImageThumbnailer.h"
-#include "platform/linux/InotifyFolderWatcher.h"
-#include "platform/linux/PosixFileOps.h"
-#include "platform/linux/StandardErrorSystemLog.h"
+#include "platform/FileRevealer.h"
+#include "platform/Thumbnailer.h"
 
 #include <QCollator>
 #include <QDir>
@@ -48,34 +45,17 @@ QString joined(const QString& folder, const QString& name)
 
 } // namespace
 
-ShelfController::ShelfController(ShelfServices services, QObject* parent)
+ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
     : ObservableObject(parent),
       m_fileOps(services.fileOps),
       m_thumbnailer(services.thumbnailer),
       m_revealer(services.revealer),
       m_log(services.log),
-      m_watcherFactory(std::move(services.watcherFactory)),
-      m_trayPath(QDir::cleanPath(services.trayDir.isEmpty() ? trayDirectory() : services.trayDir)),
+      m_watcherFactory(services.watcherFactory),
+      m_trayPath(QDir::cleanPath(services.trayDir)),
       m_desktopPath(services.desktopDir)
 {
-    if (!m_fileOps) {
-        m_ownedFileOps = std::make_unique<PosixFileOps>();
-        m_fileOps = m_ownedFileOps.get();
-    }
-    if (!m_thumbnailer) {
-        m_ownedThumbnailer = std::make_unique<ImageThumbnailer>();
-        m_thumbnailer = m_ownedThumbnailer.get();
-    }
-    if (!m_revealer) {
-        m_ownedRevealer = std::make_unique<FileManagerRevealer>();
-        m_revealer = m_ownedRevealer.get();
-    }
-    if (!m_log) {
-        m_ownedLog = std::make_unique<StandardErrorSystemLog>();
-        m_log = m_ownedLog.get();
-    }
-    if (!m_watcherFactory)
-        m_watcherFactory = &InotifyFolderWatcher::open;
+    services.requireComplete();
     m_fileOps->makePrivatePath(m_trayPath);
 }
 

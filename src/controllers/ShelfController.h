@@ -36,7 +36,8 @@ public:
     static constexpr double kPreviewSide = 220;
     static constexpr qint64 kDefaultMaxItems = 12;
 
-    explicit ShelfController(ShelfServices services = {}, QObject* parent = nullptr);
+    /// Stops the program when a service is missing (see `ShelfServices`).
+    explicit ShelfController(const ShelfServices& services, QObject* parent = nullptr);
     ~ShelfController() override;
 
     /// "Quillhaven/FileTray" under the XDG data home.
@@ -130,10 +131,6 @@ private:
     void reportChange();
     QString desktopPath() const;
 
-    std::unique_ptr<FileOps> m_ownedFileOps;
-    std::unique_ptr<Thumbnailer> m_ownedThumbnailer;
-    std::unique_ptr<FileRevealer> m_ownedRevealer;
-    std::unique_ptr<SystemLog> m_ownedLog;
     FileOps* m_fileOps;
     Thumbnailer* m_thumbnailer;
     FileRevealer* m_revealer;

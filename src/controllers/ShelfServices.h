@@ -9,7 +9,8 @@ class FileRevealer;
 class SystemLog;
 class Thumbnailer;
 
-/// What the tray works with. Anything left empty is the real thing, made by the controller.
+/// What the file tray works with, none owned: the composition root hands in the real services,
+/// tests fakes. Every service and the tray folder must be set.
 struct ShelfServices {
     FileOps* fileOps = nullptr;
     Thumbnailer* thumbnailer = nullptr;
@@ -17,8 +18,12 @@ struct ShelfServices {
     /// Where failures the user is not shown go (an entry that could not be trashed).
     SystemLog* log = nullptr;
     FolderWatcherFactory watcherFactory;
-    /// The tray folder; empty: "Quillhaven/FileTray" under the XDG data home.
+    /// The tray folder ("Quillhaven/FileTray" under the XDG data home in the program).
     QString trayDir;
-    /// Where "New Folder" goes; empty: the user's Desktop folder.
+    /// Where "New Folder" goes; empty: the user's Desktop folder, looked up each time, since its
+    /// name can change while the program runs.
     QString desktopDir;
+
+    /// Stops the program with a message naming the first field left unset.
+    void requireComplete() const;
 };

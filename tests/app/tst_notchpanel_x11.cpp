@@ -1,6 +1,7 @@
-#include "app/NotchPanel.h"
+#include "app/IslandStandInView.h"
 #include "app/PanelController.h"
 #include "app/QtScreenProvider.h"
+#include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateXServer.h"
@@ -100,7 +101,8 @@ struct PressCounter : QObject {
 struct RealPanelFixture : IslandModelFixture {
     QtScreenProvider screens{scheduler};
     FakeScreenLockMonitor screenLock;
-    PanelController controller{model, screens, screenLock, scheduler, [] { return std::make_unique<NotchPanel>(); }};
+    PanelController controller{model, screens, screenLock, scheduler,
+                               [] { return std::make_unique<NotchPanel>(&IslandStandInView::islandPath); }};
     QLineEdit* editor = nullptr;
 
     RealPanelFixture()

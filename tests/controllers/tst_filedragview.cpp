@@ -2,10 +2,12 @@
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/VirtualScheduler.h"
+#include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
+#include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeThumbnailer.h"
-#include "platform/fake/FaultyFileOps.h"
+#include "support/FaultyFileOps.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 
@@ -181,11 +183,16 @@ private slots:
         FaultyFileOps ops;
         FakeThumbnailer thumbnailer;
         FakeFolderWatcherFactory watchers;
+        FakeFileRevealer revealer;
+        FakeSystemLog log;
         ShelfServices services;
         services.fileOps = &ops;
         services.thumbnailer = &thumbnailer;
+        services.revealer = &revealer;
+        services.log = &log;
         services.watcherFactory = watchers.factory();
         services.trayDir = tray.tray;
+        services.desktopDir = tray.desktop;
         ShelfController shelf(services);
         int changes = 0;
         shelf.onChange = [&] { ++changes; };

@@ -3,7 +3,7 @@
 #include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakeThumbnailer.h"
-#include "platform/fake/FaultyFileOps.h"
+#include "support/FaultyFileOps.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
@@ -83,7 +83,19 @@ private slots:
         const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/Quillhaven/FileTray";
         QCOMPARE(ShelfController::trayDirectory(), expected);
         QDir(expected).removeRecursively();
-        ShelfController shelf;
+        PosixFileOps fileOps;
+        FakeThumbnailer thumbnailer;
+        FakeFileRevealer revealer;
+        FakeSystemLog log;
+        FakeFolderWatcherFactory watchers;
+        ShelfServices services;
+        services.fileOps = &fileOps;
+        services.thumbnailer = &thumbnailer;
+        services.revealer = &revealer;
+        services.log = &log;
+        services.watcherFactory = watchers.factory();
+        services.trayDir = ShelfController::trayDirectory();
+        ShelfController shelf(services);
         QCOMPARE(shelf.trayPath(), expected);
         QCOMPARE(shelf.trayDir(), QUrl::fromLocalFile(expected));
         struct stat st {};
@@ -312,11 +324,18 @@ private slots:
         if (!small.isMounted())
             QSKIP("mounting a small tmpfs needs root");
         ShelfServices services;
+        PosixFileOps fileOps;
         FakeThumbnailer thumbnailer;
+        FakeFileRevealer revealer;
+        FakeSystemLog log;
         FakeFolderWatcherFactory watchers;
+        services.fileOps = &fileOps;
         services.thumbnailer = &thumbnailer;
+        services.revealer = &revealer;
+        services.log = &log;
         services.watcherFactory = watchers.factory();
         services.trayDir = fx.root.filePath("small/FileTray");
+        services.desktopDir = fx.desktop;
         ShelfController shelf(services);
         shelf.start();
         TrayFixture::write(fx.out("big"), QByteArray(1024 * 1024, 'x'));
@@ -336,12 +355,19 @@ private slots:
         QTemporaryDir shm(QStringLiteral("/dev/shm/qh-tray-XXXXXX"));
         if (!shm.isValid() || deviceOf(shm.path()) == deviceOf(fx.tray))
             QSKIP("needs /dev/shm on another file system than the temporary folder");
+        PosixFileOps fileOps;
         FakeThumbnailer thumbnailer;
+        FakeFileRevealer revealer;
+        FakeSystemLog log;
         FakeFolderWatcherFactory watchers;
         ShelfServices services;
+        services.fileOps = &fileOps;
         services.thumbnailer = &thumbnailer;
+        services.revealer = &revealer;
+        services.log = &log;
         services.watcherFactory = watchers.factory();
         services.trayDir = fx.tray;
+        services.desktopDir = fx.desktop;
         ShelfController shelf(services);
         shelf.start();
         TrayFixture::write(shm.filePath("file.txt"), "file");

@@ -8,6 +8,7 @@
 #include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "controllers/NoteController.h"
+#include "controllers/RandomSource.h"
 #include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
@@ -25,13 +26,15 @@
 #include "platform/fake/FakeNotificationCenter.h"
 #include "platform/fake/FakeScriptRunner.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/PosixFileOps.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
 /// One fake for every outside service the island model's controllers are built over, and the
-/// `IslandServices` that points at them. Each feature adds its fake here next to its field.
+/// `IslandServices` that points at them, every field set. The files of the tray and of note
+/// exports are real, in temporary folders.
 struct IslandTestServices {
     FakeScreenLockMonitor screenLock;
     FakeBluetoothConnectWatcher bluetooth;
@@ -44,6 +47,7 @@ struct IslandTestServices {
 
     FakeSystemStats systemStats;
     FakeSmcTransport sensors;
+    StdRandomSource random;
 
     FakePasteboard pasteboard;
     /// Home and Documents of note exports.
@@ -51,9 +55,11 @@ struct IslandTestServices {
 
     /// The file tray's folder and Desktop, with fakes for its watcher, thumbnails and reveal.
     QTemporaryDir trayRoot;
+    PosixFileOps fileOps;
     FakeFolderWatcherFactory trayWatchers;
     FakeThumbnailer thumbnailer;
     FakeFileRevealer revealer;
+    FakeSystemLog trayLog;
 
     /// Now playing: scripts answered by the test, notifications it posts, no launches or downloads.
     FakeScriptRunner playerRunner;
@@ -78,11 +84,14 @@ struct IslandTestServices {
             NoteFolders{noteRoot.path(), noteRoot.filePath(QStringLiteral("Documents"))});
         wired.systemStats = &systemStats;
         wired.sensors = &sensors;
+        wired.random = &random;
         wired.shelf.trayDir = trayRoot.filePath(QStringLiteral("Quillhaven/FileTray"));
         wired.shelf.desktopDir = trayRoot.filePath(QStringLiteral("Desktop"));
+        wired.shelf.fileOps = &fileOps;
         wired.shelf.watcherFactory = trayWatchers.factory();
         wired.shelf.thumbnailer = &thumbnailer;
         wired.shelf.revealer = &revealer;
+        wired.shelf.log = &trayLog;
         wired.scripts = &playerScripts;
         wired.playerNotifications = &playerNotifications;
         wired.workspace = &workspace;

@@ -2,7 +2,10 @@
 
 #include "platform/PanelWindow.h"
 
+#include <QPainterPath>
 #include <QWidget>
+
+#include <functional>
 
 /// The real panel window: a frameless, translucent top-level widget that the window manager keeps
 /// above other windows, on every desktop and out of the taskbar, shown without activation.
@@ -17,7 +20,11 @@
 class NotchPanel final : public QWidget, public PanelWindow {
     Q_OBJECT
 public:
-    explicit NotchPanel(QWidget* parent = nullptr);
+    /// The island's outline for a rectangle and bottom corner radius (see `setIslandOutline`).
+    using OutlineShape = std::function<QPainterPath(const QRectF& rect, double bottomRadius)>;
+
+    /// `outline` draws the island's shape, which the window is cut to without a compositor.
+    explicit NotchPanel(OutlineShape outline, QWidget* parent = nullptr);
     ~NotchPanel() override;
 
     void setContentView(QWidget* view) override;
@@ -44,6 +51,7 @@ private:
     void applyInputRegion();
     void applyOutline();
 
+    OutlineShape m_outline;
     QWidget* m_content = nullptr;
     QRectF m_inputRect;
     QRect m_appliedInput{0, 0, -1, -1};

@@ -1,6 +1,5 @@
-#include "app/NotchPanel.h"
+#include "platform/linux/NotchPanel.h"
 
-#include "app/IslandStandInView.h"
 #include "platform/linux/X11PanelHints.h"
 
 #include <QDateTime>
@@ -12,8 +11,9 @@
 // Off unless asked for with QT_LOGGING_RULES="quillhaven.panel.info=true" (the start-up benchmark does).
 Q_LOGGING_CATEGORY(lcPanel, "quillhaven.panel", QtWarningMsg)
 
-NotchPanel::NotchPanel(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+NotchPanel::NotchPanel(OutlineShape outline, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+      m_outline(std::move(outline))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -135,7 +135,7 @@ void NotchPanel::applyOutline()
             clearMask();
         return;
     }
-    const QPainterPath path = IslandStandInView::islandPath(m_outlineRect, m_outlineRadius);
+    const QPainterPath path = m_outline(m_outlineRect, m_outlineRadius);
     QRegion region(path.toFillPolygon().toPolygon());
     // An empty mask would mean "no mask" to Qt; a zero-sized island keeps one hidden pixel-row.
     if (region.isEmpty())
