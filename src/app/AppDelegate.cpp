@@ -16,6 +16,9 @@
 AppDelegate::AppDelegate(AppEnvironment environment, Factories factories, QObject* parent)
     : QObject(parent), m_environment(std::move(environment)), m_factories(std::move(factories))
 {
+    m_environment.islandServices.screenLock = &m_environment.screenLock;
+    m_environment.islandServices.accessibilityTrust = &m_environment.accessibilityTrust;
+    m_environment.islandServices.requireComplete();
     m_settings = std::make_unique<SettingsModel>(m_environment.defaults, m_environment.loginItems, m_environment.log);
     m_screenObserver = m_factories.screenObserver ? m_factories.screenObserver()
                                                   : std::make_unique<ScreenObserver>(m_environment.screens);
@@ -38,16 +41,9 @@ AppDelegate::~AppDelegate()
 IslandModel& AppDelegate::model()
 {
     if (!m_model) {
-        if (m_factories.model) {
-            m_model = m_factories.model(*m_settings);
-        } else {
-            IslandServices services = m_environment.islandServices;
-            services.screenLock = &m_environment.screenLock;
-            services.accessibilityTrust = &m_environment.accessibilityTrust;
-            if (!services.shelf.log)
-                services.shelf.log = &m_environment.log;
-            m_model = std::make_unique<IslandModel>(*m_settings, m_environment.scheduler, services);
-        }
+        m_model = m_factories.model ? m_factories.model(*m_settings)
+                                    : std::make_unique<IslandModel>(*m_settings, m_environment.scheduler,
+                                                                    m_environment.islandServices);
     }
     return *m_model;
 }
@@ -56,9 +52,8 @@ PanelController& AppDelegate::panelController()
 {
     if (!m_panelController) {
         m_panelController = m_factories.panelController
-                                ? m_factories.panelController(model())
-                                : std::make_unique<PanelController>(model(), m_environment.screens,
-                                                                    m_environment.screenLock, m_environment.scheduler,
+                                ? m_factories.panelController(viewEnvironment())
+                                : std::make_unique<PanelController>(viewEnvironment(), m_environment.screenLock,
                                                                     m_environment.makePanel);
     }
     return *m_panelController;
@@ -79,11 +74,27 @@ SettingsWindowController& AppDelegate::settingsWindowController()
 {
     if (!m_settingsWindowController) {
         m_settingsWindowController = m_factories.settingsWindowController
-                                         ? m_factories.settingsWindowController(*m_settings, model())
-                                         : std::make_unique<SettingsWindowController>(
-                                               *m_settings, &model().shelf(), &model().clipboard());
+                                         ? m_factories.settingsWindowController(viewEnvironment())
+                                         : std::make_unique<SettingsWindowController>(viewEnvironment());
     }
     return *m_settingsWindowController;
+}
+
+ViewEnvironment AppDelegate::viewEnvironment()
+{
+    const IslandServices& services = m_environment.islandServices;
+    return ViewEnvironment{
+        model(),
+        *m_settings,
+        m_environment.scheduler,
+        *services.pasteboard,
+        *services.workspace,
+        *services.shelf.revealer,
+        m_environment.screens,
+        m_environment.accessibilityTrust,
+        m_environment.automation,
+        m_environment.requestQuit,
+    };
 }
 
 std::function<void()> AppDelegate::openSettingsAction()

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/IslandModel.h"
+#include "app/IslandServices.h"
 #include "app/PanelController.h"
+#include "app/ViewEnvironment.h"
 #include "core/Subscription.h"
 
 #include <QObject>
@@ -23,8 +25,8 @@ class StatusItemHost;
 class SystemLog;
 class UserDefaults;
 
-/// The outside services the application runs on: the real ones in the program, fakes in tests.
-/// None is owned.
+/// The outside services the application runs on: the real ones in the program (`LinuxServices`),
+/// fakes in tests. None is owned.
 struct AppEnvironment {
     UserDefaults& defaults;
     LoginItemService& loginItems;
@@ -39,9 +41,9 @@ struct AppEnvironment {
     PanelController::PanelFactory makePanel;
     /// Quits through the event loop, so the termination steps run.
     std::function<void()> requestQuit;
-    /// The island's further services; its `screenLock` and `accessibilityTrust` are set from above,
-    /// and the file tray logs to `log` unless it is given another.
-    IslandServices islandServices = {};
+    /// The island's further services, every one set; its `screenLock` and `accessibilityTrust` are
+    /// set from above, so the panel and the island share them.
+    IslandServices islandServices;
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen
@@ -55,12 +57,13 @@ public:
     /// real member over the environment.
     struct Factories {
         std::function<std::unique_ptr<IslandModel>(SettingsModel&)> model;
-        std::function<std::unique_ptr<PanelController>(IslandModel&)> panelController;
+        std::function<std::unique_ptr<PanelController>(const ViewEnvironment&)> panelController;
         std::function<std::unique_ptr<MenuBarController>()> menuBarController;
-        std::function<std::unique_ptr<SettingsWindowController>(SettingsModel&, IslandModel&)> settingsWindowController;
+        std::function<std::unique_ptr<SettingsWindowController>(const ViewEnvironment&)> settingsWindowController;
         std::function<std::unique_ptr<ScreenObserver>()> screenObserver;
     };
 
+    /// Stops the program, naming the field, when a service of the island is missing.
     explicit AppDelegate(AppEnvironment environment, Factories factories = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -75,6 +78,8 @@ public:
     MenuBarController& menuBarController();
     SettingsWindowController& settingsWindowController();
     ScreenObserver& screenObserver() const { return *m_screenObserver; }
+    /// What the island's and the settings window's views are built over (makes the model).
+    ViewEnvironment viewEnvironment();
 
     /// Opens the settings window; does nothing once the delegate is gone.
     std::function<void()> openSettingsAction();

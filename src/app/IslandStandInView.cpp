@@ -1,16 +1,18 @@
 #include "app/IslandStandInView.h"
 
 #include "app/IslandModel.h"
+#include "app/ViewEnvironment.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
-IslandStandInView::IslandStandInView(IslandModel& model, QWidget* parent) : QWidget(parent), m_model(&model)
+IslandStandInView::IslandStandInView(const ViewEnvironment& views, QWidget* parent)
+    : QWidget(parent), m_model(&views.model)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&model, &ObservableObject::changed, this, qOverload<>(&QWidget::update));
+    connect(&views.model, &ObservableObject::changed, this, qOverload<>(&QWidget::update));
 }
 
 QPainterPath IslandStandInView::islandPath(const QRectF& rect, double bottomRadius)

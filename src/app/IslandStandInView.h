@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class IslandModel;
+struct ViewEnvironment;
 
 /// The island drawn plainly, until its full views take over: a black shape of the model's current
 /// size, its bottom corners rounded by the current corner radius, at the top centre. Hovering it
@@ -12,7 +13,7 @@ class IslandModel;
 class IslandStandInView : public QWidget {
     Q_OBJECT
 public:
-    explicit IslandStandInView(IslandModel& model, QWidget* parent = nullptr);
+    explicit IslandStandInView(const ViewEnvironment& views, QWidget* parent = nullptr);
 
     /// The island's outline: `rect` with its bottom corners rounded by `bottomRadius`.
     static QPainterPath islandPath(const QRectF& rect, double bottomRadius);

@@ -17,16 +17,15 @@ constexpr double fallbackNotchWidth = 200;
 constexpr double unlockShowDelay = 0.7;
 } // namespace
 
-PanelController::PanelController(IslandModel& model, ScreenProvider& screens, ScreenLockMonitor& screenLock,
-                                 Scheduler& scheduler, PanelFactory makePanel, QObject* parent)
+PanelController::PanelController(ViewEnvironment views, ScreenLockMonitor& screenLock, PanelFactory makePanel,
+                                 QObject* parent)
     : QObject(parent),
-      m_model(&model),
-      m_screens(screens),
+      m_views(std::move(views)),
+      m_model(&m_views.model),
       m_screenLock(screenLock),
-      m_scheduler(scheduler),
       m_makePanel(std::move(makePanel))
 {
-    makeRootView = [](IslandModel& island) -> QWidget* { return new IslandStandInView(island); };
+    makeRootView = [](const ViewEnvironment& environment) -> QWidget* { return new IslandStandInView(environment); };
 }
 
 PanelController::~PanelController()
@@ -92,7 +91,7 @@ std::optional<ScreenInfo> PanelController::targetScreen() const
 {
     if (!m_model)
         return std::nullopt;
-    return chooseScreen(m_model->settings().displayTarget(), m_screens.screens(), m_screens.mainScreen());
+    return chooseScreen(m_model->settings().displayTarget(), m_views.screens.screens(), m_views.screens.mainScreen());
 }
 
 QRectF PanelController::currentIslandRect() const
@@ -120,7 +119,7 @@ void PanelController::createPanel(const ScreenInfo& screen)
     const QRect frame = panelRect(screen);
     std::unique_ptr<PanelWindow> panel = m_makePanel();
 
-    QWidget* root = makeRootView(*m_model);
+    QWidget* root = makeRootView(m_views);
     root->setFixedSize(panelSize.toSize());
     auto* hosting = new PassthroughHostingView(root);
     hosting->islandRectProvider = [this] { return currentIslandRect(); };
@@ -203,7 +202,7 @@ void PanelController::onLocked()
 void PanelController::onUnlocked()
 {
     m_unlockShowTask.cancel();
-    m_unlockShowTask = m_scheduler.after(unlockShowDelay, [this] {
+    m_unlockShowTask = m_views.scheduler.after(unlockShowDelay, [this] {
         if (m_panel)
             m_panel->orderFront();
     }, this);

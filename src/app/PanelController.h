@@ -2,6 +2,7 @@
 
 #include "app/IslandMetrics.h"
 #include "app/PassthroughHostingView.h"
+#include "app/ViewEnvironment.h"
 #include "core/Scheduler.h"
 #include "core/Subscription.h"
 #include "platform/ScreenProvider.h"
@@ -27,13 +28,14 @@ class PanelController : public QObject {
 public:
     using PanelFactory = std::function<std::unique_ptr<PanelWindow>()>;
     /// Builds the island's widget tree for the panel.
-    using RootViewFactory = std::function<QWidget*(IslandModel&)>;
+    using RootViewFactory = std::function<QWidget*(const ViewEnvironment&)>;
 
-    PanelController(IslandModel& model, ScreenProvider& screens, ScreenLockMonitor& screenLock, Scheduler& scheduler,
-                    PanelFactory makePanel, QObject* parent = nullptr);
+    /// Places the island of `views.model` on `views.screens`.
+    PanelController(ViewEnvironment views, ScreenLockMonitor& screenLock, PanelFactory makePanel,
+                    QObject* parent = nullptr);
     ~PanelController() override;
 
-    /// Builds the island's views; the stand-in island until set otherwise.
+    /// Builds the island's views over the environment; the stand-in island until set otherwise.
     RootViewFactory makeRootView;
 
     /// Creates and shows the panel on the target display and starts following the lock state.
@@ -71,10 +73,10 @@ private:
     void onLocked();
     void onUnlocked();
 
+    ViewEnvironment m_views;
+    /// The environment's model, watched: the panel may outlive it.
     QPointer<IslandModel> m_model;
-    ScreenProvider& m_screens;
     ScreenLockMonitor& m_screenLock;
-    Scheduler& m_scheduler;
     PanelFactory m_makePanel;
 
     std::unique_ptr<PanelWindow> m_panel;

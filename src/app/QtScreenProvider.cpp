@@ -37,6 +37,8 @@ ScreenInfo QtScreenProvider::describe(const QScreen* screen)
 {
     ScreenInfo info;
     info.id = displayUUID(screen).value_or(QString());
+    const QString model = screen->model().trimmed();
+    info.name = model.isEmpty() ? screen->name() : model;
     info.frame = QRectF(screen->geometry());
     return info;
 }

@@ -1,8 +1,5 @@
 #include "app/SettingsWindowController.h"
 
-#include "controllers/ClipboardController.h"
-#include "controllers/ShelfController.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -11,12 +8,11 @@ namespace {
 const QSize contentSize{760, 620};
 } // namespace
 
-SettingsWindowController::SettingsWindowController(SettingsModel& settings, ShelfController* shelf,
-                                                   ClipboardController* clipboard, QObject* parent)
-    : QObject(parent), m_settings(settings), m_shelf(shelf), m_clipboard(clipboard)
+SettingsWindowController::SettingsWindowController(ViewEnvironment views, QObject* parent)
+    : QObject(parent), m_views(std::move(views))
 {
     // The settings pages are built elsewhere; until they are handed in, the window stays empty.
-    makeSettingsView = [](SettingsModel&, ShelfController*, ClipboardController*) { return new QWidget; };
+    makeSettingsView = [](const ViewEnvironment&) { return new QWidget; };
 }
 
 SettingsWindowController::~SettingsWindowController()
@@ -47,7 +43,7 @@ void SettingsWindowController::buildWindow()
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(makeSettingsView(m_settings, m_shelf, m_clipboard));
+    layout->addWidget(makeSettingsView(m_views));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), contentSize);

@@ -1,27 +1,24 @@
 #pragma once
 
+#include "app/ViewEnvironment.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
-class ClipboardController;
-class SettingsModel;
-class ShelfController;
-
 /// Owns the settings window: built on the first `show`, kept when closed, brought forward on
 /// every `show`. Main thread only.
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
-    /// The tray and the clipboard history may be absent while the island model does not own them.
-    SettingsWindowController(SettingsModel& settings, ShelfController* shelf, ClipboardController* clipboard,
-                             QObject* parent = nullptr);
+    explicit SettingsWindowController(ViewEnvironment views, QObject* parent = nullptr);
     ~SettingsWindowController() override;
 
-    /// Builds the settings pages for the window.
-    using ViewFactory = std::function<QWidget*(SettingsModel&, ShelfController*, ClipboardController*)>;
+    /// Builds the settings pages for the window over the environment; an empty page until set
+    /// otherwise.
+    using ViewFactory = std::function<QWidget*(const ViewEnvironment&)>;
     ViewFactory makeSettingsView;
 
     virtual void show();
@@ -31,8 +28,6 @@ public:
 private:
     void buildWindow();
 
-    SettingsModel& m_settings;
-    QPointer<ShelfController> m_shelf;
-    QPointer<ClipboardController> m_clipboard;
+    ViewEnvironment m_views;
     QPointer<QWidget> m_window;
 };

@@ -12,6 +12,8 @@
 struct ScreenInfo {
     /// The display's stable identifier; empty when nothing identifies it.
     QString id;
+    /// What the user knows the display by: its model, else its connector ("HDMI-1").
+    QString name;
     QRectF frame;
     /// Height of the area hidden by a camera housing at the top; 0 on displays without one.
     double safeTop = 0;

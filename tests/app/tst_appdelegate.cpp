@@ -61,7 +61,7 @@ struct LoggingScreenObserver : ScreenObserver {
 };
 
 struct LoggingSettingsWindow : SettingsWindowController {
-    LoggingSettingsWindow(SettingsModel& settings, Log& calls) : SettingsWindowController(settings, nullptr, nullptr), log(calls) {}
+    LoggingSettingsWindow(const ViewEnvironment& views, Log& calls) : SettingsWindowController(views), log(calls) {}
     void show() override
     {
         log << "settingsWindow.show";
@@ -105,7 +105,7 @@ struct DelegateFixture {
     {
         AppEnvironment environment{defaults, loginItems, systemLog, scheduler, screens, screenLock, trust, automation,
                                    statusItems, [this] { return std::make_unique<FakePanelWindow>(); },
-                                   [this] { ++quitRequests; }};
+                                   [this] { ++quitRequests; }, fakes.services()};
         AppDelegate::Factories factories;
         factories.model = [this](SettingsModel& settings) {
             log << "model.init";
@@ -118,20 +118,19 @@ struct DelegateFixture {
             });
             return model;
         };
-        factories.panelController = [this](IslandModel& model) {
-            auto controller = std::make_unique<LoggingPanelController>(
-                model, screens, screenLock, scheduler, [this] {
-                    return std::make_unique<FakePanelWindow>([this](const QString& line) {
-                        if (line == "panel.orderFront")
-                            log << line;
-                    });
+        factories.panelController = [this](const ViewEnvironment& views) {
+            auto controller = std::make_unique<LoggingPanelController>(views, screenLock, [this] {
+                return std::make_unique<FakePanelWindow>([this](const QString& line) {
+                    if (line == "panel.orderFront")
+                        log << line;
                 });
+            });
             controller->log = &log;
             return controller;
         };
         factories.menuBarController = [this] { return std::make_unique<LoggingMenuBar>(statusItems, log); };
-        factories.settingsWindowController = [this](SettingsModel& settings, IslandModel&) {
-            return std::make_unique<LoggingSettingsWindow>(settings, log);
+        factories.settingsWindowController = [this](const ViewEnvironment& views) {
+            return std::make_unique<LoggingSettingsWindow>(views, log);
         };
         factories.screenObserver = [this] { return std::make_unique<LoggingScreenObserver>(screens, log); };
         delegate = std::make_unique<AppDelegate>(environment, factories);
@@ -336,6 +335,39 @@ private slots:
         QVERIFY(f.screenLock.observerCount() >= 1);
         delegate.willTerminate();
     }
+
+    void theViewsAreBuiltOverTheApplicationsServices()
+    {
+        DelegateFixture f;
+        AppDelegate& delegate = f.make();
+        int built = 0;
+        auto check = [&](const ViewEnvironment& views) {
+            QCOMPARE(&views.model, &delegate.model());
+            QCOMPARE(&views.settings, &delegate.settings());
+            QCOMPARE(&views.scheduler, static_cast<Scheduler*>(&f.scheduler));
+            QCOMPARE(&views.pasteboard, static_cast<Pasteboard*>(&f.fakes.pasteboard));
+            QCOMPARE(&views.workspace, static_cast<Workspace*>(&f.fakes.workspace));
+            QCOMPARE(&views.revealer, static_cast<FileRevealer*>(&f.fakes.revealer));
+            QCOMPARE(&views.screens, static_cast<ScreenProvider*>(&f.screens));
+            QCOMPARE(&views.accessibilityTrust, static_cast<AccessibilityTrust*>(&f.trust));
+            QCOMPARE(&views.automation, static_cast<AutomationBackend*>(&f.automation));
+            // A quit asked for by a view goes through the application's orderly termination.
+            const int quits = f.quitRequests;
+            views.requestQuit();
+            QCOMPARE(f.quitRequests, quits + 1);
+            ++built;
+        };
+        delegate.panelController().makeRootView = [&](const ViewEnvironment& views) {
+            check(views);
+            return new QWidget;
+        };
+        delegate.settingsWindowController().makeSettingsView = [&](const ViewEnvironment& views) {
+            check(views);
+            return new QWidget;
+        };
+        delegate.didFinishLaunching(); // a first launch: the panel and the settings window
+        QCOMPARE(built, 2);
+    }
 };
 
 class TestSettingsWindow : public QObject {
@@ -344,11 +376,8 @@ class TestSettingsWindow : public QObject {
 private slots:
     void windowIsBuiltOnceAndKeptWhenClosed()
     {
-        MemoryUserDefaults defaults;
-        FakeLoginItemService loginItems;
-        FakeSystemLog log;
-        SettingsModel settings(defaults, loginItems, log);
-        SettingsWindowController controller(settings, nullptr, nullptr);
+        IslandModelFixture island;
+        SettingsWindowController controller(island.views());
         QVERIFY(!controller.window());
 
         controller.show();

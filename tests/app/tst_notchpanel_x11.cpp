@@ -99,16 +99,16 @@ struct PressCounter : QObject {
 
 /// The real panel on the private X server, placed by the controller on Qt's screen.
 struct RealPanelFixture : IslandModelFixture {
-    QtScreenProvider screens{scheduler};
+    QtScreenProvider qtScreens{scheduler};
     FakeScreenLockMonitor screenLock;
-    PanelController controller{model, screens, screenLock, scheduler,
+    PanelController controller{views(qtScreens), screenLock,
                                [] { return std::make_unique<NotchPanel>(&IslandStandInView::islandPath); }};
     QLineEdit* editor = nullptr;
 
     RealPanelFixture()
     {
         // An island with a text field in it, standing in for the note editor.
-        controller.makeRootView = [this](IslandModel&) {
+        controller.makeRootView = [this](const ViewEnvironment&) {
             auto* root = new QWidget;
             editor = new QLineEdit(root);
             editor->setGeometry(400, 2, 80, 26);
@@ -137,6 +137,17 @@ class TestNotchPanelX11 : public QObject {
     Q_OBJECT
 
 private slots:
+    void everyDisplayHasAName()
+    {
+        VirtualScheduler scheduler;
+        QtScreenProvider screens(scheduler);
+        const QList<ScreenInfo> all = screens.screens();
+        QVERIFY(!all.isEmpty());
+        for (const ScreenInfo& screen : all)
+            QVERIFY2(!screen.name.trimmed().isEmpty(), qPrintable(screen.id));
+        QCOMPARE(screens.mainScreen()->name, QtScreenProvider::describe(QGuiApplication::primaryScreen()).name);
+    }
+
     void panelIsADockAboveEverythingOnEveryDesktop()
     {
         RealPanelFixture f;

@@ -33,10 +33,9 @@ const ScreenInfo notched = notchScreen("CCCC", QRectF(-1512, 0, 1512, 982), 32);
 
 /// A panel controller over fakes, with the panels it made.
 struct PanelFixture : IslandModelFixture {
-    FakeScreenProvider screens;
     FakeScreenLockMonitor screenLock;
     QList<FakePanelWindow*> panels;
-    PanelController controller{model, screens, screenLock, scheduler, [this] {
+    PanelController controller{views(), screenLock, [this] {
                                    auto panel = std::make_unique<FakePanelWindow>();
                                    panels << panel.get();
                                    return panel;
@@ -226,8 +225,7 @@ private slots:
         FakeScreenProvider screens;
         screens.setScreens({left});
         FakeScreenLockMonitor screenLock;
-        VirtualScheduler scheduler;
-        PanelController controller(fixture->model, screens, screenLock, scheduler,
+        PanelController controller(fixture->views(screens), screenLock,
                                    [] { return std::make_unique<FakePanelWindow>(); });
         controller.showPanel();
         QCOMPARE(controller.currentIslandRect(), QRectF(342, 0, 196, 32));

@@ -36,7 +36,7 @@ private slots:
         screen.frame = QRectF(0, 0, 1920, 1080);
         screens.setScreens({screen});
         FakePanelWindow* panel = nullptr;
-        PanelController controller(f.model, screens, monitor, f.scheduler, [&] {
+        PanelController controller(f.views(screens), monitor, [&] {
             auto made = std::make_unique<FakePanelWindow>();
             panel = made.get();
             return made;

@@ -2,17 +2,20 @@
 
 #include "app/IslandModel.h"
 #include "app/SettingsModel.h"
+#include "app/ViewEnvironment.h"
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeBluetoothConnectWatcher.h"
 #include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScreenLockMonitor.h"
+#include "platform/fake/FakeScreenProvider.h"
 #include "controllers/NoteController.h"
 #include "controllers/RandomSource.h"
 #include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeAccessibilityTrust.h"
 #include "platform/fake/FakeAudioOutput.h"
+#include "platform/fake/FakeAutomationBackend.h"
 #include "platform/fake/FakeBrightness.h"
 #include "platform/fake/FakeKeyGrabber.h"
 #include "platform/fake/FakeLoginItemService.h"
@@ -109,9 +112,31 @@ struct TestSettings {
     SettingsModel settings{defaults, loginItems, log};
 };
 
-/// An island model over in-memory settings, virtual time and fake services.
+/// An island model over in-memory settings, virtual time and fake services, with what its views
+/// would be built over.
 struct IslandModelFixture : TestSettings {
     VirtualScheduler scheduler;
     IslandTestServices fakes;
     IslandModel model{settings, scheduler, fakes.services()};
+    FakeScreenProvider screens;
+    FakeAutomationBackend automation;
+    int quitRequests = 0;
+
+    /// The views' environment over these fakes; `displays` stands in for the fake screens.
+    ViewEnvironment views() { return views(screens); }
+    ViewEnvironment views(ScreenProvider& displays)
+    {
+        return ViewEnvironment{
+            model,
+            settings,
+            scheduler,
+            fakes.pasteboard,
+            fakes.workspace,
+            fakes.revealer,
+            displays,
+            fakes.accessibilityTrust,
+            automation,
+            [this] { ++quitRequests; },
+        };
+    }
 };
