@@ -122,8 +122,7 @@ void IslandModel::installCallbacks()
         // The banner draws a 0 to 100 gauge; the reading itself is not clamped.
         model.showActivity(LiveActivity::charging(std::clamp(model.m_battery->snapshot->percent, 0, 100)));
     });
-    m_mediaKeys->onKey =
-        weakly(*this, [](IslandModel& model, MediaKey key) { model.m_volumeBrightness->handle(key); });
+    m_mediaKeys->onKey = weakly(*this, [](IslandModel& model, MediaKey key) { model.m_volumeBrightness->handle(key); });
     m_volumeBrightness->onIndicator =
         weakly(*this, [](IslandModel& model, const HUDState& shown) { model.showHUD(shown.kind, shown.level); });
     m_hotkey->onTrigger = weakly(*this, [](IslandModel& model) { model.quickNoteHotkeyFired(); });

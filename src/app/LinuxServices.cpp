@@ -46,7 +46,8 @@ LinuxServices::LinuxServices()
       m_loginItems(std::make_unique<XdgAutostartLoginItemService>(QCoreApplication::applicationFilePath())),
       m_log(std::make_unique<StandardErrorSystemLog>()),
       m_screens(std::make_unique<QtScreenProvider>(*m_scheduler)),
-      m_screenLock(std::make_unique<DBusScreenLockMonitor>(QDBusConnection::systemBus(), QDBusConnection::sessionBus())),
+      m_screenLock(
+          std::make_unique<DBusScreenLockMonitor>(QDBusConnection::systemBus(), QDBusConnection::sessionBus())),
       m_accessibilityTrust(std::make_unique<X11AccessibilityTrust>()),
       m_automation(std::make_unique<SessionBusAutomationBackend>()),
       m_statusItems(std::make_unique<QtStatusItemHost>()),

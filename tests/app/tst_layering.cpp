@@ -117,6 +117,7 @@ private slots:
         QTest::addColumn<QString>("included");
         QTest::addColumn<bool>("caught");
 
+        // clang-format off
         QTest::newRow("core includes a platform interface") << "core/A.h" << "platform/Pasteboard.h" << true;
         QTest::newRow("core includes a controller") << "core/A.cpp" << "controllers/NoteSettings.h" << true;
         QTest::newRow("core includes the application") << "core/A.h" << "app/SettingsModel.h" << true;
@@ -130,16 +131,14 @@ private slots:
         QTest::newRow("a back-end includes a back-end") << "platform/linux/A.cpp" << "platform/linux/SysRoot.h" << false;
         QTest::newRow("a controller includes the application") << "controllers/A.cpp" << "app/SettingsModel.h" << true;
         QTest::newRow("a controller includes a view") << "controllers/A.h" << "facets/ClipCard.h" << true;
-        QTest::newRow("a controller includes a back-end") << "controllers/A.cpp" << "platform/linux/PosixFileOps.h"
-                                                         << true;
+        QTest::newRow("a controller includes a back-end") << "controllers/A.cpp" << "platform/linux/PosixFileOps.h" << true;
         QTest::newRow("a controller includes an interface") << "controllers/A.h" << "platform/FileOps.h" << false;
-        QTest::newRow("the model includes a back-end") << "app/IslandModel.cpp" << "platform/linux/X11KeyGrabber.h"
-                                                      << true;
+        QTest::newRow("the model includes a back-end") << "app/IslandModel.cpp" << "platform/linux/X11KeyGrabber.h" << true;
         QTest::newRow("the application includes a controller") << "app/A.cpp" << "controllers/ClipItem.h" << false;
         QTest::newRow("a view includes a back-end") << "island/A.cpp" << "platform/linux/X11PanelHints.h" << true;
-        QTest::newRow("the composition root includes a back-end") << "app/LinuxServices.cpp"
-                                                                 << "platform/linux/X11KeyGrabber.h" << false;
+        QTest::newRow("the composition root includes a back-end") << "app/LinuxServices.cpp" << "platform/linux/X11KeyGrabber.h" << false;
         QTest::newRow("a back-end included from beside it") << "core/A.h" << "../platform/linux/SysRoot.h" << true;
+        // clang-format on
     }
     void aPlantedIncludeIsCaught()
     {

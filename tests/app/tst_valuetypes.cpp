@@ -1,8 +1,8 @@
 #include "app/AuraReaction.h"
-#include "controllers/HUDState.h"
 #include "app/IslandFacet.h"
 #include "app/IslandMetrics.h"
 #include "app/IslandState.h"
+#include "controllers/HUDState.h"
 #include "controllers/LiveActivity.h"
 #include "controllers/MediaKey.h"
 
