@@ -1,27 +1,25 @@
 #include "app/IslandServices.h"
 
-#include "core/RequiredService.h"
+#include "core/RequiredServices.h"
 
 void IslandServices::requireComplete() const
 {
-    const auto require = [](const void* service, const char* field) {
-        requireService(service, "IslandServices", field);
-    };
-    require(screenLock, "screenLock");
-    require(bluetooth, "bluetooth");
-    require(powerSource, "powerSource");
-    require(keyGrabber, "keyGrabber");
-    require(accessibilityTrust, "accessibilityTrust");
-    require(audioOutput, "audioOutput");
-    require(brightness, "brightness");
-    require(systemStats, "systemStats");
-    require(sensors, "sensors");
-    require(random, "random");
-    require(pasteboard, "pasteboard");
-    require(noteFolders.get(), "noteFolders");
-    require(scripts, "scripts");
-    require(playerNotifications, "playerNotifications");
-    require(workspace, "workspace");
-    require(http, "http");
+    const RequiredServices services("IslandServices");
+    services.require(screenLock, "screenLock");
+    services.require(bluetooth, "bluetooth");
+    services.require(powerSource, "powerSource");
+    services.require(keyGrabber, "keyGrabber");
+    services.require(accessibilityTrust, "accessibilityTrust");
+    services.require(audioOutput, "audioOutput");
+    services.require(brightness, "brightness");
+    services.require(systemStats, "systemStats");
+    services.require(sensors, "sensors");
+    services.require(random, "random");
+    services.require(pasteboard, "pasteboard");
+    services.require(noteFolders.get(), "noteFolders");
+    services.require(scripts, "scripts");
+    services.require(playerNotifications, "playerNotifications");
+    services.require(workspace, "workspace");
+    services.require(http, "http");
     shelf.requireComplete();
 }

@@ -1,16 +1,14 @@
 #include "controllers/ShelfServices.h"
 
-#include "core/RequiredService.h"
+#include "core/RequiredServices.h"
 
 void ShelfServices::requireComplete() const
 {
-    const auto require = [](const void* service, const char* field) {
-        requireService(service, "ShelfServices", field);
-    };
-    require(fileOps, "fileOps");
-    require(thumbnailer, "thumbnailer");
-    require(revealer, "revealer");
-    require(log, "log");
-    require(watcherFactory ? &watcherFactory : nullptr, "watcherFactory");
-    require(trayDir.isEmpty() ? nullptr : &trayDir, "trayDir");
+    const RequiredServices services("ShelfServices");
+    services.require(fileOps, "fileOps");
+    services.require(thumbnailer, "thumbnailer");
+    services.require(revealer, "revealer");
+    services.require(log, "log");
+    services.require(watcherFactory ? &watcherFactory : nullptr, "watcherFactory");
+    services.require(trayDir.isEmpty() ? nullptr : &trayDir, "trayDir");
 }

@@ -2,14 +2,10 @@
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/VirtualScheduler.h"
-#include "platform/fake/FakeFileRevealer.h"
-#include "platform/fake/FakeFolderWatcher.h"
-#include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakePasteboard.h"
-#include "platform/fake/FakeThumbnailer.h"
-#include "support/FaultyFileOps.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
+#include "support/TrayServices.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -180,20 +176,8 @@ private slots:
     void dragOutWithRemoveAfterDropTakesTheFileToTheTrash()
     {
         TrayFixture tray;
-        FaultyFileOps ops;
-        FakeThumbnailer thumbnailer;
-        FakeFolderWatcherFactory watchers;
-        FakeFileRevealer revealer;
-        FakeSystemLog log;
-        ShelfServices services;
-        services.fileOps = &ops;
-        services.thumbnailer = &thumbnailer;
-        services.revealer = &revealer;
-        services.log = &log;
-        services.watcherFactory = watchers.factory();
-        services.trayDir = tray.tray;
-        services.desktopDir = tray.desktop;
-        ShelfController shelf(services);
+        TrayServices fakes;
+        ShelfController shelf(fakes.over(tray.tray, tray.desktop));
         int changes = 0;
         shelf.onChange = [&] { ++changes; };
         TrayFixture::write(tray.in("a.txt"), "a");
@@ -209,7 +193,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
             fx.dragBy(40);
         }
-        QCOMPARE(ops.trashed, QStringList{tray.in("a.txt")});
+        QCOMPARE(fakes.ops.trashed, QStringList{tray.in("a.txt")});
         QCOMPARE(TrayFixture::read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/a.txt"), QByteArray("a"));
         QVERIFY(shelf.items->isEmpty());
         QCOMPARE(changes, 1); // the copy found the same count; the removal one change

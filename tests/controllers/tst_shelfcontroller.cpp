@@ -1,12 +1,8 @@
 #include "controllers/ShelfController.h"
-#include "platform/fake/FakeFileRevealer.h"
-#include "platform/fake/FakeFolderWatcher.h"
-#include "platform/fake/FakeSystemLog.h"
-#include "platform/fake/FakeThumbnailer.h"
-#include "support/FaultyFileOps.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
+#include "support/TrayServices.h"
 
 #include <QtTest>
 
@@ -18,26 +14,16 @@ using Result = FileOps::Result;
 namespace {
 
 /// A tray over real temporary folders with recording fakes for what lies outside the files.
-struct Tray {
+struct Tray : TrayServices {
     TrayFixture fx;
-    FaultyFileOps ops;
-    FakeThumbnailer thumbnailer;
-    FakeFileRevealer revealer;
-    FakeFolderWatcherFactory watchers;
-    FakeSystemLog log;
     std::unique_ptr<ShelfController> shelf;
     int changes = 0;
 
     explicit Tray(bool realWatcher = false)
     {
-        ShelfServices services;
-        services.fileOps = &ops;
-        services.thumbnailer = &thumbnailer;
-        services.revealer = &revealer;
-        services.log = &log;
-        services.trayDir = fx.tray;
-        services.desktopDir = fx.desktop;
-        services.watcherFactory = realWatcher ? FolderWatcherFactory(&InotifyFolderWatcher::open) : watchers.factory();
+        ShelfServices services = over(fx.tray, fx.desktop);
+        if (realWatcher)
+            services.watcherFactory = &InotifyFolderWatcher::open;
         shelf = std::make_unique<ShelfController>(services);
         shelf->onChange = [this] { ++changes; };
     }
@@ -83,19 +69,8 @@ private slots:
         const QString expected = qEnvironmentVariable("XDG_DATA_HOME") + "/Quillhaven/FileTray";
         QCOMPARE(ShelfController::trayDirectory(), expected);
         QDir(expected).removeRecursively();
-        PosixFileOps fileOps;
-        FakeThumbnailer thumbnailer;
-        FakeFileRevealer revealer;
-        FakeSystemLog log;
-        FakeFolderWatcherFactory watchers;
-        ShelfServices services;
-        services.fileOps = &fileOps;
-        services.thumbnailer = &thumbnailer;
-        services.revealer = &revealer;
-        services.log = &log;
-        services.watcherFactory = watchers.factory();
-        services.trayDir = ShelfController::trayDirectory();
-        ShelfController shelf(services);
+        TrayServices fakes;
+        ShelfController shelf(fakes.over(ShelfController::trayDirectory(), QString()));
         QCOMPARE(shelf.trayPath(), expected);
         QCOMPARE(shelf.trayDir(), QUrl::fromLocalFile(expected));
         struct stat st {};
@@ -323,20 +298,8 @@ private slots:
         SmallTmpfs small(fx.root.filePath("small"));
         if (!small.isMounted())
             QSKIP("mounting a small tmpfs needs root");
-        ShelfServices services;
-        PosixFileOps fileOps;
-        FakeThumbnailer thumbnailer;
-        FakeFileRevealer revealer;
-        FakeSystemLog log;
-        FakeFolderWatcherFactory watchers;
-        services.fileOps = &fileOps;
-        services.thumbnailer = &thumbnailer;
-        services.revealer = &revealer;
-        services.log = &log;
-        services.watcherFactory = watchers.factory();
-        services.trayDir = fx.root.filePath("small/FileTray");
-        services.desktopDir = fx.desktop;
-        ShelfController shelf(services);
+        TrayServices fakes;
+        ShelfController shelf(fakes.over(fx.root.filePath("small/FileTray"), fx.desktop));
         shelf.start();
         TrayFixture::write(fx.out("big"), QByteArray(1024 * 1024, 'x'));
         TrayFixture::write(fx.out("bigdir/a"), QByteArray(200 * 1024, 'a'));
@@ -355,20 +318,8 @@ private slots:
         QTemporaryDir shm(QStringLiteral("/dev/shm/qh-tray-XXXXXX"));
         if (!shm.isValid() || deviceOf(shm.path()) == deviceOf(fx.tray))
             QSKIP("needs /dev/shm on another file system than the temporary folder");
-        PosixFileOps fileOps;
-        FakeThumbnailer thumbnailer;
-        FakeFileRevealer revealer;
-        FakeSystemLog log;
-        FakeFolderWatcherFactory watchers;
-        ShelfServices services;
-        services.fileOps = &fileOps;
-        services.thumbnailer = &thumbnailer;
-        services.revealer = &revealer;
-        services.log = &log;
-        services.watcherFactory = watchers.factory();
-        services.trayDir = fx.tray;
-        services.desktopDir = fx.desktop;
-        ShelfController shelf(services);
+        TrayServices fakes;
+        ShelfController shelf(fakes.over(fx.tray, fx.desktop));
         shelf.start();
         TrayFixture::write(shm.filePath("file.txt"), "file");
         TrayFixture::write(shm.filePath("folder/sub/x"), "x");
