@@ -47,11 +47,11 @@ class LinuxServices {
 public:
     LinuxServices();
     ~LinuxServices();
-
-    /// The guard that keeps the program to one running copy, made and claimed before anything else.
-    static std::unique_ptr<InstanceGuard> makeInstanceGuard();
     LinuxServices(const LinuxServices&) = delete;
     LinuxServices& operator=(const LinuxServices&) = delete;
+
+    /// The guard that keeps the program to one running copy; made and claimed before the services.
+    static std::unique_ptr<InstanceGuard> makeInstanceGuard();
 
     /// Calls `quit` on the main loop when SIGTERM, SIGINT or SIGHUP arrives.
     void onTerminationSignal(std::function<void()> quit);
