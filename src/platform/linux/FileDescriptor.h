@@ -1,7 +1,10 @@
 #pragma once
 
-#include <unistd.h>
+#include <cerrno>
+#include <cstddef>
 #include <utility>
+
+#include <unistd.h>
 
 /// Owns one open file descriptor and closes it when it goes.
 class FileDescriptor {
@@ -16,6 +19,20 @@ public:
     }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    /// Writes every byte, going on after interruptions and short writes; false on any failure.
+    bool writeAll(const char* data, size_t size) const
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            size -= static_cast<size_t>(written);
+        }
+        return true;
+    }
     /// Closes now and reports whether the close succeeded (it can report a failed write).
     bool close()
     {

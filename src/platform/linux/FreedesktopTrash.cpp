@@ -51,22 +51,6 @@ QByteArray trashInfo(const QByteArray& absolutePath)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss")).toLatin1() + '\n';
 }
 
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    size_t size = static_cast<size_t>(bytes.size());
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 /// Renames without ever replacing what is at the target (EEXIST then).
 bool renameNoReplace(const QByteArray& from, int folder, const QByteArray& name)
 {
@@ -106,7 +90,9 @@ enum class Placement { Placed, NameTaken, Failed };
 Placement place(const QByteArray& source, const QByteArray& record, FileDescriptor& reserved,
                 const TrashFolders& folders, const QByteArray& name)
 {
-    if (!writeAll(reserved.get(), record) || ::fsync(reserved.get()) != 0 || !reserved.close())
+    const bool recorded = reserved.writeAll(record.constData(), static_cast<size_t>(record.size()))
+        && ::fsync(reserved.get()) == 0 && reserved.close();
+    if (!recorded)
         return Placement::Failed;
     if (renameNoReplace(source, folders.files.get(), name))
         return Placement::Placed;

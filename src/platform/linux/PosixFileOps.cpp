@@ -90,20 +90,6 @@ struct CopyNotes {
     }
 };
 
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName, const RelativePath& where,
                const CopyNotes& notes, int depth);
 
@@ -131,7 +117,7 @@ Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* ds
             return Step::Failed;
         if (got == 0)
             break;
-        if (!writeAll(out.get(), buffer.data(), static_cast<size_t>(got)))
+        if (!out.writeAll(buffer.data(), static_cast<size_t>(got)))
             return Step::Failed;
     }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
