@@ -2,11 +2,14 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ArtworkThumbnail {
 namespace {
@@ -50,12 +53,17 @@ std::optional<QImage> fromData(const QByteArray& data)
 
 std::optional<QImage> fromFile(const QString& path)
 {
-    // Only a regular file: a pipe or device there would block or never end.
-    if (!QFileInfo(path).isFile())
+    // Only a regular file, checked on what was opened: a pipe or device put there (even after a
+    // check of the name) would block or never end. Opening never waits and follows no link.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat info {};
+    QFile file;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return std::nullopt;
+    }
     const QByteArray data = file.read(maxFileBytes + 1);
     if (data.size() > maxFileBytes)
         return std::nullopt;

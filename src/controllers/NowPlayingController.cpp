@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -89,7 +90,7 @@ void NowPlayingController::start()
     for (const QString& name : playerNotifications) {
         m_observers.push_back(m_notifications.observe(name, [self] {
             if (self)
-                self->refresh();
+                self->onPlayerNotification();
         }));
     }
     refresh();
@@ -103,10 +104,35 @@ void NowPlayingController::runPlayerScript(const QString& source,
     m_scripts.submit(source, std::move(completion));
 }
 
+void NowPlayingController::onPlayerNotification()
+{
+    if (m_notificationWindowOpen) {
+        m_notificationWaiting = true;
+        return;
+    }
+    refresh();
+    openNotificationWindow();
+}
+
+void NowPlayingController::openNotificationWindow()
+{
+    m_notificationWindowOpen = true;
+    QPointer<NowPlayingController> self(this);
+    m_scheduler.after(notificationWindow, [self] {
+        if (!self)
+            return;
+        self->m_notificationWindowOpen = false;
+        if (std::exchange(self->m_notificationWaiting, false))
+            self->onPlayerNotification();
+    }, this);
+}
+
 void NowPlayingController::refresh()
 {
     QPointer<NowPlayingController> self(this);
-    runPlayerScript(PlayerScripts::poll(), [self](std::optional<QString> output) {
+    // A poll that has not started yet reads the same state as this one would: it stands for both.
+    // Only the last script queued can: a poll never moves ahead of a command sent before it.
+    m_scripts.submitUnlessWaiting(PlayerScripts::poll(), [self](std::optional<QString> output) {
         std::optional<ParsedNowPlaying> parsed = parse(output);
         onMainThread(self, [parsed](NowPlayingController& controller) { controller.apply(parsed); });
     });

@@ -24,6 +24,10 @@ class Workspace;
 /// start, on their player notifications and a quarter of a second after every command, and
 /// publishes the answer with the track's artwork. There is no timer. Main thread only; scripts
 /// run on the script queue.
+///
+/// Player notifications come in bursts (a track change sends several, a careless player dozens):
+/// the first is read at once, and any that follow within `notificationWindow` are read together
+/// once that window closes. A poll still waiting in the queue stands for every later one.
 class NowPlayingController : public ObservableObject {
     Q_OBJECT
 public:
@@ -42,6 +46,7 @@ public:
     static constexpr qint64 maxImageBytes = 20 * 1024 * 1024;
     static constexpr double refreshDelay = 0.25;
     static constexpr double artworkRetryDelay = 1.2;
+    static constexpr double notificationWindow = 0.25;
 
     NowPlayingController(Scheduler& scheduler, ScriptQueue& scripts, NotificationCenter& notifications,
                          Workspace& workspace, HttpClient& http, Options options, QObject* parent = nullptr);
@@ -95,6 +100,8 @@ private:
     using ImageCompletion = std::function<void(std::optional<QImage>)>;
 
     void runPlayerScript(const QString& source, std::function<void(std::optional<QString>)> completion);
+    void onPlayerNotification();
+    void openNotificationWindow();
     void apply(const std::optional<ParsedNowPlaying>& result);
     void sendCommand(const QString& word);
     void send(const QString& script);
@@ -118,6 +125,8 @@ private:
 
     double m_refreshDate;
     std::vector<Subscription> m_observers;
+    bool m_notificationWindowOpen = false;
+    bool m_notificationWaiting = false;
     std::optional<QString> m_lastTrackKey;
     /// The player that gave the last poll's answer; commands try it first.
     QString m_lastAnswerApp;

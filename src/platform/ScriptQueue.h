@@ -4,11 +4,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
 
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QThread;
 
 /// One worker thread that runs scripts strictly one at a time, in the order they were
 /// submitted, so polls, commands and artwork scripts never overlap and never block the main
@@ -21,12 +22,17 @@ public:
     using Completion = std::function<void(std::optional<QString>)>;
 
     explicit ScriptQueue(ScriptRunner& runner, QObject* parent = nullptr);
-    /// Drops the scripts that have not started and waits for the one running now.
+    /// Drops the scripts that have not started and cancels the one running now, so quitting
+    /// never waits for a player that does not answer.
     ~ScriptQueue() override;
 
     /// Runs `source` after everything submitted before it; `completion` is called with the
     /// output on the queue's thread.
     void submit(QString source, Completion completion);
+    /// Like `submit`, unless the last script submitted is the same text and has not started
+    /// yet: that one then stands for both (it reads the same state, once), nothing is added and
+    /// `completion` is dropped. Answers whether a script was added.
+    bool submitUnlessWaiting(QString source, Completion completion);
 
     /// Waits until every submitted script and its completion has run; false on time-out.
     bool waitForIdle(int timeoutMs);
@@ -35,8 +41,9 @@ public:
 private:
     struct State;
 
+    bool enqueue(QString source, Completion completion, bool joinWaiting);
+
     ScriptRunner& m_runner;
     std::shared_ptr<State> m_state;
-    QThread m_thread;
-    QObject* m_worker = nullptr;
+    std::unique_ptr<QThread> m_thread;
 };

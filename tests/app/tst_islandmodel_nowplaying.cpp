@@ -64,6 +64,7 @@ private slots:
         settle(f);
         QCOMPARE(values, QList<bool>{true});
         f.fakes.playerRunner.answer(PlayerScripts::poll(), QString());
+        f.scheduler.advance(NowPlayingController::notificationWindow); // a notification of its own
         f.fakes.playerNotifications.post("com.spotify.client.PlaybackStateChanged");
         settle(f);
         QCOMPARE(values, QList<bool>({true, false}));

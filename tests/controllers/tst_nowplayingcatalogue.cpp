@@ -118,6 +118,8 @@ void NowPlayingCatalogueTest::threeEmptyAnswersClearTheArtwork()
     f.server.route(searchTarget, QByteArray(R"({"results":[]})"));
     QVERIFY(f.firstAttempt());
     for (int attempt = 1; attempt <= 2; ++attempt) {
+        // The request reaches the server before its empty answer has scheduled the next try.
+        QTRY_COMPARE(f.scheduler.pendingCount(), 1);
         f.scheduler.advance(1.2);
         QTRY_COMPARE(f.server.requests().size(), attempt + 1);
     }

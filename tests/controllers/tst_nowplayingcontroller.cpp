@@ -182,6 +182,8 @@ private slots:
     void parse_data();
     void parse();
     void startObservesThreeNotificationsThenPolls();
+    void aBurstOfNotificationsIsReadTwice();
+    void aWaitingPollStandsForLaterOnes();
     void pollAppliesSnapshotAndKey();
     void trackKeySequences_data();
     void trackKeySequences();
@@ -274,8 +276,12 @@ void NowPlayingControllerTest::startObservesThreeNotificationsThenPolls()
                           "com.spotify.client.PlaybackStateChanged"}));
     QCOMPARE(f.runner.scripts(), QStringList{goldenPoll});
 
-    for (const QString& name : f.notifications.observedNames())
+    // Each notification polls once it is outside the window of the one before.
+    for (const QString& name : f.notifications.observedNames()) {
         f.notifications.post(name);
+        f.settle();
+        f.scheduler.advance(NowPlayingController::notificationWindow);
+    }
     f.settle();
     QCOMPARE(f.runner.runCount(), 4);
 
@@ -284,6 +290,57 @@ void NowPlayingControllerTest::startObservesThreeNotificationsThenPolls()
     f.notifications.post("com.apple.Music.playerInfo");
     f.settle();
     QCOMPARE(f.runner.runCount(), 4);
+}
+
+void NowPlayingControllerTest::aBurstOfNotificationsIsReadTwice()
+{
+    Fixture f;
+    f.startWith(answer("Music", "First", "A"));
+    f.runner.clearScripts();
+    f.runner.answer(goldenPoll, answer("Music", "Second", "A"));
+
+    // The first is read at once; the other 49 together when the window closes.
+    for (int i = 0; i < 50; ++i) {
+        f.notifications.post("com.apple.Music.playerInfo");
+        f.scheduler.advance(0.002);
+    }
+    f.settle();
+    QCOMPARE(f.scriptsExceptArtwork(), QStringList{goldenPoll});
+    QCOMPARE(f.controller->snapshot.get().title, std::optional<QString>("Second"));
+    f.scheduler.advance(NowPlayingController::notificationWindow);
+    f.settle();
+    QCOMPARE(f.scriptsExceptArtwork(), QStringList({goldenPoll, goldenPoll}));
+    f.scheduler.advance(1);
+    f.settle();
+    QCOMPARE(f.scriptsExceptArtwork().size(), 2);
+
+    // A lone notification later is read at once again.
+    f.notifications.post("com.spotify.client.PlaybackStateChanged");
+    f.settle();
+    QCOMPARE(f.scriptsExceptArtwork().size(), 3);
+}
+
+void NowPlayingControllerTest::aWaitingPollStandsForLaterOnes()
+{
+    Fixture f;
+    f.runner.setHolding(true);
+    f.runner.answer(goldenPoll, answer("Music", "First", "A"));
+    f.controller->refresh();
+    QTRY_COMPARE(f.runner.heldCount(), 1);
+    // While that one runs: polls absorbed by the one waiting, but never across a command.
+    f.controller->refresh();
+    f.controller->refresh();
+    f.controller->nextTrack();
+    f.controller->refresh();
+    f.controller->refresh();
+    f.runner.setHolding(false);
+    f.settle();
+    QCOMPARE(f.scriptsExceptArtwork(),
+             QStringList({goldenPoll, goldenPoll, PlayerScripts::command("next track"), goldenPoll}));
+    // The refresh that follows the command still comes, after it.
+    f.scheduler.advance(NowPlayingController::refreshDelay);
+    f.settle();
+    QCOMPARE(f.scriptsExceptArtwork().size(), 5);
 }
 
 void NowPlayingControllerTest::pollAppliesSnapshotAndKey()

@@ -5,6 +5,7 @@
 #include "support/FakeMprisPlayer.h"
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -48,6 +49,7 @@ private slots:
     void playerSignalsPostByPlayer();
     void playersComingAndGoingPost();
     void signalsFromNonOwnersAreIgnored();
+    void onlyChangesOfWhatPlaysPost();
     void removedObserversAreNotCalled();
 
 private:
@@ -133,6 +135,58 @@ void MprisNotificationBridgeTest::signalsFromNonOwnersAreIgnored()
     music.emitPropertiesChanged();
     QTRY_COMPARE(b.posted.size(), 1);
     QCOMPARE(b.posted, QStringList{musicPosted});
+}
+
+void MprisNotificationBridgeTest::onlyChangesOfWhatPlaysPost()
+{
+    FakeMprisPlayer music("fakemusic", testBusAddress());
+    QVERIFY(music.claimName());
+    Bridge b;
+    QVERIFY(b.waitReady());
+
+    const QVariantMap trackA{{"xesam:title", "A"}, {"xesam:artist", QStringList{"X", "Y"}},
+                             {"mpris:trackid", QVariant::fromValue(QDBusObjectPath("/t/1"))},
+                             {"mpris:length", qlonglong(1'000'000)}};
+    QVariantMap trackB = trackA;
+    trackB.insert("xesam:title", "B");
+    const struct {
+        const char* what;
+        QVariantMap changed;
+        QStringList invalidated;
+        bool posts;
+    } steps[] = {
+        {"volume alone", {{"Volume", 0.5}}, {}, false},
+        {"rate and capabilities", {{"Rate", 1.0}, {"CanGoNext", true}, {"CanSeek", false}}, {}, false},
+        {"status", {{"PlaybackStatus", "Paused"}}, {}, true},
+        {"the same status again", {{"PlaybackStatus", "Paused"}}, {}, false},
+        {"same status with a volume", {{"PlaybackStatus", "Paused"}, {"Volume", 1.0}}, {}, false},
+        {"metadata", {{"Metadata", trackA}}, {}, true},
+        {"the same metadata re-sent", {{"Metadata", trackA}, {"PlaybackStatus", "Paused"}}, {}, false},
+        {"metadata of another track", {{"Metadata", trackB}}, {}, true},
+        {"metadata invalidated", {}, {"Metadata"}, true},
+        {"metadata sent after it was invalidated", {{"Metadata", trackB}}, {}, true},
+        {"volume invalidated", {}, {"Volume"}, false},
+        {"status changed back", {{"PlaybackStatus", "Playing"}}, {}, true},
+    };
+    int expected = 0;
+    for (const auto& step : steps) {
+        music.emitPropertiesChanged(step.changed, step.invalidated);
+        expected += step.posts ? 1 : 0;
+        // A position jump always counts: it marks where the step's own post would be.
+        music.emitSeeked(0);
+        ++expected;
+        QTRY_COMPARE_WITH_TIMEOUT(b.posted.size(), expected, 5000);
+        QVERIFY2(b.posted.size() == expected, step.what);
+    }
+    QVERIFY(b.posted.size() == b.posted.count(musicPosted));
+
+    // A player that comes back under the same name is listened to afresh.
+    music.releaseName();
+    QTRY_COMPARE(b.posted.size(), expected + 1);
+    QVERIFY(music.claimName());
+    QTRY_COMPARE(b.posted.size(), expected + 2);
+    music.emitPropertiesChanged(QVariantMap{{"PlaybackStatus", "Playing"}});
+    QTRY_COMPARE(b.posted.size(), expected + 3);
 }
 
 void MprisNotificationBridgeTest::removedObserversAreNotCalled()

@@ -10,11 +10,16 @@
 #include <QDBusObjectPath>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/types.h>
+
+#include <climits>
 
 #include <atomic>
 #include <memory>
@@ -33,7 +38,9 @@ struct Players {
 /// A script host on its own connection, driven through the real script queue so every call
 /// happens off the main thread while the main thread serves the fake players.
 struct Host {
-    Host(const QString& artworkPath = {}) : host(bus.connection, artworkPath, 300), queue(host) {}
+    explicit Host(const QString& artworkPath = {}, int budgetMs = 300) : host(bus.connection, artworkPath, budgetMs), queue(host)
+    {
+    }
     ~Host() { queue.waitForIdle(10000); }
 
     /// The script's output, or "<failed>" when it gave nothing.
@@ -73,8 +80,14 @@ private slots:
     void seekAddressesTheTrack();
     void foreignTextsAreRefused_data();
     void foreignTextsAreRefused();
-    void musicArtworkCopiesTheLocalPicture();
-    void musicArtworkNeverFollowsAPlantedLink();
+    void musicArtworkDecodesTheLocalPicture_data();
+    void musicArtworkDecodesTheLocalPicture();
+    void musicArtworkAnswersOnlyForALocalPicture();
+    void musicArtworkReplacesWhatWasPlanted_data();
+    void musicArtworkReplacesWhatWasPlanted();
+    void aSlowPlayerKeepsToTheBudget();
+    void silentNamesCostOneBudgetThenAreLeftOut();
+    void destroyingTheQueueCancelsAStuckScript();
     void spotifyArtworkAnswersTheAddress();
     void noCallAsksTheBusToStartAPlayer();
 
@@ -220,17 +233,26 @@ void MprisScriptHostTest::seekAddressesTheTrack_data()
 {
     QTest::addColumn<bool>("canSeek");
     QTest::addColumn<QString>("trackId");
+    QTest::addColumn<qlonglong>("position");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("set position") << true << "/org/fake/track/7" << "SetPosition /org/fake/track/7 90000000";
-    QTest::newRow("cannot seek") << false << "/org/fake/track/7" << "Seek 47500000";
-    QTest::newRow("no track id") << true << "" << "Seek 47500000";
+    QTest::newRow("set position") << true << "/org/fake/track/7" << 42'500'000LL << "SetPosition /org/fake/track/7 90000000";
+    QTest::newRow("cannot seek") << false << "/org/fake/track/7" << 42'500'000LL << "Seek 47500000";
+    QTest::newRow("no track id") << true << "" << 42'500'000LL << "Seek 47500000";
+    // A position no track can have is no position: nothing to move from, and no overflow.
+    QTest::newRow("hostile position INT64_MIN") << false << "" << qlonglong(LLONG_MIN) << "";
+    QTest::newRow("hostile position INT64_MAX") << false << "" << qlonglong(LLONG_MAX) << "";
+    QTest::newRow("negative position") << false << "" << -1LL << "";
+    QTest::newRow("hostile position, track addressed") << true << "/org/fake/track/7" << qlonglong(LLONG_MIN)
+                                                       << "SetPosition /org/fake/track/7 90000000";
 }
 
 void MprisScriptHostTest::seekAddressesTheTrack()
 {
     QFETCH(bool, canSeek);
     QFETCH(QString, trackId);
+    QFETCH(qlonglong, position);
     FakeMprisPlayer& player = add("fakemusic", "Playing", "x");
+    player.setPositionMicros(position);
     QVariantMap metadata;
     metadata.insert("xesam:title", "x");
     if (!trackId.isEmpty())
@@ -269,27 +291,84 @@ void MprisScriptHostTest::foreignTextsAreRefused()
 
 // ---- Artwork -----------------------------------------------------------------------------------
 
-void MprisScriptHostTest::musicArtworkCopiesTheLocalPicture()
+namespace {
+
+/// A file of `contents` in `dir`, its path.
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& contents)
 {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        return {};
+    return file.fileName();
+}
+
+QImage imageAt(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QImage::fromData(file.readAll());
+}
+
+} // namespace
+
+void MprisScriptHostTest::musicArtworkDecodesTheLocalPicture_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QSize>("shown"); // empty: no artwork, nothing written
+    QTest::newRow("PNG") << encodedImage(40, 20) << QSize(40, 20);
+    QTest::newRow("JPEG") << encodedImage(40, 20, "JPEG") << QSize(40, 20);
+    QTest::newRow("large PNG, at the island's size") << encodedImage(640, 320) << QSize(160, 80);
+    QTest::newRow("text file") << QByteArray("root:$y$j9T$secret:19000:0:99999:7:::\n") << QSize();
+    QTest::newRow("text that reads as an XPM picture")
+        << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n") << QSize();
+    QTest::newRow("empty file") << QByteArray() << QSize();
+    QTest::newRow("truncated PNG") << encodedImage(40, 20).left(60) << QSize();
+}
+
+void MprisScriptHostTest::musicArtworkDecodesTheLocalPicture()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QSize, shown);
     QTemporaryDir dir;
-    const QString picture = dir.filePath("cover.png");
-    QFile file(picture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(encodedImage(40, 20));
-    file.close();
-    const QString target = dir.filePath("private/Nimbrel.artwork.dat");
+    const QString picture = writeFile(dir, "cover", contents);
+    QVERIFY(!picture.isEmpty());
     QVERIFY(QDir().mkpath(dir.filePath("private")));
+    const QString target = dir.filePath("private/Nimbrel.artwork.dat");
 
     FakeMprisPlayer& player = add("fakemusic", "Playing", "x");
     player.setTrack("x", {"y"}, "z", 1'000'000, "/t/1", QUrl::fromLocalFile(picture).toString());
     Host host(target);
+    if (shown.isEmpty()) {
+        // Nothing of a file that is no picture reaches the private folder.
+        QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), QString());
+        QVERIFY(QDir(dir.filePath("private")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        return;
+    }
     QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), target);
-    QFile copied(target);
-    QVERIFY(copied.open(QIODevice::ReadOnly));
-    QCOMPARE(copied.readAll(), encodedImage(40, 20));
+    QCOMPARE(imageAt(target).size(), shown);
     struct stat info {};
-    QCOMPARE(::stat(QFile::encodeName(target).constData(), &info), 0);
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
     QCOMPARE(info.st_mode & 0777, mode_t(0600));
+    QCOMPARE(QDir(dir.filePath("private")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"Nimbrel.artwork.dat"});
+}
+
+void MprisScriptHostTest::musicArtworkAnswersOnlyForALocalPicture()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("Nimbrel.artwork.dat");
+    const QString fifo = dir.filePath("cover.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FakeMprisPlayer& player = add("fakemusic", "Playing", "x");
+    Host host(target);
+    // A pipe, a device or a folder named as artwork is never read: opening it would block.
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path(), dir.filePath("missing.png")}) {
+        player.setTrack("x", {"y"}, "z", 1'000'000, "/t/1", QUrl::fromLocalFile(path).toString());
+        QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), QString());
+    }
+    QVERIFY(!QFile::exists(target));
 
     // A web address is not the player's own picture: the caller searches instead.
     player.setTrack("x", {"y"}, "z", 1'000'000, "/t/1", "https://example.invalid/cover.png");
@@ -299,28 +378,99 @@ void MprisScriptHostTest::musicArtworkCopiesTheLocalPicture()
     QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), failed);
 }
 
-void MprisScriptHostTest::musicArtworkNeverFollowsAPlantedLink()
+void MprisScriptHostTest::musicArtworkReplacesWhatWasPlanted_data()
 {
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("link to another file") << "link";
+    QTest::newRow("pipe nobody reads") << "fifo";
+    QTest::newRow("older artwork") << "file";
+}
+
+void MprisScriptHostTest::musicArtworkReplacesWhatWasPlanted()
+{
+    QFETCH(QString, planted);
     QTemporaryDir dir;
-    const QString picture = dir.filePath("cover.png");
-    QFile file(picture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(encodedImage(40, 20));
-    file.close();
-    const QString victim = dir.filePath("victim.txt");
-    QFile victimFile(victim);
-    QVERIFY(victimFile.open(QIODevice::WriteOnly));
-    victimFile.write("keep me");
-    victimFile.close();
+    const QString picture = writeFile(dir, "cover.png", encodedImage(40, 20));
+    const QString victim = writeFile(dir, "victim.txt", "keep me");
     const QString target = dir.filePath("Nimbrel.artwork.dat");
-    QVERIFY(QFile::link(victim, target));
+    if (planted == "link")
+        QVERIFY(QFile::link(victim, target));
+    else if (planted == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    else
+        QVERIFY(!writeFile(dir, "Nimbrel.artwork.dat", encodedImage(8, 8)).isEmpty());
 
     FakeMprisPlayer& player = add("fakemusic", "Playing", "x");
     player.setTrack("x", {"y"}, "z", 1'000'000, "/t/1", QUrl::fromLocalFile(picture).toString());
     Host host(target);
-    QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), QString());
+    QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), target);
+    struct stat info {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &info), 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(imageAt(target).size(), QSize(40, 20));
+    QFile victimFile(victim);
     QVERIFY(victimFile.open(QIODevice::ReadOnly));
     QCOMPARE(victimFile.readAll(), QByteArray("keep me"));
+    // The queue goes on.
+    QCOMPARE(host.run(PlayerScripts::poll()).section('\n', 0, 1), QString("Music\nx"));
+}
+
+// ---- Players that answer late or never -----------------------------------------------------------
+
+void MprisScriptHostTest::aSlowPlayerKeepsToTheBudget()
+{
+    FakeMprisPlayer& player = add("fakemusic", "Playing", "x");
+    player.setReplyDelay(1500);
+    Host host({}, MprisScriptHost::defaultBudgetMs);
+    // Each script gets one budget for all its calls; the guards only catch waits of several
+    // seconds (one per call, as before).
+    for (const QString& source : {PlayerScripts::poll(), PlayerScripts::seek(90), PlayerScripts::command("playpause")}) {
+        QElapsedTimer clock;
+        clock.start();
+        host.run(source);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+}
+
+void MprisScriptHostTest::silentNamesCostOneBudgetThenAreLeftOut()
+{
+    FakeMprisPlayer& silent = add("silent0", "hung", "s");
+    for (int i = 1; i < 20; ++i)
+        QVERIFY(silent.claimAlias(QStringLiteral("silent%1").arg(i)));
+    add("zzplayer", "Playing", "Zz");
+    Host host({}, MprisScriptHost::defaultBudgetMs);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(host.run(PlayerScripts::poll()).section('\n', 0, 1), QString("Music\nZz"));
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QTRY_COMPARE(silent.propertyReads("PlaybackStatus"), 20);
+
+    // The names that let the budget run out are not asked again for a while.
+    QCOMPARE(host.run(PlayerScripts::poll()).section('\n', 0, 1), QString("Music\nZz"));
+    QCOMPARE(host.run(PlayerScripts::command("next track")), failed);
+    QCOMPARE(m_players.back()->calls(), QStringList{"Next"});
+    QCOMPARE(silent.propertyReads("PlaybackStatus"), 20);
+}
+
+void MprisScriptHostTest::destroyingTheQueueCancelsAStuckScript()
+{
+    FakeMprisPlayer& silent = add("fakemusic", "hung", "s");
+    BusConnection bus{testBusAddress()};
+    MprisScriptHost host(bus.connection, {}, 60'000);
+    auto queue = std::make_unique<ScriptQueue>(host);
+    auto completed = std::make_shared<std::atomic<bool>>(false);
+    queue->submit(PlayerScripts::poll(), [completed](std::optional<QString>) { *completed = true; });
+    queue->submit(PlayerScripts::poll(), [](std::optional<QString>) { QFAIL("a waiting script ran"); });
+    QTRY_COMPARE(silent.propertyReads("PlaybackStatus"), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    queue.reset();
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QVERIFY(*completed);
+    // A cancelled host answers nothing more, at once.
+    QCOMPARE(host.run(PlayerScripts::poll()), std::optional<QString>());
 }
 
 void MprisScriptHostTest::spotifyArtworkAnswersTheAddress()

@@ -2,6 +2,7 @@
 
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QTimer>
 #include <QUuid>
 
 using namespace MprisNames;
@@ -22,6 +23,8 @@ FakeMprisPlayer::~FakeMprisPlayer()
 }
 
 bool FakeMprisPlayer::claimName() { return m_connection.registerService(m_busName); }
+
+bool FakeMprisPlayer::claimAlias(const QString& suffix) { return m_connection.registerService(mprisPrefix + suffix); }
 
 void FakeMprisPlayer::releaseName() { m_connection.unregisterService(m_busName); }
 
@@ -53,6 +56,18 @@ void FakeMprisPlayer::setHung(bool hung)
 {
     QMutexLocker lock(&m_mutex);
     m_hung = hung;
+}
+
+void FakeMprisPlayer::setReplyDelay(int milliseconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_replyDelayMs = milliseconds;
+}
+
+int FakeMprisPlayer::propertyReads(const QString& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_propertyReads.value(name);
 }
 
 void FakeMprisPlayer::setTrack(const QString& title, const QStringList& artists, const QString& album,
@@ -97,6 +112,13 @@ void FakeMprisPlayer::emitPropertiesChanged(const QString& interface)
     m_connection.send(signal);
 }
 
+void FakeMprisPlayer::emitPropertiesChanged(const QVariantMap& changed, const QStringList& invalidated)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(mprisPath, propertiesInterface, QStringLiteral("PropertiesChanged"));
+    signal << playerInterface << changed << invalidated;
+    m_connection.send(signal);
+}
+
 void FakeMprisPlayer::emitSeeked(qlonglong position)
 {
     QDBusMessage signal = QDBusMessage::createSignal(mprisPath, playerInterface, QStringLiteral("Seeked"));
@@ -126,12 +148,28 @@ QString FakeMprisPlayer::introspect(const QString&) const
     return QStringLiteral("<interface name=\"%1\"/>").arg(playerInterface);
 }
 
+void FakeMprisPlayer::answer(const QDBusMessage& reply, const QDBusConnection& connection)
+{
+    int delay = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        delay = m_replyDelayMs;
+    }
+    if (delay <= 0) {
+        connection.send(reply);
+        return;
+    }
+    QTimer::singleShot(delay, this, [connection, reply] { QDBusConnection(connection).send(reply); });
+}
+
 bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
     bool hung = false;
     {
         QMutexLocker lock(&m_mutex);
         hung = m_hung;
+        if (message.interface() == propertiesInterface && message.member() == QLatin1String("Get"))
+            ++m_propertyReads[message.arguments().value(1).toString()];
     }
     if (hung) {
         record(QStringLiteral("unanswered ") + message.member());
@@ -142,18 +180,19 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
     if (message.interface() == propertiesInterface && member == QLatin1String("Get")) {
         const QVariant value = property(args.value(1).toString());
         if (!value.isValid() || args.value(0).toString() != playerInterface) {
-            connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
-                                                     QStringLiteral("no such property")));
+            answer(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownProperty"),
+                                            QStringLiteral("no such property")),
+                   connection);
             return true;
         }
-        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        answer(message.createReply(QVariant::fromValue(QDBusVariant(value))), connection);
         return true;
     }
     if (message.interface() == propertiesInterface && member == QLatin1String("GetAll")) {
         QVariantMap all;
         for (const char* name : {"PlaybackStatus", "Metadata", "Position", "CanSeek"})
             all.insert(QLatin1String(name), property(QLatin1String(name)));
-        connection.send(message.createReply(all));
+        answer(message.createReply(all), connection);
         return true;
     }
     if (message.interface() != playerInterface && message.interface() != rootInterface)
@@ -168,6 +207,6 @@ bool FakeMprisPlayer::handleMessage(const QDBusMessage& message, const QDBusConn
     } else {
         record(member);
     }
-    connection.send(message.createReply());
+    answer(message.createReply(), connection);
     return true;
 }

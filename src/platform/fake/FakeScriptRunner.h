@@ -19,6 +19,8 @@ public:
     using Answer = std::function<std::optional<QString>(const QString& source)>;
 
     std::optional<QString> run(const QString& source) override;
+    /// Lets every held run finish and holds no later one, as a real runner ends its script.
+    void cancel() override { setHolding(false); }
 
     /// Answers `source` with `output` (nothing stands for a script error).
     void answer(const QString& source, std::optional<QString> output);

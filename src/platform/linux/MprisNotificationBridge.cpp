@@ -1,6 +1,11 @@
 #include "platform/linux/MprisNotificationBridge.h"
 #include "platform/PlayerIdentifiers.h"
+#include "platform/linux/DBusValue.h"
 #include "platform/linux/MprisNames.h"
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDBusSignature>
 
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -10,6 +15,55 @@ namespace {
 using namespace MprisNames;
 using PlayerIdentifiers::musicNotification;
 using PlayerIdentifiers::spotifyNotification;
+
+/// The properties the now-playing state is read from.
+const QStringList watchedProperties = {QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata")};
+
+/// A signal's value in a form that compares by content: nested D-Bus containers as lists and maps,
+/// object paths and signatures as text.
+QVariant comparable(const QVariant& received)
+{
+    const QVariant value = innermostDBusValue(received);
+    if (value.metaType() == QMetaType::fromType<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    if (value.metaType() == QMetaType::fromType<QDBusSignature>())
+        return value.value<QDBusSignature>().signature();
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+        return value;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    switch (argument.currentType()) {
+    case QDBusArgument::MapType: {
+        QVariantMap map;
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            argument.beginMapEntry();
+            const QString key = comparable(argument.asVariant()).toString();
+            map.insert(key, comparable(argument.asVariant()));
+            argument.endMapEntry();
+        }
+        argument.endMap();
+        return map;
+    }
+    case QDBusArgument::ArrayType: {
+        QVariantList list;
+        argument.beginArray();
+        while (!argument.atEnd())
+            list.append(comparable(argument.asVariant()));
+        argument.endArray();
+        return list;
+    }
+    case QDBusArgument::StructureType: {
+        QVariantList fields;
+        argument.beginStructure();
+        while (!argument.atEnd())
+            fields.append(comparable(argument.asVariant()));
+        argument.endStructure();
+        return fields;
+    }
+    default:
+        return comparable(argument.asVariant());
+    }
+}
 
 QDBusMessage busCall(const QString& method, const QVariantList& arguments = {})
 {
@@ -96,6 +150,9 @@ void MprisNotificationBridge::onNameOwnerChanged(const QDBusMessage& message)
     const QString newOwner = args[2].toString();
     if (!m_ready)
         m_changedSinceStart.insert(name);
+    // What a connection sent as a player no longer says what plays once names move.
+    m_lastSent.remove(args[1].toString());
+    m_lastSent.remove(newOwner);
     if (newOwner.isEmpty())
         m_ownerOf.remove(name);
     else
@@ -107,29 +164,49 @@ void MprisNotificationBridge::onNameOwnerChanged(const QDBusMessage& message)
 
 void MprisNotificationBridge::onPlayerPropertiesChanged(const QDBusMessage& message)
 {
-    if (message.arguments().value(0).toString() != playerInterface)
+    const QVariantList arguments = message.arguments();
+    if (arguments.value(0).toString() != playerInterface || !ownsPlayer(message.service()))
         return;
-    postFromSender(message.service());
+    if (changesWhatPlays(message.service(), arguments))
+        postFromSender(message.service());
+}
+
+bool MprisNotificationBridge::changesWhatPlays(const QString& sender, const QVariantList& arguments)
+{
+    const QVariantMap changed = comparable(arguments.value(1)).toMap();
+    const QVariantList invalidated = comparable(arguments.value(2)).toList();
+    QVariantMap& lastSent = m_lastSent[sender];
+    bool changes = false;
+    for (const QString& property : watchedProperties) {
+        if (invalidated.contains(property)) {
+            lastSent.remove(property); // changed, value not sent: ask
+            changes = true;
+        } else if (changed.contains(property) && lastSent.value(property) != changed.value(property)) {
+            lastSent.insert(property, changed.value(property));
+            changes = true;
+        }
+    }
+    return changes;
 }
 
 void MprisNotificationBridge::onPlayerSeeked(const QDBusMessage& message) { postFromSender(message.service()); }
 
+bool MprisNotificationBridge::ownsPlayer(const QString& sender) const
+{
+    // Any program may emit a signal on a player's path: only a name's current owner counts.
+    if (sender.isEmpty())
+        return false;
+    for (auto it = m_ownerOf.cbegin(); it != m_ownerOf.cend(); ++it)
+        if (it.value() == sender)
+            return true;
+    return false;
+}
+
 void MprisNotificationBridge::postFromSender(const QString& sender)
 {
-    if (sender.isEmpty())
+    if (!ownsPlayer(sender))
         return;
-    // Any program may emit a signal on a player's path: only a name's current owner counts.
-    bool ownsSpotify = false;
-    bool ownsPlayer = false;
-    for (auto it = m_ownerOf.cbegin(); it != m_ownerOf.cend(); ++it) {
-        if (it.value() != sender)
-            continue;
-        ownsPlayer = true;
-        ownsSpotify = ownsSpotify || it.key() == spotifyBusName;
-    }
-    if (!ownsPlayer)
-        return;
-    post(ownsSpotify ? spotifyNotification : musicNotification);
+    post(m_ownerOf.value(spotifyBusName) == sender ? spotifyNotification : musicNotification);
 }
 
 void MprisNotificationBridge::postFor(const QString& busName)

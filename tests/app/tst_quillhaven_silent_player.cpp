@@ -1,0 +1,76 @@
+// The whole program while one connection owns twenty player names and answers nothing: the poll
+// that asks them is under way, and a termination signal is still acted on at once.
+
+#include "core/JsonFileUserDefaults.h"
+#include "support/FakeMprisPlayer.h"
+#include "support/PrivateDBus.h"
+#include "support/PrivateXServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+class TestQuillhavenSilentPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_server.start());
+        QVERIFY(!m_bus.start().isEmpty());
+    }
+
+    void terminationIsNotHeldUpBySilentPlayers()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString config = home.filePath(".config"), runtime = home.filePath("runtime");
+        QVERIFY(QDir().mkpath(config + "/Quillhaven") && QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        JsonFileUserDefaults(config + "/Quillhaven/defaults.json").setBool("hasOnboarded", true);
+
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", config);
+        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);
+
+        // The names appear after the start: the program asks them, and they never answer.
+        FakeMprisPlayer silent("silent0", m_bus.address());
+        silent.setHung(true);
+        QVERIFY(silent.claimName());
+        for (int i = 1; i < 20; ++i)
+            QVERIFY(silent.claimAlias(QStringLiteral("silent%1").arg(i)));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.propertyReads("PlaybackStatus") > 0, 10000);
+
+        QElapsedTimer sinceSignal;
+        sinceSignal.start();
+        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(30000));
+        const qint64 exitMs = sinceSignal.elapsed();
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        // The players are still silent: the poll is cut short, never waited out.
+        QVERIFY2(exitMs < 1000, qPrintable(QStringLiteral("exit took %1 ms").arg(exitMs)));
+    }
+
+private:
+    PrivateXServer m_server;
+    PrivateDBus m_bus;
+};
+
+QTEST_GUILESS_MAIN(TestQuillhavenSilentPlayer)
+#include "tst_quillhaven_silent_player.moc"
