@@ -8,6 +8,7 @@
 #include "controllers/ClipboardController.h"
 #include "controllers/ShelfController.h"
 #include "core/UserDefaults.h"
+#include "island/IslandView.h"
 #include "platform/AccessibilityTrust.h"
 
 #include <QGuiApplication>
@@ -55,6 +56,7 @@ PanelController& AppDelegate::panelController()
                                 ? m_factories.panelController(viewEnvironment())
                                 : std::make_unique<PanelController>(viewEnvironment(), m_environment.screenLock,
                                                                     m_environment.makePanel);
+        IslandView::hostIn(*m_panelController);
     }
     return *m_panelController;
 }

@@ -1,7 +1,6 @@
 #include "app/LinuxServices.h"
 
 #include "app/AppDelegate.h"
-#include "app/IslandStandInView.h"
 #include "app/QtScreenProvider.h"
 #include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
@@ -9,6 +8,7 @@
 #include "controllers/ShelfController.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/QtScheduler.h"
+#include "island/IslandShape.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/BlueZConnectWatcher.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
@@ -38,6 +38,14 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+
+namespace {
+/// What the panel is cut to on a display that shows no translucency: the island's own outline.
+QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
+{
+    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+}
+} // namespace
 
 LinuxServices::LinuxServices()
     : m_terminationSignals(std::make_unique<TerminationSignals>()),
@@ -99,7 +107,7 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         *m_accessibilityTrust,
         *m_automation,
         *m_statusItems,
-        [] { return std::make_unique<NotchPanel>(&IslandStandInView::islandPath); },
+        [] { return std::make_unique<NotchPanel>(&islandOutline); },
         std::move(requestQuit),
         islandServices(),
     };

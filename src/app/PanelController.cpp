@@ -1,7 +1,6 @@
 #include "app/PanelController.h"
 
 #include "app/IslandModel.h"
-#include "app/IslandStandInView.h"
 #include "app/PassthroughHostingView.h"
 #include "app/SettingsModel.h"
 #include "controllers/ShelfController.h"
@@ -25,7 +24,11 @@ PanelController::PanelController(ViewEnvironment views, ScreenLockMonitor& scree
       m_screenLock(screenLock),
       m_makePanel(std::move(makePanel))
 {
-    makeRootView = [](const ViewEnvironment& environment) -> QWidget* { return new IslandStandInView(environment); };
+    makeRootView = [](const ViewEnvironment&) -> QWidget* {
+        auto* blank = new QWidget;
+        blank->setAttribute(Qt::WA_TranslucentBackground);
+        return blank;
+    };
 }
 
 PanelController::~PanelController()
@@ -102,6 +105,24 @@ QRectF PanelController::currentIslandRect() const
     return {(m_model->metrics().panelSize.width() - size.width()) * 0.5, 0, size.width(), size.height()};
 }
 
+QRectF PanelController::hoverCatcherRect() const
+{
+    if (!m_model)
+        return {};
+    const IslandMetrics& metrics = m_model->metrics();
+    const QSizeF size = metrics.collapsedSize;
+    return {(metrics.panelSize.width() - size.width()) * 0.5, 0, size.width(), size.height()};
+}
+
+QList<QRectF> PanelController::pointerRegion() const
+{
+    const QRectF island = currentIslandRect();
+    const QRectF catcher = hoverCatcherRect();
+    if (catcher.isEmpty() || island.contains(catcher))
+        return {island};
+    return {island, catcher};
+}
+
 // ---- Showing and placing -----------------------------------------------------------------------
 
 void PanelController::showPanel()
@@ -129,7 +150,7 @@ void PanelController::createPanel(const ScreenInfo& screen)
     m_panel = std::move(panel);
     m_hostingView = hosting;
     updateIslandRegion();
-    m_panel->orderFront();
+    orderPanelFront();
 
     // Anything that changes the island's size or radius is a published property of the model.
     m_modelChanges = connect(m_model, &ObservableObject::changed, this, &PanelController::updateIslandRegion);
@@ -151,7 +172,18 @@ void PanelController::repositionPanel()
     m_panel->setFrame(panelRect(*screen));
     // The hosted widgets stay: rebuilding them would lose an open facet or the editor's cursor.
     updateIslandRegion();
+    orderPanelFront();
+}
+
+void PanelController::orderPanelFront()
+{
     m_panel->orderFront();
+    // Showing is when the panel looks again for a compositing manager.
+    const bool translucent = !m_panel->isShapedToIsland();
+    if (translucent == m_translucent)
+        return;
+    m_translucent = translucent;
+    emit translucencyChanged(translucent);
 }
 
 void PanelController::applyMetrics(const ScreenInfo& screen)
@@ -165,12 +197,15 @@ void PanelController::updateIslandRegion()
         return;
     // The model tells of every assignment, most of which leave the island as it is.
     const QRectF island = currentIslandRect();
+    const QRectF catcher = hoverCatcherRect();
     const double radius = m_model->currentCornerRadius();
-    if (m_appliedIsland && *m_appliedIsland == island && m_appliedRadius == radius)
+    if (m_appliedIsland && *m_appliedIsland == island && m_appliedCatcher == catcher && m_appliedRadius == radius)
         return;
     m_appliedIsland = island;
+    m_appliedCatcher = catcher;
     m_appliedRadius = radius;
-    m_panel->setInputRegion(island);
+    // The catcher takes the pointer too, so hovering beside a notch-sized island reports.
+    m_panel->setInputRegion(pointerRegion());
     m_panel->setIslandOutline(island, radius);
 }
 
@@ -204,6 +239,6 @@ void PanelController::onUnlocked()
     m_unlockShowTask.cancel();
     m_unlockShowTask = m_views.scheduler.after(unlockShowDelay, [this] {
         if (m_panel)
-            m_panel->orderFront();
+            orderPanelFront();
     }, this);
 }

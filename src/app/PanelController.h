@@ -7,6 +7,7 @@
 #include "core/Subscription.h"
 #include "platform/ScreenProvider.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -21,8 +22,9 @@ class PanelWindow;
 class ScreenLockMonitor;
 
 /// Places the island's panel at the top centre of the chosen display, hosts the island in it,
-/// keeps the panel's clickable area equal to the island, moves it when the displays or the
-/// `displayTarget` setting change, and hides it while the screen is locked. Main thread only.
+/// keeps the panel's pointer area equal to the island and its hover catcher, moves it when the
+/// displays or the `displayTarget` setting change, and hides it while the screen is locked. Main
+/// thread only.
 class PanelController : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +37,8 @@ public:
                     QObject* parent = nullptr);
     ~PanelController() override;
 
-    /// Builds the island's views over the environment; the stand-in island until set otherwise.
+    /// Builds the island's views over the environment; an empty, transparent widget until the
+    /// application sets the island's own.
     RootViewFactory makeRootView;
 
     /// Creates and shows the panel on the target display and starts following the lock state.
@@ -48,6 +51,14 @@ public:
     std::optional<ScreenInfo> targetScreen() const;
     /// The island in the panel's coordinates (origin top-left); empty once the model is gone.
     QRectF currentIslandRect() const;
+    /// The hover catcher: the collapsed island's size at the top centre, whatever the island's
+    /// size; empty once the model is gone.
+    QRectF hoverCatcherRect() const;
+    /// Where the panel takes the pointer: the island and, where it reaches beyond the island, the
+    /// hover catcher.
+    QList<QRectF> pointerRegion() const;
+    /// False while the panel is cut to the island because the display shows no translucency.
+    bool isPanelTranslucent() const { return m_translucent; }
     void installLockObservers();
 
     PanelWindow* panel() const { return m_panel.get(); }
@@ -66,10 +77,16 @@ public:
     /// `IslandMetrics::kPanelSize`, hanging from the display's top edge, centred on it.
     static QRect panelRect(const ScreenInfo& screen);
 
+signals:
+    /// The panel started or stopped showing translucent pixels (a compositing manager came or
+    /// went, seen when the panel is shown or moved).
+    void translucencyChanged(bool translucent);
+
 private:
     void createPanel(const ScreenInfo& screen);
     void applyMetrics(const ScreenInfo& screen);
     void updateIslandRegion();
+    void orderPanelFront();
     void onLocked();
     void onUnlocked();
 
@@ -86,5 +103,7 @@ private:
     QMetaObject::Connection m_modelChanges;
     Subscription m_dropActiveToken;
     std::optional<QRectF> m_appliedIsland;
+    QRectF m_appliedCatcher;
     double m_appliedRadius = 0;
+    bool m_translucent = true;
 };

@@ -1,5 +1,6 @@
 #include "app/PassthroughHostingView.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -88,9 +89,9 @@ bool PassthroughHostingView::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
+    case QEvent::DragLeave:
     case QEvent::Drop:
-        windowPoint = static_cast<QDropEvent*>(event)->position();
-        break;
+        return routeDrag(event);
     default:
         return QWidget::eventFilter(watched, event);
     }
@@ -100,7 +101,72 @@ bool PassthroughHostingView::eventFilter(QObject* watched, QEvent* event)
             m_pressOnIsland = true;
         return false;
     }
-    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)
-        static_cast<QDropEvent*>(event)->ignore();
     return true;
+}
+
+bool PassthroughHostingView::routeDrag(QEvent* event)
+{
+    if (event->type() == QEvent::DragLeave) {
+        dragLeftIsland();
+        return true;
+    }
+    auto* windowEvent = static_cast<QDropEvent*>(event);
+    const QPointF local = mapFrom(window(), windowEvent->position());
+    if (!m_root || !hitTest(local)) {
+        dragLeftIsland();
+        windowEvent->ignore();
+        return true;
+    }
+    const QPointF point = m_root->mapFrom(this, local);
+    if (m_drag == DragOverIsland::none) {
+        // Reaching the island is the root's drag enter, whether or not the window was entered here.
+        QDragEnterEvent enter(point.toPoint(), windowEvent->possibleActions(), windowEvent->mimeData(), windowEvent->buttons(),
+                              windowEvent->modifiers());
+        QCoreApplication::sendEvent(m_root, &enter);
+        m_drag = enter.isAccepted() ? DragOverIsland::accepted : DragOverIsland::refused;
+        if (event->type() == QEvent::DragEnter || m_drag == DragOverIsland::refused) {
+            windowEvent->setDropAction(enter.dropAction());
+            windowEvent->setAccepted(enter.isAccepted());
+            if (event->type() == QEvent::Drop)
+                m_drag = DragOverIsland::none;
+            return true;
+        }
+    }
+    if (m_drag == DragOverIsland::refused) {
+        // A refused drag hears no more until it comes back to the island.
+        windowEvent->ignore();
+        if (event->type() == QEvent::Drop)
+            m_drag = DragOverIsland::none;
+        return true;
+    }
+    if (event->type() == QEvent::DragEnter)
+        return true; // already over the island
+    if (event->type() == QEvent::Drop) {
+        m_drag = DragOverIsland::none;
+        QDropEvent drop(point, windowEvent->possibleActions(), windowEvent->mimeData(), windowEvent->buttons(),
+                        windowEvent->modifiers());
+        drop.setDropAction(windowEvent->dropAction());
+        QCoreApplication::sendEvent(m_root, &drop);
+        windowEvent->setDropAction(drop.dropAction());
+        windowEvent->setAccepted(drop.isAccepted());
+        return true;
+    }
+    QDragMoveEvent move(point.toPoint(), windowEvent->possibleActions(), windowEvent->mimeData(), windowEvent->buttons(),
+                        windowEvent->modifiers());
+    move.setDropAction(windowEvent->dropAction());
+    move.setAccepted(windowEvent->isAccepted());
+    QCoreApplication::sendEvent(m_root, &move);
+    windowEvent->setDropAction(move.dropAction());
+    windowEvent->setAccepted(move.isAccepted());
+    return true;
+}
+
+void PassthroughHostingView::dragLeftIsland()
+{
+    const bool heard = m_drag == DragOverIsland::accepted;
+    m_drag = DragOverIsland::none;
+    if (heard && m_root) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(m_root, &leave);
+    }
 }

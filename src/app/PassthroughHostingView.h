@@ -10,6 +10,12 @@
 /// current rectangle. Clicks elsewhere are let through to other programs by the panel window's
 /// input region; this view refuses them as well, for the moment between a size change and the
 /// window's region catching up.
+///
+/// File drags over the island go to the root view itself, whichever widget of the island lies
+/// under the pointer (a text field in the island must not take a file meant for the island), in
+/// the root's coordinates: a drag enter when the drag reaches the island, moves while it stays
+/// there, a drag leave when it goes off the island or out of the window, and the drop. Drags
+/// beside the island are refused.
 class PassthroughHostingView : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +44,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class DragOverIsland { none, accepted, refused };
+
+    /// Hands a drag event of the window to the root view; true when it was dealt with here.
+    bool routeDrag(QEvent* event);
+    void dragLeftIsland();
+
     QPointer<QWidget> m_root;
     QPointer<QObject> m_filteredWindow;
     bool m_pressOnIsland = false;
+    DragOverIsland m_drag = DragOverIsland::none;
 };

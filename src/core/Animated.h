@@ -37,15 +37,19 @@ public:
     /// changes nothing, not even the animation under way.
     void set(const T& target) { set(target, Transaction::current()); }
 
-    /// Moves to `target` with `animation`, whatever transaction the change came with.
+    /// Moves to `target` with `animation`, whatever transaction the change came with. Only the
+    /// parts whose target changes take the animation: a height retargeted while the width still
+    /// springs leaves the width on its own spring.
     void set(const T& target, const Animation& animation)
     {
         const auto parts = Traits::split(target);
         if (parts == targetParts())
             return;
         const double time = now();
-        for (size_t i = 0; i < Traits::count; ++i)
-            m_parts[i].setTarget(parts[i], animation, time);
+        for (size_t i = 0; i < Traits::count; ++i) {
+            if (parts[i] != m_parts[i].target())
+                m_parts[i].setTarget(parts[i], animation, time);
+        }
         wakeTicker();
     }
 

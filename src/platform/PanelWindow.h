@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QRectF>
 
@@ -20,11 +21,14 @@ public:
     virtual void orderFront() = 0;
     virtual void orderOut() = 0;
     virtual bool isVisible() const = 0;
-    /// Clicks, hover and drops land on the window only inside `rect` (content coordinates, points,
-    /// right and bottom edges outside); elsewhere they reach the windows below. An empty rectangle
-    /// lets everything through.
-    virtual void setInputRegion(const QRectF& rect) = 0;
-    /// The island's visible outline (`rect` with its bottom corners rounded by `bottomRadius`). A
-    /// window that cannot show transparent pixels cuts itself to this outline.
+    /// Clicks, hover and drops land on the window only inside the union of `rects` (content
+    /// coordinates, points, right and bottom edges outside); elsewhere they reach the windows
+    /// below. No rectangle, or only empty ones, lets everything through.
+    virtual void setInputRegion(const QList<QRectF>& rects) = 0;
+    /// The island's visible outline (`rect` with the island's outline for a bottom corner radius
+    /// of `bottomRadius`). A window that cannot show transparent pixels cuts itself to this outline.
     virtual void setIslandOutline(const QRectF& rect, double bottomRadius) = 0;
+    /// True when the window is cut to the island's outline because nothing on the display shows
+    /// translucent pixels: whatever is drawn around the island (glow, shadow) would not be seen.
+    virtual bool isShapedToIsland() const = 0;
 };

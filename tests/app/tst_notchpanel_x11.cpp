@@ -1,10 +1,10 @@
-#include "app/IslandStandInView.h"
 #include "app/PanelController.h"
 #include "app/QtScreenProvider.h"
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateXServer.h"
+#include "island/IslandShape.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -97,12 +97,25 @@ struct PressCounter : QObject {
     }
 };
 
+QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
+{
+    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+}
+
+/// What the X server holds as the window's input region.
+QRegion readBackInputRegion(WId window)
+{
+    QRegion region;
+    for (const QRect& rect : X11PanelHints::inputRegion(window).value_or(QList<QRect>{QRect(-1, -1, 1, 1)}))
+        region += rect;
+    return region;
+}
+
 /// The real panel on the private X server, placed by the controller on Qt's screen.
 struct RealPanelFixture : IslandModelFixture {
     QtScreenProvider qtScreens{scheduler};
     FakeScreenLockMonitor screenLock;
-    PanelController controller{views(qtScreens), screenLock,
-                               [] { return std::make_unique<NotchPanel>(&IslandStandInView::islandPath); }};
+    PanelController controller{views(qtScreens), screenLock, [] { return std::make_unique<NotchPanel>(&islandOutline); }};
     QLineEdit* editor = nullptr;
 
     RealPanelFixture()
@@ -129,6 +142,7 @@ struct RealPanelFixture : IslandModelFixture {
         const double r = ratio();
         return QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r).toAlignedRect();
     }
+    QRegion devicePixels(const QList<QRectF>& rects) { return NotchPanel::devicePixelRegion(rects, ratio()); }
 };
 
 } // namespace
@@ -183,27 +197,36 @@ private slots:
         QTRY_COMPARE(windowProperty(id, "_NET_WM_DESKTOP"), QList<quint32>{0xFFFFFFFF});
     }
 
-    void inputShapeFollowsTheIsland()
+    void inputShapeFollowsTheIslandAndTheCatcher()
     {
         RealPanelFixture f;
         NotchPanel& panel = f.panel();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         const WId id = panel.winId();
-        auto region = [&] { return X11PanelHints::inputRegion(id).value_or(QList<QRect>{QRect(-1, -1, 1, 1)}); };
+        auto region = [&] { return readBackInputRegion(id); };
+        const QRectF catcher(300, 0, 280, 34);
 
-        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(342, 0, 196, 32))});
+        // Collapsed: the island and the catcher, which here covers it.
+        QCOMPARE(region(), f.devicePixels({QRectF(342, 0, 196, 32), catcher}));
+        QCOMPARE(region(), QRegion(f.devicePixels(catcher)));
         f.model.showHUD(HUDKind::brightness, 0.25);
-        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(296, 0, 288, 70))});
+        QCOMPARE(region(), QRegion(f.devicePixels(QRectF(296, 0, 288, 70))));
         f.scheduler.advance(2);
+        // A lock banner is narrower than the catcher and reaches below it: the region has two parts.
+        f.model.showActivity(LiveActivity::lock());
+        f.scheduler.runDue();
+        QCOMPARE(region(), f.devicePixels({QRectF(305, 0, 270, 86), catcher}));
+        f.scheduler.advance(3);
         f.model.setState(IslandState::expanded);
-        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(200, 0, 480, 200))});
+        QCOMPARE(region(), QRegion(f.devicePixels(QRectF(200, 0, 480, 200))));
+        QCOMPARE(panel.appliedInputRegion(), region());
 
         // Hiding and showing keeps it.
         f.screenLock.lock();
         f.screenLock.unlock();
         f.scheduler.advance(0.7);
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QCOMPARE(region(), QList<QRect>{f.devicePixels(QRectF(200, 0, 480, 200))});
+        QCOMPARE(region(), QRegion(f.devicePixels(QRectF(200, 0, 480, 200))));
     }
 
     void clicksOutsideReachTheWindowBelowAndInsideTheIsland()
@@ -229,27 +252,39 @@ private slots:
         QTest::qWait(100);
 
         const double r = f.ratio();
+        enum class Reaches { island, windowBelow, neither };
         struct Case {
             QPoint at;
-            bool island;
+            Reaches reaches;
         };
-        // The island is 196 × 32 points at x 342: in device pixels its last column and row are inside,
-        // the next ones outside.
+        // The island is 196 × 32 points at x 342, the hover catcher 280 × 34 at x 300: in device
+        // pixels the last column and row of each are inside, the next ones outside. The catcher
+        // takes the pointer beside the island, and the island refuses the clicks there.
         const QPoint origin = f.onScreen(QPointF(342, 0));
         const int right = origin.x() + qRound(196 * r), bottom = qRound(32 * r);
+        const QPoint catcherOrigin = f.onScreen(QPointF(300, 0));
+        const int catcherRight = catcherOrigin.x() + qRound(280 * r), catcherBottom = qRound(34 * r);
         // The window manager's frame around the panel lets the clicks through as well.
-        const QList<Case> cases{{f.onScreen(QPointF(440, 400)), false}, {f.onScreen(QPointF(360, 10)), true},
-                                {{right - 1, bottom - 1}, true},
-                                {{right, 5}, false},
-                                {{origin.x() - 1, 5}, false},
-                                {{origin.x() + 20, bottom}, false},
-                                {f.onScreen(QPointF(440, 400)), false}};
+        const QList<Case> cases{{f.onScreen(QPointF(440, 400)), Reaches::windowBelow},
+                                {f.onScreen(QPointF(360, 10)), Reaches::island},
+                                {{right - 1, bottom - 1}, Reaches::island},
+                                {{right, 5}, Reaches::neither},
+                                {{origin.x() + 20, bottom}, Reaches::neither},
+                                {{catcherRight, 5}, Reaches::windowBelow},
+                                {{catcherOrigin.x() - 1, 5}, Reaches::windowBelow},
+                                {{origin.x() + 20, catcherBottom}, Reaches::windowBelow},
+                                {f.onScreen(QPointF(440, 400)), Reaches::windowBelow}};
         for (const Case& c : cases) {
             const int islandBefore = islandPresses.presses, belowBefore = belowPresses.presses;
             click(c.at);
+            const QString where = QStringLiteral("click at %1,%2").arg(c.at.x()).arg(c.at.y());
+            if (c.reaches == Reaches::neither) {
+                QTest::qWait(300);
+                QVERIFY2(islandPresses.presses == islandBefore && belowPresses.presses == belowBefore, qPrintable(where));
+                continue;
+            }
             QTRY_COMPARE(islandPresses.presses + belowPresses.presses, islandBefore + belowBefore + 1);
-            QVERIFY2((islandPresses.presses > islandBefore) == c.island,
-                     qPrintable(QStringLiteral("click at %1,%2").arg(c.at.x()).arg(c.at.y())));
+            QVERIFY2((islandPresses.presses > islandBefore) == (c.reaches == Reaches::island), qPrintable(where));
         }
     }
 

@@ -146,8 +146,9 @@ private slots:
         QCOMPARE(f.model.metrics().notchSize, QSizeF(196, 32));
         QCOMPARE(f.panel().content(), f.controller.hostingView());
         QCOMPARE(f.screenLock.observerCount(), 1);
-        // The collapsed island without media: the notch size, centred at the top.
-        QCOMPARE(f.panel().inputRegions.last(), QRectF(342, 0, 196, 32));
+        // The collapsed island without media: the notch size, centred at the top, and the hover
+        // catcher of the collapsed size around it.
+        QCOMPARE(f.panel().inputRegions.last(), (QList<QRectF>{QRectF(342, 0, 196, 32), QRectF(300, 0, 280, 34)}));
         QCOMPARE(f.panel().outlineRadius, 10.0);
     }
 
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(f.panel().frame(), QRect(-756 - 440, 0, 880, 720));
         QCOMPARE(f.model.metrics().notchSize, QSizeF(185, 32));
         QCOMPARE(f.controller.hostingView()->rootView(), hosted);
-        QCOMPARE(f.panel().inputRegions.last(), QRectF(347.5, 0, 185, 32));
+        QCOMPARE(f.panel().inputRegions.last(), (QList<QRectF>{QRectF(347.5, 0, 185, 32), QRectF(300, 0, 280, 34)}));
 
         // No target any more: the panel stays where it is.
         f.screens.setScreens({}, -1);
@@ -192,25 +193,33 @@ private slots:
         QCOMPARE(f.panel().frame(), QRect(-756 - 440, 0, 880, 720));
     }
 
-    void inputRegionFollowsTheIsland()
+    void inputRegionFollowsTheIslandAndTheCatcher()
     {
         PanelFixture f;
         f.screens.setScreens({left});
         f.controller.showPanel();
         FakePanelWindow& panel = f.panel();
+        const QRectF catcher(300, 0, 280, 34);
 
+        // An island that covers the catcher is the whole region.
         f.model.showHUD(HUDKind::volume, 0.5);
-        QCOMPARE(panel.inputRegions.last(), QRectF(296, 0, 288, 70));
+        QCOMPARE(panel.inputRegions.last(), QList<QRectF>{QRectF(296, 0, 288, 70)});
         f.scheduler.advance(2);
-        QCOMPARE(panel.inputRegions.last(), QRectF(342, 0, 196, 32));
+        QCOMPARE(panel.inputRegions.last(), (QList<QRectF>{QRectF(342, 0, 196, 32), catcher}));
+
+        // A banner narrower than the catcher leaves its ends sticking out.
+        f.model.showActivity(LiveActivity::lock());
+        f.scheduler.runDue();
+        QCOMPARE(panel.inputRegions.last(), (QList<QRectF>{QRectF(305, 0, 270, 86), catcher}));
+        f.scheduler.advance(3);
 
         f.model.setState(IslandState::expanded);
-        QCOMPARE(panel.inputRegions.last(), QRectF(200, 0, 480, 200));
+        QCOMPARE(panel.inputRegions.last(), QList<QRectF>{QRectF(200, 0, 480, 200)});
         QCOMPARE(panel.outlineRadius, 32.0);
 
         // The tray's drop flag is not the model's, yet changes the island.
         f.model.shelf().dropActive = true;
-        QCOMPARE(panel.inputRegions.last(), QRectF(200, 0, 480, 172));
+        QCOMPARE(panel.inputRegions.last(), QList<QRectF>{QRectF(200, 0, 480, 172)});
 
         // Assignments that change nothing are not passed on.
         const int applied = panel.inputRegions.size();
@@ -231,8 +240,31 @@ private slots:
         QCOMPARE(controller.currentIslandRect(), QRectF(342, 0, 196, 32));
         fixture.reset();
         QCOMPARE(controller.currentIslandRect(), QRectF());
+        QCOMPARE(controller.hoverCatcherRect(), QRectF());
         QCOMPARE(controller.hostingView()->hitTest(QPointF(440, 10)), nullptr);
         controller.repositionPanel(); // does nothing, and nothing crashes
+    }
+
+    void translucencyIsReportedWhenThePanelIsShown()
+    {
+        PanelFixture f;
+        f.screens.setScreens({left});
+        QList<bool> reported;
+        connect(&f.controller, &PanelController::translucencyChanged, this, [&](bool translucent) { reported << translucent; });
+        f.controller.showPanel();
+        QVERIFY(f.controller.isPanelTranslucent());
+        QVERIFY(reported.isEmpty());
+
+        // The compositing manager went away: seen when the panel is next shown or moved.
+        f.panel().shapedToIsland = true;
+        f.controller.repositionPanel();
+        QVERIFY(!f.controller.isPanelTranslucent());
+        f.controller.repositionPanel();
+        f.panel().shapedToIsland = false;
+        f.screenLock.lock();
+        f.screenLock.unlock();
+        f.scheduler.advance(0.7);
+        QCOMPARE(reported, (QList<bool>{false, true}));
     }
 
     void lockHidesAndUnlockShowsAfterADelay()

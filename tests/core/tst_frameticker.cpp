@@ -135,6 +135,25 @@ private slots:
         QVERIFY(point.value().x() > before.x());
     }
 
+    void onlyThePartsThatChangeTakeTheNewAnimation()
+    {
+        // The island expands with one spring; its measured height then arrives with another,
+        // which must not bend the width's motion.
+        VirtualScheduler scheduler;
+        Animated<QSizeF> size(scheduler, QSizeF(196, 32));
+        Animated<double> widthAlone(scheduler, 196);
+        const Spring expand{0.42, 0.68, 0};
+        size.set(QSizeF(480, 200), expand);
+        widthAlone.set(480, expand);
+        scheduler.advance(0.05);
+        size.set(QSizeF(480, 221), Spring{0.4, 0.9, 0});
+        for (int i = 0; i < 20; ++i) {
+            scheduler.advance(frame);
+            QCOMPARE(size.value().width(), widthAlone.value());
+        }
+        QVERIFY(size.value().height() > 200);
+    }
+
     void jumpRepaintsOnceAndRests()
     {
         VirtualScheduler scheduler;

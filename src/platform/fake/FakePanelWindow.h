@@ -41,17 +41,21 @@ public:
         record("panel.orderOut");
     }
     bool isVisible() const override { return m_visible; }
-    void setInputRegion(const QRectF& rect) override { inputRegions << rect; }
+    void setInputRegion(const QList<QRectF>& rects) override { inputRegions << rects; }
     void setIslandOutline(const QRectF& rect, double bottomRadius) override
     {
         outlineRect = rect;
         outlineRadius = bottomRadius;
     }
 
+    bool isShapedToIsland() const override { return shapedToIsland; }
+
     QWidget* content() const { return m_content.get(); }
 
     QList<QRect> frames;
-    QList<QRectF> inputRegions;
+    QList<QList<QRectF>> inputRegions;
+    /// What `isShapedToIsland` answers: set by a test that plays a display without a compositor.
+    bool shapedToIsland = false;
     QRectF outlineRect;
     double outlineRadius = -1;
     int orderFrontCount = 0;

@@ -55,9 +55,9 @@ void NotchPanel::orderOut()
     hide();
 }
 
-void NotchPanel::setInputRegion(const QRectF& rect)
+void NotchPanel::setInputRegion(const QList<QRectF>& rects)
 {
-    m_inputRect = rect;
+    m_inputRects = rects;
     applyInputRegion();
 }
 
@@ -104,21 +104,29 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
     if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
         // Mapped, and by now inside the window manager's frame when it uses one: that frame needs
         // the region too.
-        m_appliedInput = QRect(0, 0, -1, -1);
+        m_appliedInput.reset();
         applyInputRegion();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QRegion NotchPanel::devicePixelRegion(const QList<QRectF>& rects, double ratio)
+{
+    QRegion region;
+    for (const QRectF& rect : rects) {
+        const QRectF scaled(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio);
+        if (!scaled.isEmpty())
+            region += scaled.toAlignedRect();
+    }
+    return region;
 }
 
 void NotchPanel::applyInputRegion()
 {
     if (!testAttribute(Qt::WA_WState_Created))
         return;
-    const double ratio = devicePixelRatioF();
-    const QRectF scaled(m_inputRect.x() * ratio, m_inputRect.y() * ratio, m_inputRect.width() * ratio,
-                        m_inputRect.height() * ratio);
-    const QRect devicePixels = scaled.isEmpty() ? QRect() : scaled.toAlignedRect();
-    if (devicePixels == m_appliedInput)
+    const QRegion devicePixels = devicePixelRegion(m_inputRects, devicePixelRatioF());
+    if (m_appliedInput && devicePixels == *m_appliedInput)
         return;
     m_appliedInput = devicePixels;
     X11PanelHints::setInputRegion(winId(), devicePixels);

@@ -3,9 +3,11 @@
 #include "platform/PanelWindow.h"
 
 #include <QPainterPath>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 /// The real panel window: a frameless, translucent top-level widget that the window manager keeps
 /// above other windows, on every desktop and out of the taskbar, shown without activation.
@@ -33,13 +35,16 @@ public:
     void orderFront() override;
     void orderOut() override;
     bool isVisible() const override { return QWidget::isVisible(); }
-    void setInputRegion(const QRectF& rect) override;
+    void setInputRegion(const QList<QRectF>& rects) override;
     void setIslandOutline(const QRectF& rect, double bottomRadius) override;
+    /// Whether the window is cut to the island because nothing composites translucent pixels.
+    bool isShapedToIsland() const override { return m_shapedToIsland; }
 
     /// The input region last applied, in device pixels.
-    QRect appliedInputRegion() const { return m_appliedInput; }
-    /// Whether the window is cut to the island because nothing composites translucent pixels.
-    bool isShapedToIsland() const { return m_shapedToIsland; }
+    QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }
+
+    /// The union of `rects` (points) in device pixels at `ratio`, each rectangle grown to whole pixels.
+    static QRegion devicePixelRegion(const QList<QRectF>& rects, double ratio);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,8 +58,9 @@ private:
 
     OutlineShape m_outline;
     QWidget* m_content = nullptr;
-    QRectF m_inputRect;
-    QRect m_appliedInput{0, 0, -1, -1};
+    QList<QRectF> m_inputRects;
+    /// None until applied, and again once the window is remapped, so the next apply goes through.
+    std::optional<QRegion> m_appliedInput;
     QRectF m_outlineRect;
     double m_outlineRadius = 0;
     bool m_shapedToIsland = false;

@@ -73,16 +73,15 @@ void applyBeforeMap(WId window)
     xcb_flush(xcb);
 }
 
-void setInputRegion(WId window, const QRect& devicePixels)
+void setInputRegion(WId window, const QRegion& devicePixels)
 {
     xcb_connection_t* xcb = connection();
     if (!xcb || window == 0)
         return;
     std::vector<xcb_rectangle_t> rectangles;
-    if (!devicePixels.isEmpty()) {
-        rectangles.push_back({static_cast<int16_t>(devicePixels.x()), static_cast<int16_t>(devicePixels.y()),
-                              static_cast<uint16_t>(devicePixels.width()),
-                              static_cast<uint16_t>(devicePixels.height())});
+    for (const QRect& rect : devicePixels) {
+        rectangles.push_back({static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                              static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height())});
     }
     auto shape = [&](xcb_window_t target, int16_t dx, int16_t dy) {
         xcb_shape_rectangles(xcb, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, target, dx, dy,

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QRegion>
 #include <QWindow>
 
 #include <optional>
@@ -19,10 +20,10 @@ bool available();
 void applyBeforeMap(WId window);
 
 /// Limits where `window` receives pointer input to `devicePixels` (window coordinates); the rest
-/// of the window lets clicks, motion and drops through to whatever is below. An empty rectangle
-/// gives an empty region. Call it again once the window is mapped: a window manager's frame
+/// of the window lets clicks, motion and drops through to whatever is below. An empty region
+/// lets everything through. Call it again once the window is mapped: a window manager's frame
 /// around it gets the region too.
-void setInputRegion(WId window, const QRect& devicePixels);
+void setInputRegion(WId window, const QRegion& devicePixels);
 
 /// The input region as the server holds it; absent when it cannot be read.
 std::optional<QList<QRect>> inputRegion(WId window);

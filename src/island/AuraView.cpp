@@ -1,0 +1,130 @@
+#include "island/AuraView.h"
+
+#include "core/ReferenceDate.h"
+#include "island/BlurCache.h"
+#include "island/BlurPainting.h"
+#include "island/BlurredImage.h"
+#include "island/Gradients.h"
+#include "island/RoundedShapes.h"
+#include "island/ScopedPainterState.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+const Spring glowSpring{0.6, 0.82, 0};
+const EasedCurve levelCurve{EasedCurve::Curve::easeInOut, 0.55};
+constexpr double outerRadius = 60;
+constexpr double innerRadius = 50;
+constexpr double innerWidth = 0.82;
+constexpr double innerHeight = 0.8;
+constexpr double innerBlur = 0.45;
+constexpr double innerOpacity = 0.9;
+// The glow reaches three σ beyond its shape; a spring that overshoots a little reaches further.
+constexpr double reachInSigmas = 3;
+constexpr double overshootAllowance = 1.05;
+
+QBrush fillOf(AuraMode mode, const QRectF& rect)
+{
+    const QList<QColor> colors = auraColors(mode);
+    if (colors.size() == 1)
+        return QBrush(colors.front());
+    return QBrush(leadingToTrailingGradient(rect, colors));
+}
+
+BlurredImage glowShape(AuraMode mode, const QSizeF& size, double radius, double sigma, double dpr, bool moving)
+{
+    const QRectF local(QPointF(0, 0), size);
+    const QPainterPath shape = continuousRoundedRect(local, radius);
+    const QBrush fill = fillOf(mode, local);
+    // A size that springs is a new shape every frame: blurring it afresh beats filling the cache.
+    return moving ? BlurredImage::fromFill(shape, fill, sigma, dpr) : BlurCache::shared().fill(shape, fill, sigma, dpr);
+}
+} // namespace
+
+AuraView::AuraView(Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent),
+      m_scheduler(scheduler),
+      m_width(scheduler, 0.0, [this] { repaintBounds(); }),
+      m_height(scheduler, 0.0, [this] { repaintBounds(); }),
+      m_scale(scheduler, 1.0, [this] { repaintBounds(); }),
+      m_level(scheduler, 0.0, [this] { repaintBounds(); }),
+      m_pulse(scheduler, pulsePeriod, [this](double) { update(m_paintedBounds); })
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_pulse.followVisibilityOf(this);
+}
+
+AuraView::~AuraView() = default;
+
+void AuraView::setParams(const AuraParams& params, bool jump)
+{
+    const bool animateChanged = params.animate != m_params.animate;
+    m_params = params;
+    if (jump) {
+        m_width.jump(params.width);
+        m_height.jump(params.height);
+        m_scale.jump(params.scale);
+        m_level.jump(params.animate ? 1.0 : 0.0);
+    } else {
+        m_width.set(params.width, glowSpring);
+        m_height.set(params.height, glowSpring);
+        m_scale.set(params.scale, glowSpring);
+        if (animateChanged)
+            m_level.set(params.animate ? 1.0 : 0.0, levelCurve);
+    }
+    m_pulse.setStarted(params.animate);
+    repaintBounds();
+}
+
+QRect AuraView::bounds() const
+{
+    const double reach = reachInSigmas * m_params.blur;
+    const double w = std::max(m_width.value(), m_width.target()) * overshootAllowance + 2 * reach;
+    const double h = std::max(m_height.value(), m_height.target()) * overshootAllowance + 2 * reach;
+    return QRectF(width() / 2.0 - w / 2, -reach, w, h).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void AuraView::repaintBounds()
+{
+    const QRect now = bounds();
+    update(m_paintedBounds.united(now));
+    m_paintedBounds = now;
+}
+
+void AuraView::paintEvent(QPaintEvent*)
+{
+    const QSizeF size = glowSize();
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return;
+    QPainter painter(this);
+    const double centre = width() / 2.0;
+    const double scale = std::max(0.0, m_scale.value());
+    // Scaled about the top centre: a quiet glow shrinks up behind the island.
+    painter.translate(centre, 0);
+    painter.scale(scale, scale);
+    painter.translate(-centre, 0);
+    const bool moving = m_width.isTicking() || m_height.isTicking();
+    const QRectF glow(centre - size.width() / 2, 0, size.width(), size.height());
+    paintGlow(painter, glow, m_params.staticOpacity, moving);
+    if (m_params.animate) {
+        const double pulse = auraPulseOpacity(referenceNow(m_scheduler), m_params.mode);
+        paintGlow(painter, glow, pulse * std::clamp(m_level.value(), 0.0, 1.0), moving);
+    }
+}
+
+void AuraView::paintGlow(QPainter& painter, const QRectF& rect, double opacity, bool moving)
+{
+    if (!(opacity > 0))
+        return;
+    const double dpr = devicePixelRatioOf(painter);
+    const BlurredImage outer = glowShape(m_params.mode, rect.size(), outerRadius, m_params.blur, dpr, moving);
+    drawBlurredImage(painter, outer, rect.topLeft(), opacity);
+    const QSizeF innerSize(rect.width() * innerWidth, rect.height() * innerHeight);
+    const QPointF innerAt = rect.center() - QPointF(innerSize.width() / 2, innerSize.height() / 2);
+    const BlurredImage inner =
+        glowShape(m_params.mode, innerSize, innerRadius, m_params.blur * innerBlur, dpr, moving);
+    drawBlurredImage(painter, inner, innerAt, opacity * innerOpacity);
+}

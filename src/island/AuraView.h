@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/Animated.h"
+#include "core/Timeline.h"
+#include "island/AuraParams.h"
+
+#include <QRect>
+#include <QWidget>
+
+class Scheduler;
+
+/// Draws the aura: two blurred gradient rectangles with continuous corners behind the island,
+/// hanging from the top centre, still at the static opacity and, while animated, a second copy
+/// pulsing at 15 frames a second. Its size and scale follow each change with a spring of its own;
+/// the pulse fades in and out over 0.55 s. Takes no pointer input.
+class AuraView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double pulsePeriod = 1.0 / 15;
+
+    explicit AuraView(Scheduler& scheduler, QWidget* parent = nullptr);
+    ~AuraView() override;
+
+    /// Moves to `params`; `jump` shows them at once (the first showing).
+    void setParams(const AuraParams& params, bool jump = false);
+    const AuraParams& params() const { return m_params; }
+
+    /// The glow's outer size and scale now, and the pulsing layer's opacity factor.
+    QSizeF glowSize() const { return {m_width.value(), m_height.value()}; }
+    double scale() const { return m_scale.value(); }
+    double level() const { return m_level.value(); }
+    bool isPulsing() const { return m_pulse.isActive(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintGlow(QPainter& painter, const QRectF& rect, double opacity, bool moving);
+    QRect bounds() const;
+    void repaintBounds();
+
+    Scheduler& m_scheduler;
+    AuraParams m_params;
+    Animated<double> m_width;
+    Animated<double> m_height;
+    Animated<double> m_scale;
+    Animated<double> m_level;
+    Timeline m_pulse;
+    QRect m_paintedBounds;
+};

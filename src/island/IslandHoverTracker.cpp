@@ -1,0 +1,38 @@
+#include "island/IslandHoverTracker.h"
+
+#include "app/PassthroughHostingView.h"
+
+void IslandHoverTracker::setAreas(const QRectF& island, const QRectF& catcher)
+{
+    if (island == m_island && catcher == m_catcher)
+        return;
+    m_island = island;
+    m_catcher = catcher;
+    evaluate();
+}
+
+void IslandHoverTracker::pointerMoved(std::optional<QPointF> position)
+{
+    m_pointer = position;
+    evaluate();
+}
+
+void IslandHoverTracker::evaluate()
+{
+    const bool inIsland = m_pointer && PassthroughHostingView::islandHit(*m_pointer, m_island);
+    const bool inCatcher = m_pointer && PassthroughHostingView::islandHit(*m_pointer, m_catcher);
+    const bool enteredCatcher = inCatcher && !m_inCatcher;
+    const bool leftCatcherOutside = !inCatcher && m_inCatcher && !inIsland;
+    const bool islandChanged = inIsland != m_inIsland;
+    m_inIsland = inIsland;
+    m_inCatcher = inCatcher;
+    // Told after the state is stored: a report may change the areas and come back here.
+    if (enteredCatcher && catcherEntered)
+        catcherEntered();
+    if (islandChanged) {
+        if (islandHover)
+            islandHover(inIsland);
+    } else if (leftCatcherOutside && islandHover) {
+        islandHover(false);
+    }
+}

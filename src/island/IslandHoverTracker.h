@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+/// The island's two hover areas, fed with the pointer's position from the panel's own pointer
+/// events (never by polling):
+/// - the island's rectangle reports every entry and exit (`islandHover`);
+/// - the hover catcher, the collapsed island's size at the top centre, reports its entry
+///   (`catcherEntered`), and leaving it while outside the island counts as leaving the island,
+///   so a pointer that only crossed the catcher beside a small island does not leave it open.
+///
+/// The areas' edges follow the hit rule of the panel: left and top inside, right and bottom
+/// outside. When the areas change under a pointer that stays put, they report as if it moved.
+class IslandHoverTracker {
+public:
+    std::function<void(bool inside)> islandHover;
+    std::function<void()> catcherEntered;
+
+    void setAreas(const QRectF& island, const QRectF& catcher);
+    /// The pointer's position in the panel, or none once it has left the panel.
+    void pointerMoved(std::optional<QPointF> position);
+
+    bool isInIsland() const { return m_inIsland; }
+    bool isInCatcher() const { return m_inCatcher; }
+
+private:
+    void evaluate();
+
+    QRectF m_island;
+    QRectF m_catcher;
+    std::optional<QPointF> m_pointer;
+    bool m_inIsland = false;
+    bool m_inCatcher = false;
+};

@@ -1,0 +1,326 @@
+#include "island/IslandView.h"
+
+#include "app/IslandModel.h"
+#include "app/PanelController.h"
+#include "app/SettingsModel.h"
+#include "app/ViewHelpers.h"
+#include "controllers/ShelfController.h"
+#include "facets/DropZonesOverlay.h"
+#include "island/ActivityOverlay.h"
+#include "island/AuraContainer.h"
+#include "island/AuraReactionLayer.h"
+#include "island/CollapsedContent.h"
+#include "island/ExpandedContent.h"
+#include "island/FacetChangeHandlers.h"
+#include "island/HUDOverlay.h"
+#include "island/IslandBackdrop.h"
+#include "island/IslandDropDelegate.h"
+#include "island/IslandOutline.h"
+#include "island/IslandShape.h"
+
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+const Spring contentHeightSpring{0.4, 0.9, 0};
+constexpr double ignoredHeight = 1;
+constexpr double heightTolerance = 0.5;
+/// The cross-fade between the expanded content and the drop zones.
+const EasedCurve dropZonesFade{EasedCurve::Curve::easeInOut, 0.2};
+
+bool isDropSwitch(std::optional<IslandContentKind> from, IslandContentKind to)
+{
+    auto expandedOrZones = [](IslandContentKind kind) {
+        return kind == IslandContentKind::expanded || kind == IslandContentKind::dropZones;
+    };
+    return from && expandedOrZones(*from) && expandedOrZones(to);
+}
+} // namespace
+
+IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent),
+      m_environment(environment),
+      m_frame(environment.scheduler, environment.model.metrics().panelSize.width(), environment.model.currentSize(),
+              environment.model.currentCornerRadius(), [this] { frameMoved(); }),
+      m_switcher(environment.scheduler),
+      m_aura(new AuraContainer(environment, this)),
+      m_backdrop(new IslandBackdrop(m_frame, this)),
+      m_contentHost(new QWidget(this)),
+      m_outline(new IslandOutline(m_frame, this)),
+      m_reactions(new AuraReactionLayer(environment.scheduler, environment.model.reaction, m_frame, this)),
+      m_dropDelegate(new IslandDropDelegate(m_environment, facet, this)),
+      m_facetHandlers(new FacetChangeHandlers(
+          environment.model, environment.scheduler, facet,
+          [model = QPointer<IslandModel>(&environment.model)](bool on) {
+              if (model)
+                  model->setSystemMonitoring(on);
+          },
+          this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAcceptDrops(true);
+    m_contentHost->setAttribute(Qt::WA_TranslucentBackground);
+
+    m_hover.islandHover = [this](bool inside) { m_environment.model.hoverChanged(inside); };
+    m_hover.catcherEntered = [this] { m_environment.model.hoverEntered(true); };
+
+    IslandModel& model = m_environment.model;
+    // Everything that sizes the island or picks its content is a published property of the
+    // model, told through its `changed`, except the tray's drop flag and the drag over the island.
+    connect(&model, &ObservableObject::changed, this, &IslandView::refresh);
+    m_subscriptions.push_back(model.shelf().dropActive.subscribeLater([this](bool) { refresh(); }));
+    m_subscriptions.push_back(m_dropDelegate->dropTargeted.subscribeLater([this](bool) { refresh(); }));
+    m_subscriptions.push_back(m_dropDelegate->hoveredZone.subscribeLater([this](const std::optional<DropZone>& zone) {
+        if (m_dropZones)
+            m_dropZones->setHovered(zone);
+    }));
+    m_subscriptions.push_back(m_environment.settings.accentHex.subscribe([this](const QString& hex) { applyAccent(hex); }));
+    m_subscriptions.push_back(m_environment.settings.showShadow.subscribeLater([this](bool) { applyShadow(); }));
+    applyShadow();
+
+    // What the island shows when the view is made appears as it is, not animated in.
+    withAnimation(Animation{}, [this] { refresh(); });
+}
+
+IslandView::~IslandView()
+{
+    // The layers and the content refer to this view's frame and facet: they go first.
+    m_subscriptions.clear();
+    delete m_facetHandlers;
+    delete m_contentHost;
+    delete m_reactions;
+    delete m_outline;
+    delete m_backdrop;
+    delete m_aura;
+    delete m_dropDelegate;
+}
+
+void IslandView::hostIn(PanelController& panels)
+{
+    panels.makeRootView = [&panels](const ViewEnvironment& environment) -> QWidget* {
+        auto* view = new IslandView(environment);
+        view->setPanelTranslucent(panels.isPanelTranslucent());
+        connect(&panels, &PanelController::translucencyChanged, view, &IslandView::setPanelTranslucent);
+        return view;
+    };
+}
+
+ExpandedContent* IslandView::expandedContent() const { return m_expanded; }
+
+double IslandView::panelWidth() const { return m_environment.model.metrics().panelSize.width(); }
+
+QRectF IslandView::hoverCatcherRect() const
+{
+    const QSizeF size = m_environment.model.metrics().collapsedSize;
+    return {(panelWidth() - size.width()) * 0.5, 0, size.width(), size.height()};
+}
+
+// ---- Following the model ------------------------------------------------------------------------
+
+void IslandView::refresh()
+{
+    const IslandModel& model = m_environment.model;
+    m_frame.setPanelWidth(panelWidth());
+    m_frame.setTarget(model.currentSize(), model.currentCornerRadius());
+    m_hover.setAreas(islandRect(), hoverCatcherRect());
+    updateContent();
+}
+
+void IslandView::updateContent()
+{
+    const IslandModel& model = m_environment.model;
+    const bool expandedShown = showsExpandedContent(model.state(), model.activity());
+    bool opened = false;
+    if (expandedShown && !m_expanded) {
+        openExpandedContent();
+        opened = true;
+    }
+    const IslandContentKind kind =
+        ::contentKind(model.hud(), model.activity(), model.state(), m_dropDelegate->dropTargeted());
+    if (kind != m_kind) {
+        const Animation animation = isDropSwitch(m_kind, kind) ? Animation(dropZonesFade) : Transaction::current();
+        QWidget* incoming = kind == IslandContentKind::expanded ? m_expanded.data() : makeContent(kind);
+        m_kind = kind;
+        m_switcher.show(incoming, animation);
+    }
+    if (!expandedShown && m_expanded) {
+        m_switcher.setKept(m_expanded, false);
+        m_expanded = nullptr;
+    }
+    layoutContent();
+    // Measured once it is in place; the model's answer comes back here through `refresh`.
+    if (opened && m_expanded)
+        reportContentHeight(m_expanded->naturalHeight());
+}
+
+QWidget* IslandView::makeContent(IslandContentKind kind)
+{
+    switch (kind) {
+    case IslandContentKind::hud:
+        return new HUDOverlay(m_environment, m_contentHost);
+    case IslandContentKind::activity:
+        return new ActivityOverlay(m_environment, m_contentHost);
+    case IslandContentKind::dropZones: {
+        auto* zones = new DropZonesOverlay(m_environment, m_contentHost);
+        zones->setHovered(m_dropDelegate->hoveredZone());
+        m_dropZones = zones;
+        return zones;
+    }
+    case IslandContentKind::expanded:
+        break;
+    case IslandContentKind::collapsed:
+        return new CollapsedContent(m_environment, m_contentHost);
+    }
+    return nullptr;
+}
+
+void IslandView::openExpandedContent()
+{
+    auto* expanded = new ExpandedContent(m_environment, facet, m_contentHost);
+    expanded->hide();
+    m_switcher.setKept(expanded, true);
+    connect(expanded, &ExpandedContent::layoutChanged, this, [this](double height) {
+        layoutContent();
+        reportContentHeight(height);
+    });
+    m_expanded = expanded;
+}
+
+void IslandView::layoutContent()
+{
+    if (m_expanded) {
+        const double width = m_environment.model.metrics().expandedSize.width();
+        const double height = m_expanded->naturalHeight(width);
+        m_expanded->setGeometry(QRectF((panelWidth() - width) * 0.5, 0, width, height).toRect());
+    }
+    QWidget* shown = m_switcher.current();
+    if (shown && shown != m_expanded)
+        shown->setGeometry(islandRect().toRect());
+}
+
+void IslandView::reportContentHeight(double height)
+{
+    if (!(height > ignoredHeight))
+        return;
+    IslandModel& model = m_environment.model;
+    if (!(std::abs(height - model.expandedContentHeight()) > heightTolerance))
+        return;
+    withAnimation(contentHeightSpring, [&] { model.expandedContentHeight = height; });
+}
+
+// ---- Drawing --------------------------------------------------------------------------------------
+
+void IslandView::frameMoved()
+{
+    const QRectF island = m_frame.rect();
+    const QPainterPath outline = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
+    // The content is clipped to the outline as drawn; its aliased edge lies under the outline's stroke.
+    QRegion clip(outline.toFillPolygon().toPolygon());
+    if (clip.isEmpty())
+        clip = QRegion(0, 0, 1, 1); // an empty mask would mean no mask
+    m_contentHost->setMask(clip);
+    const QRect bounds = IslandBackdrop::paintedBounds(island).united(AuraReactionLayer::flashBounds(island));
+    update(m_chromeBounds.united(bounds));
+    m_chromeBounds = bounds;
+}
+
+void IslandView::setPanelTranslucent(bool translucent)
+{
+    if (translucent == m_translucent)
+        return;
+    m_translucent = translucent;
+    applyShadow();
+    m_aura->setPanelTranslucent(translucent);
+}
+
+void IslandView::applyShadow() { m_backdrop->setShadowShown(m_environment.settings.showShadow() && m_translucent); }
+
+void IslandView::applyAccent(const QString& hex)
+{
+    const QColor accent = colorFromHex(hex);
+    setIslandAccent(this, accent);
+    // Controls inside the island (sliders, selections) take the accent as their highlight.
+    QPalette tinted = palette();
+    tinted.setColor(QPalette::Highlight, accent);
+    setPalette(tinted);
+}
+
+void IslandView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (QWidget* layer : {static_cast<QWidget*>(m_aura), static_cast<QWidget*>(m_backdrop), m_contentHost,
+                           static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_reactions)})
+        layer->setGeometry(rect());
+    frameMoved();
+}
+
+// ---- Pointer, menu and drops ----------------------------------------------------------------------
+
+void IslandView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Hover is read from the window's own crossing and motion events, whichever widget is under
+    // the pointer.
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle != m_filteredWindow) {
+        if (m_filteredWindow)
+            m_filteredWindow->removeEventFilter(this);
+        handle->installEventFilter(this);
+        m_filteredWindow = handle;
+    }
+}
+
+bool IslandView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_filteredWindow)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        m_hover.pointerMoved(mapFrom(window(), static_cast<QSinglePointEvent*>(event)->position()));
+        break;
+    case QEvent::Leave:
+        m_hover.pointerMoved(std::nullopt);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QMenu* IslandView::buildContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QAction* settings = menu->addAction(QStringLiteral("Nimbrel Settings\u2026"));
+    connect(settings, &QAction::triggered, this, [this] {
+        if (m_environment.model.onOpenSettings)
+            m_environment.model.onOpenSettings();
+    });
+    menu->addSeparator();
+    QAction* quit = menu->addAction(QStringLiteral("Quit Nimbrel"));
+    connect(quit, &QAction::triggered, this, [this] {
+        if (m_environment.requestQuit)
+            m_environment.requestQuit();
+    });
+    return menu;
+}
+
+void IslandView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = buildContextMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void IslandView::dragEnterEvent(QDragEnterEvent* event) { m_dropDelegate->enter(event, islandRect()); }
+
+void IslandView::dragMoveEvent(QDragMoveEvent* event) { m_dropDelegate->move(event, islandRect()); }
+
+void IslandView::dragLeaveEvent(QDragLeaveEvent*) { m_dropDelegate->leave(); }
+
+void IslandView::dropEvent(QDropEvent* event) { m_dropDelegate->drop(event, islandRect()); }
