@@ -2,8 +2,8 @@
 
 #include "core/FrameTicker.h"
 #include "core/Scheduler.h"
+#include "island/ContentFadeEffect.h"
 
-#include <QGraphicsOpacityEffect>
 
 #include <algorithm>
 
@@ -84,7 +84,8 @@ void ContentSwitcher::fade(QWidget* widget, double target, const Animation& anim
         // New in: from transparent; new out: from where it is, fully shown.
         Fade fresh;
         fresh.widget = widget;
-        fresh.effect = new QGraphicsOpacityEffect(widget);
+        fresh.effect = new ContentFadeEffect(widget);
+        fresh.effect->clip = clip;
         fresh.opacity.jump(target > 0 ? 0.0 : 1.0);
         fresh.effect->setOpacity(fresh.opacity.target());
         widget->setGraphicsEffect(fresh.effect);

@@ -4,20 +4,23 @@
 #include "core/FrameClient.h"
 
 #include <QObject>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
+class ContentFadeEffect;
 class FrameTicker;
-class QGraphicsOpacityEffect;
 class Scheduler;
 
 /// Shows one content widget at a time: a change fades the new content in and the old one out
 /// with the animation of the change (a spring's overshoot is clamped). Content that has faded
 /// out is deleted, unless it is to be kept (hidden, for a later return). A fade gives the widget
-/// a temporary opacity effect, removed once the fade ends, so any widget subtree can fade.
-/// Runs on the scheduler's frame ticker only while something fades.
+/// a temporary effect, removed once the fade ends, so any widget subtree can fade; while it
+/// fades, the widget is clipped to `clip`. Runs on the scheduler's frame ticker only while
+/// something fades.
 class ContentSwitcher : public QObject, private FrameClient {
     Q_OBJECT
 public:
@@ -31,6 +34,9 @@ public:
     /// kept that is already hidden is deleted at once.
     void setKept(QWidget* widget, bool kept);
 
+    /// The shape content is clipped to while it fades, in the coordinates of the content's parent.
+    std::function<QPainterPath()> clip;
+
     QWidget* current() const { return m_current; }
     /// The widgets still fading out.
     QList<QWidget*> leaving() const;
@@ -39,7 +45,7 @@ public:
 private:
     struct Fade {
         QPointer<QWidget> widget;
-        QPointer<QGraphicsOpacityEffect> effect;
+        QPointer<ContentFadeEffect> effect;
         AnimatedValue opacity;
     };
 

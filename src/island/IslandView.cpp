@@ -64,6 +64,7 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     m_contentHost->setAttribute(Qt::WA_TranslucentBackground);
+    m_switcher.clip = [this] { return IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(m_frame.rect()); };
 
     m_hover.islandHover = [this](bool inside) { m_environment.model.hoverChanged(inside); };
     m_hover.catcherEntered = [this] { m_environment.model.hoverEntered(true); };
