@@ -103,7 +103,9 @@ private slots:
         QElapsedTimer sinceAsked;
         sinceAsked.start();
         const QRect collapsed = inputBounds(panel);
-        const QPoint island = collapsed.center();
+        // The top centre: the hover catcher, which expands the island whatever it shows (the
+        // island's own area below it only keeps an open island open).
+        const QPoint island(collapsed.center().x(), collapsed.top() + 4);
         QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(island.x()), QString::number(island.y())}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(inputBounds(panel).height() > collapsed.height(), 10000);
         QVERIFY2(sinceAsked.elapsed() < 2500, qPrintable(QStringLiteral("expanded after %1 ms").arg(sinceAsked.elapsed())));
