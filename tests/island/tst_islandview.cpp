@@ -71,6 +71,38 @@ private slots:
         QCOMPARE(fixture.quitRequests, 1);
     }
 
+    void shadowFollowsSettingAndTranslucency_data()
+    {
+        QTest::addColumn<bool>("showShadow");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<bool>("shadowDrawn");
+        QTest::newRow("shown") << true << true << true;
+        QTest::newRow("turned off") << false << true << false;
+        QTest::newRow("no compositing manager") << true << false << false;
+    }
+
+    void shadowFollowsSettingAndTranslucency()
+    {
+        QFETCH(bool, showShadow);
+        QFETCH(bool, translucent);
+        QFETCH(bool, shadowDrawn);
+        IslandModelFixture fixture;
+        fixture.settings.showShadow = showShadow;
+        IslandView view(fixture.views());
+        view.setPanelTranslucent(translucent);
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        fixture.scheduler.advance(10);
+        const QImage image = view.grab().toImage();
+        const QRectF island = view.frame().rect();
+        // The body is opaque black; below it, where the shadow falls, only the shadow draws.
+        const QColor body = image.pixelColor(island.center().toPoint());
+        QCOMPARE(body.alpha(), 255);
+        QVERIFY(body.value() < 10);
+        const QColor below = image.pixelColor(QPoint(int(island.center().x()), int(island.bottom() + 20)));
+        QCOMPARE(below.alpha() > 20, shadowDrawn);
+    }
+
     void restingIslandRunsNoTimer()
     {
         IslandModelFixture fixture;
