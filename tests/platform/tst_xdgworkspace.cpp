@@ -1,5 +1,7 @@
 #include "platform/linux/XdgWorkspace.h"
 
+#include "platform/DesktopSettingsApplication.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +18,8 @@ private slots:
     void spotifyByItsDesktopEntries_data();
     void spotifyByItsDesktopEntries();
     void musicIsTheDefaultAudioPlayer();
+    void desktopSettingsApplication_data();
+    void desktopSettingsApplication();
     void launchRunsTheProgramWithoutAShell();
     void addressWithoutHandlerDoesNothing();
     void addressGoesToItsSchemeHandler();
@@ -128,6 +132,32 @@ void XdgWorkspaceTest::musicIsTheDefaultAudioPlayer()
     writeDefaults("audio/mpeg=missing.desktop;org.example.Tunes.desktop;");
     QCOMPARE(workspace.applicationForBundleIdentifier("com.apple.Music"),
              std::optional<QString>(QDir(m_applications).filePath("org.example.Tunes.desktop")));
+}
+
+void XdgWorkspaceTest::desktopSettingsApplication_data()
+{
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none installed") << QStringList{} << QString();
+    QTest::newRow("Xfce only") << QStringList{"xfce-settings-manager.desktop"} << "xfce-settings-manager.desktop";
+    QTest::newRow("KDE before Xfce") << QStringList{"xfce-settings-manager.desktop", "systemsettings.desktop"}
+                                     << "systemsettings.desktop";
+    QTest::newRow("GNOME before KDE")
+        << QStringList{"systemsettings.desktop", "org.gnome.Settings.desktop"} << "org.gnome.Settings.desktop";
+    QTest::newRow("GNOME under its former name")
+        << QStringList{"systemsettings.desktop", "gnome-control-center.desktop"} << "gnome-control-center.desktop";
+}
+
+void XdgWorkspaceTest::desktopSettingsApplication()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, expected);
+    for (const QString& entry : installed)
+        writeEntry(entry, "/bin/true");
+    const std::optional<QString> application =
+        XdgWorkspace().applicationForBundleIdentifier(DesktopSettingsApplication::bundleIdentifier);
+    QCOMPARE(application.value_or(QString()),
+             expected.isEmpty() ? QString() : QDir(m_applications).filePath(expected));
 }
 
 void XdgWorkspaceTest::launchRunsTheProgramWithoutAShell()

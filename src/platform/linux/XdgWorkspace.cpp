@@ -1,5 +1,6 @@
 #include "platform/linux/XdgWorkspace.h"
 
+#include "platform/DesktopSettingsApplication.h"
 #include "platform/PlayerIdentifiers.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@
 
 namespace {
 
-/// Desktop ids under which each player is commonly installed.
+/// Desktop ids under which each application is commonly installed, the preferred first.
 QStringList desktopIdsFor(const QString& bundleIdentifier)
 {
     if (bundleIdentifier == PlayerIdentifiers::spotifyBundle)
@@ -19,6 +20,11 @@ QStringList desktopIdsFor(const QString& bundleIdentifier)
         // The user's own choice of music player.
         const QString entry = XdgWorkspace::defaultApplication(QStringLiteral("audio/mpeg"));
         return entry.isEmpty() ? QStringList() : QStringList{QFileInfo(entry).fileName()};
+    }
+    if (bundleIdentifier == DesktopSettingsApplication::bundleIdentifier) {
+        // GNOME's (under its current and its former name), KDE's, then Xfce's.
+        return {QStringLiteral("org.gnome.Settings.desktop"), QStringLiteral("gnome-control-center.desktop"),
+                QStringLiteral("systemsettings.desktop"), QStringLiteral("xfce-settings-manager.desktop")};
     }
     return {};
 }
