@@ -1,0 +1,70 @@
+#include "settings/GeneralPage.h"
+
+#include "app/SettingsModel.h"
+#include "platform/ScreenProvider.h"
+#include "settings/PermissionRow.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsRows.h"
+#include "settings/SettingsView.h"
+
+GeneralPage::GeneralPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
+{
+    SettingsTheme& theme = view.theme();
+    SettingsModel& settings = view.settings();
+
+    auto* general = new SettingsCard(theme);
+    general->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("launchAtLogin"),
+                                                        QStringLiteral("Launch at login"),
+                                                        QStringLiteral("Start Nimbrel when you log in"),
+                                                        settings.launchAtLogin));
+    QWidget* display = SettingsRows::pickerRow(theme, QStringLiteral("displayTarget"), QStringLiteral("Target display"),
+                                               QStringLiteral("Where the island appears \u00B7 changes live"),
+                                               settings.displayTarget, displayOptions(view.environment().screens));
+    m_displays = display->findChild<MenuPicker*>();
+    general->addRowAfterDivider(display);
+    general->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("showMenuBarIcon"),
+                                                        QStringLiteral("Show menu-bar icon"),
+                                                        QStringLiteral("Off: reach Nimbrel by right-clicking the island"),
+                                                        settings.showMenuBarIcon));
+    addCard(general);
+
+    addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Permissions")));
+    m_accessibility = new PermissionRow(view, PermissionRow::Permission::accessibility);
+    auto* accessibility = new SettingsCard(theme);
+    accessibility->addRow(m_accessibility);
+    addCard(accessibility);
+    m_automation = new PermissionRow(view, PermissionRow::Permission::automation);
+    auto* automation = new SettingsCard(theme);
+    automation->addRow(m_automation);
+    addCard(automation);
+
+    m_reset = new ResetRow(theme);
+    m_reset->setObjectName(QStringLiteral("resetAll"));
+    connect(m_reset, &ResetRow::clicked, this, [this] { m_view.setConfirmReset(true); });
+    auto* reset = new SettingsCard(theme);
+    reset->addRow(m_reset);
+    addCard(reset);
+
+    // A display connected or removed while the page shows is offered (or withdrawn) at once.
+    connect(&view.environment().screens, &ScreenProvider::changed, this,
+            [this] { m_displays->setOptions(displayOptions(m_view.environment().screens)); });
+}
+
+MenuPicker::Options GeneralPage::displayOptions(const ScreenProvider& screens)
+{
+    MenuPicker::Options options{{QStringLiteral("auto"), QStringLiteral("Automatic")},
+                                {QStringLiteral("main"), QStringLiteral("Main display")}};
+    for (const ScreenInfo& screen : screens.screens()) {
+        // A display nothing identifies cannot be chosen: its choice could not be found again.
+        if (!screen.id.isEmpty())
+            options.append({screen.id, screen.name.isEmpty() ? screen.id : screen.name});
+    }
+    return options;
+}
+
+void GeneralPage::showEvent(QShowEvent* event)
+{
+    SettingsPage::showEvent(event);
+    m_displays->setOptions(displayOptions(m_view.environment().screens));
+    m_view.refreshPermissions();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "settings/MenuPicker.h"
+#include "settings/SettingsPage.h"
+
+class PermissionRow;
+class ResetRow;
+class ScreenProvider;
+class SettingsView;
+
+/// The General page: launch at login, the display that carries the island, the tray icon; the
+/// Accessibility and Automation permissions; the way to reset everything. Each time it comes on
+/// screen it reads both permissions and the list of displays again.
+class GeneralPage : public SettingsPage {
+    Q_OBJECT
+public:
+    explicit GeneralPage(SettingsView& view, QWidget* parent = nullptr);
+
+    /// "Automatic", "Main display", then every display that has an identifier, under its name.
+    static MenuPicker::Options displayOptions(const ScreenProvider& screens);
+
+    MenuPicker& displayPicker() const { return *m_displays; }
+    PermissionRow& accessibilityRow() const { return *m_accessibility; }
+    PermissionRow& automationRow() const { return *m_automation; }
+    ResetRow& resetRow() const { return *m_reset; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    SettingsView& m_view;
+    MenuPicker* m_displays = nullptr;
+    PermissionRow* m_accessibility;
+    PermissionRow* m_automation;
+    ResetRow* m_reset;
+};

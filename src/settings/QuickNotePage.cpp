@@ -1,0 +1,96 @@
+#include "settings/QuickNotePage.h"
+
+#include "app/SettingsModel.h"
+#include "settings/PlainButton.h"
+#include "settings/RowLabels.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsMetrics.h"
+#include "settings/SettingsRows.h"
+#include "settings/SettingsView.h"
+#include "settings/ShortcutPill.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/TextBlock.h"
+
+#include <QHBoxLayout>
+
+QuickNotePage::QuickNotePage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
+{
+    SettingsTheme& theme = view.theme();
+    SettingsModel& settings = view.settings();
+
+    auto* note = new SettingsCard(theme);
+    note->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("quickNoteEnabled"),
+                                                     QStringLiteral("Enable Quick Note"),
+                                                     QStringLiteral("Jot a note straight from the island"),
+                                                     settings.quickNoteEnabled));
+    note->addRowAfterDivider(makeShortcutRow());
+    addCard(note);
+
+    addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Editing")));
+    auto* editing = new SettingsCard(theme);
+    editing->addRowAfterDivider(makeFormatRow());
+    editing->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("quickNoteTimestamp"),
+                                                        QStringLiteral("Prepend timestamp"),
+                                                        QStringLiteral("Stamp the date & time on each new note"),
+                                                        settings.quickNoteTimestamp));
+    editing->addRowAfterDivider(SettingsRows::sliderRow(theme, QStringLiteral("quickNoteAutosave"),
+                                                        QStringLiteral("Auto-save delay"), settings.quickNoteAutosave,
+                                                        StepRange(0.5, 5.0, 0.5), 1, QStringLiteral(" s")));
+    addCard(editing);
+
+    addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Storage")));
+    auto* storage = new SettingsCard(theme);
+    storage->addRowAfterDivider(SettingsRows::pickerRow(
+        theme, QStringLiteral("quickNoteSaveLocation"), QStringLiteral("Save location"),
+        QStringLiteral("Where notes are written"), settings.quickNoteSaveLocation,
+        {{QStringLiteral("icloud"), QStringLiteral("iCloud Drive")},
+         {QStringLiteral("onmymac"), QStringLiteral("On My Mac")},
+         {QStringLiteral("notes"), QStringLiteral("Apple Notes")}}));
+    storage->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("quickNoteReopenLast"),
+                                                        QStringLiteral("Reopen last note on launch"),
+                                                        QStringLiteral("Pick up where you left off"),
+                                                        settings.quickNoteReopenLast));
+    addCard(storage);
+}
+
+QWidget* QuickNotePage::makeShortcutRow()
+{
+    SettingsTheme& theme = m_view.theme();
+    ShortcutRecorder& recorder = m_view.recorder();
+    auto* row = new QWidget;
+    QHBoxLayout* layout = SettingsRows::rowLayout(row, SettingsMetrics::toggleRowPadding);
+    layout->addWidget(new RowLabels(theme, QStringLiteral("Activation shortcut"),
+                                    QStringLiteral("Open a new note from anywhere")),
+                      1);
+    m_pill = new ShortcutPill(theme);
+    layout->addWidget(m_pill, 0, Qt::AlignVCenter);
+    m_record = new PlainButton(theme, QString());
+    m_record->setObjectName(QStringLiteral("recordShortcut"));
+    layout->addWidget(m_record, 0, Qt::AlignVCenter);
+
+    auto showRecording = [this](bool recording) {
+        m_pill->setRecording(recording);
+        m_record->setTitle(recording ? QStringLiteral("Cancel") : QStringLiteral("Change\u2026"));
+    };
+    showRecording(recorder.isRecording());
+    connect(&recorder, &ShortcutRecorder::recordingChanged, this, showRecording);
+    connect(m_record, &PlainButton::clicked, &recorder, &ShortcutRecorder::toggleRecording);
+    m_view.settings().quickNoteHotkey.subscribe(m_pill, [this](const QString& text) { m_pill->showShortcut(text); });
+    return row;
+}
+
+QWidget* QuickNotePage::makeFormatRow()
+{
+    SettingsTheme& theme = m_view.theme();
+    auto* row = new QWidget;
+    QHBoxLayout* layout = SettingsRows::rowLayout(row, SettingsMetrics::toggleRowPadding);
+    layout->addWidget(new TextBlock(theme, SettingsMetrics::titleSize, Fonts::Weight::regular, TextColor::text(),
+                                    QStringLiteral("Format")),
+                      1, Qt::AlignVCenter);
+    layout->addWidget(SettingsRows::segmentedChips(theme, QStringLiteral("quickNoteFormat"),
+                                                   m_view.settings().quickNoteFormat,
+                                                   {{QStringLiteral("plain"), QStringLiteral("Plain text")},
+                                                    {QStringLiteral("markdown"), QStringLiteral("Markdown")}}),
+                      0, Qt::AlignVCenter);
+    return row;
+}

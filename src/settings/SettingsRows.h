@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/Published.h"
+#include "island/Insets.h"
+#include "settings/MenuPicker.h"
+#include "settings/SegmentedChips.h"
+#include "settings/SliderRow.h"
+
+#include "settings/TextBlock.h"
+
+#include <QString>
+
+class QHBoxLayout;
+class QWidget;
+class SettingsTheme;
+class SwitchToggle;
+
+/// The pieces every settings page is built of. A control bound to a setting shows the stored value
+/// as it changes, from anywhere, without writing it back, and writes the setting once for each
+/// gesture of the user (a click, a choice, a step of a drag or a release). Each bound control is
+/// named after its setting (`objectName`).
+namespace SettingsRows {
+
+/// A section's header: the title in capitals (locale-independent), 11 semibold, tracked, secondary.
+TextBlock* sectionHeader(SettingsTheme& theme, const QString& title);
+
+/// A row's box: its content laid out left to right with the platform spacing, inside `padding`.
+QHBoxLayout* rowLayout(QWidget* row, const Insets& padding);
+
+/// The switch alone, bound to `setting`.
+SwitchToggle* switchToggle(SettingsTheme& theme, const QString& name, Published<bool>& setting);
+
+/// Labels, space, the switch.
+QWidget* toggleRow(SettingsTheme& theme, const QString& name, const QString& title, const QString& subtitle,
+                   Published<bool>& setting);
+
+/// The title and the value (`decimals` places, then `suffix`) over a slider from `range`.
+SliderRow* sliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<double>& setting,
+                     StepRange range, int decimals, const QString& suffix,
+                     SliderRow::Commit commit = SliderRow::Commit::everyStep);
+
+/// The same for a whole number, shown as "<n> items"; a slider value is stored truncated towards zero.
+SliderRow* intSliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<qint64>& setting,
+                        StepRange range, SliderRow::Commit commit = SliderRow::Commit::everyStep);
+
+/// Labels, space, a pop-up menu of `options` (stored value, label).
+QWidget* pickerRow(SettingsTheme& theme, const QString& name, const QString& title, const QString& subtitle,
+                   Published<QString>& setting, const MenuPicker::Options& options);
+
+/// Chips of `options` bound to `setting`.
+SegmentedChips* segmentedChips(SettingsTheme& theme, const QString& name, Published<QString>& setting,
+                               const SegmentedChips::Options& options);
+
+} // namespace SettingsRows

@@ -1,0 +1,197 @@
+#include "settings/SettingsView.h"
+
+#include "app/SettingsModel.h"
+#include "platform/AccessibilityTrust.h"
+#include "platform/DesktopSettingsApplication.h"
+#include "platform/Workspace.h"
+#include "settings/AppearancePage.h"
+#include "settings/BehaviorPage.h"
+#include "settings/ClipboardPage.h"
+#include "settings/FileTrayPage.h"
+#include "settings/GeneralPage.h"
+#include "settings/QuickNotePage.h"
+#include "settings/ResetConfirmation.h"
+#include "settings/SettingsDetail.h"
+#include "settings/SettingsMetrics.h"
+#include "settings/SettingsSidebar.h"
+#include "settings/SettingsTheme.h"
+#include "settings/SettingsToast.h"
+#include "settings/ShortcutRecorder.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QPainter>
+#include <QPointer>
+
+SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource& scheme, QWidget* parent)
+    : QWidget(parent), m_environment(environment)
+{
+    setFixedSize(static_cast<int>(SettingsMetrics::windowWidth), static_cast<int>(SettingsMetrics::windowHeight));
+    m_theme = new SettingsTheme(environment.settings, scheme, this);
+    m_recorder = new ShortcutRecorder(environment.settings, [this](const QString& message) { showToast(message); }, this);
+
+    m_mainRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_mainRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new SettingsSidebar(*m_theme);
+    m_detail = new SettingsDetail(*m_theme);
+    row->addWidget(m_sidebar);
+    row->addWidget(m_detail, 1);
+
+    m_resetConfirmation = new ResetConfirmation(*m_theme, this);
+    m_resetConfirmation->hide();
+    m_toast = new SettingsToast(*m_theme, environment.scheduler, this);
+
+    connect(m_sidebar, &SettingsSidebar::sectionChosen, this, &SettingsView::setSection);
+    connect(m_resetConfirmation, &ResetConfirmation::cancelled, this, [this] { setConfirmReset(false); });
+    connect(m_resetConfirmation, &ResetConfirmation::confirmed, this, &SettingsView::resetAllSettings);
+    connect(m_theme, &SettingsTheme::changed, this, qOverload<>(&QWidget::update));
+    // Coming back to the program (from the desktop's settings, say) shows the permissions as they are now.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            refreshPermissions();
+    });
+
+    m_sidebar->showSelected(m_section);
+    m_detail->showPage(title(m_section), page(m_section));
+}
+
+SettingsView::~SettingsView() { m_recorder->stopRecording(); }
+
+const QStringList& SettingsView::swatchHexes()
+{
+    static const QStringList hexes{QStringLiteral("#5E9EFF"), QStringLiteral("#0A84FF"), QStringLiteral("#30D158"),
+                                   QStringLiteral("#BF5AF2"), QStringLiteral("#FF9F0A"), QStringLiteral("#FF375F"),
+                                   QStringLiteral("#64D2FF")};
+    return hexes;
+}
+
+void SettingsView::setSection(SettingsSection section)
+{
+    if (section == m_section)
+        return;
+    m_section = section;
+    m_sidebar->showSelected(section);
+    m_detail->showPage(title(section), page(section));
+    emit sectionChanged(section);
+}
+
+QWidget* SettingsView::page(SettingsSection section)
+{
+    auto it = m_pages.find(section);
+    if (it == m_pages.end()) {
+        QWidget* made = makePage(section);
+        made->setObjectName(rawValue(section));
+        made->hide();
+        it = m_pages.insert(section, made);
+    }
+    return *it;
+}
+
+QWidget* SettingsView::makePage(SettingsSection section)
+{
+    switch (section) {
+    case SettingsSection::general:
+        return new GeneralPage(*this);
+    case SettingsSection::behavior:
+        return new BehaviorPage(*this);
+    case SettingsSection::appearance:
+        return new AppearancePage(*this);
+    case SettingsSection::clipboard:
+        return new ClipboardPage(*this);
+    case SettingsSection::filetray:
+        return new FileTrayPage(*this);
+    case SettingsSection::quicknote:
+        return new QuickNotePage(*this);
+    }
+    return new QWidget;
+}
+
+void SettingsView::refreshPermissions()
+{
+    setPermissions(m_environment.accessibilityTrust.isTrusted(),
+                   Permissions::combinedAutomationState(m_environment.automation));
+}
+
+void SettingsView::setPermissions(bool axGranted, PermissionState autoState)
+{
+    m_axGranted = axGranted;
+    m_autoState = autoState;
+    emit permissionsChanged();
+}
+
+void SettingsView::requestAccessibility()
+{
+    // The answer comes at the next re-read, typically when the user returns to the program.
+    m_environment.accessibilityTrust.requestTrust();
+}
+
+void SettingsView::requestAutomation()
+{
+    Permissions::requestAutomation(m_environment.automation, [self = QPointer<SettingsView>(this)] {
+        if (self)
+            self->refreshPermissions();
+    });
+}
+
+void SettingsView::openPrivacyPane(const QString& anchor)
+{
+    // The desktop's settings have no privacy panes to point at: its settings application opens at
+    // its start. No address of the original platform is ever handed to the desktop.
+    Q_UNUSED(anchor);
+    Workspace& workspace = m_environment.workspace;
+    if (const std::optional<QString> application =
+            workspace.applicationForBundleIdentifier(DesktopSettingsApplication::bundleIdentifier))
+        workspace.openApplication(*application);
+}
+
+void SettingsView::setConfirmReset(bool shown)
+{
+    if (shown == m_confirmReset)
+        return;
+    m_confirmReset = shown;
+    // The page beneath takes neither clicks nor keys while the confirmation is up.
+    m_mainRow->setEnabled(!shown);
+    m_resetConfirmation->setVisible(shown);
+    if (shown) {
+        m_resetConfirmation->raise();
+        m_toast->raise();
+        m_resetConfirmation->setFocus(Qt::OtherFocusReason);
+    }
+    emit confirmResetChanged(shown);
+}
+
+void SettingsView::resetAllSettings()
+{
+    settings().resetAll();
+    setConfirmReset(false);
+    showToast(QStringLiteral("All settings reset to defaults"));
+}
+
+void SettingsView::showToast(const QString& message) { m_toast->showToast(message); }
+
+void SettingsView::stopRecording() { m_recorder->stopRecording(); }
+
+void SettingsView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_theme->palette().pageBg);
+}
+
+void SettingsView::resizeEvent(QResizeEvent*)
+{
+    m_mainRow->setGeometry(rect());
+    m_resetConfirmation->setGeometry(rect());
+    m_toast->setGeometry(rect());
+    m_toast->raise();
+}
+
+void SettingsView::hideEvent(QHideEvent* event)
+{
+    // The window was closed (minimising hides it spontaneously, and keeps a recording going).
+    if (!event->spontaneous())
+        stopRecording();
+    QWidget::hideEvent(event);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/Permissions.h"
+#include "app/ViewEnvironment.h"
+#include "settings/SettingsSection.h"
+
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+
+class ColorSchemeSource;
+class ResetConfirmation;
+class SettingsDetail;
+class SettingsModel;
+class SettingsSidebar;
+class SettingsTheme;
+class SettingsToast;
+class ShortcutRecorder;
+
+/// The settings window's content: the sidebar of sections beside the detail area with the chosen
+/// section's page; over both, while asked for, the reset confirmation; over everything the toast.
+/// It keeps the window's state (the section, the two permission states, whether the reset
+/// confirmation shows, the toast, the shortcut recorder) and follows the desktop's colour scheme
+/// and the stored accent at once. Built once per window and kept while the window is hidden.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    SettingsView(const ViewEnvironment& environment, ColorSchemeSource& scheme, QWidget* parent = nullptr);
+    ~SettingsView() override;
+
+    const ViewEnvironment& environment() const { return m_environment; }
+    SettingsModel& settings() const { return m_environment.settings; }
+    SettingsTheme& theme() const { return *m_theme; }
+    ShortcutRecorder& recorder() const { return *m_recorder; }
+    SettingsToast& toast() const { return *m_toast; }
+    SettingsSidebar& sidebar() const { return *m_sidebar; }
+    SettingsDetail& detail() const { return *m_detail; }
+    ResetConfirmation& resetConfirmation() const { return *m_resetConfirmation; }
+
+    SettingsSection section() const { return m_section; }
+    void setSection(SettingsSection section);
+    /// The page of `section`, built when first needed.
+    QWidget* page(SettingsSection section);
+
+    bool axGranted() const { return m_axGranted; }
+    PermissionState autoState() const { return m_autoState; }
+    /// Reads both permission states again, without asking the user.
+    void refreshPermissions();
+    void requestAccessibility();
+    /// Asks for the players' permission, then reads both states again.
+    void requestAutomation();
+    /// Opens the desktop's own settings application (the privacy anchor has no counterpart there);
+    /// nothing happens when none is installed.
+    void openPrivacyPane(const QString& anchor);
+
+    bool confirmReset() const { return m_confirmReset; }
+    void setConfirmReset(bool shown);
+    /// Resets every setting, closes the confirmation and says so.
+    void resetAllSettings();
+
+    void showToast(const QString& message);
+    /// Ends a shortcut recording in progress.
+    void stopRecording();
+
+    /// The accent swatches of the Appearance page, in order.
+    static const QStringList& swatchHexes();
+
+signals:
+    void sectionChanged(SettingsSection section);
+    void permissionsChanged();
+    void confirmResetChanged(bool shown);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QWidget* makePage(SettingsSection section);
+    void setPermissions(bool axGranted, PermissionState autoState);
+
+    ViewEnvironment m_environment;
+    SettingsTheme* m_theme;
+    ShortcutRecorder* m_recorder;
+    QWidget* m_mainRow;
+    SettingsSidebar* m_sidebar;
+    SettingsDetail* m_detail;
+    ResetConfirmation* m_resetConfirmation;
+    SettingsToast* m_toast;
+    QMap<SettingsSection, QWidget*> m_pages;
+
+    SettingsSection m_section = SettingsSection::general;
+    bool m_axGranted = false;
+    PermissionState m_autoState = PermissionState::unknown;
+    bool m_confirmReset = false;
+};

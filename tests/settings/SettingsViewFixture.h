@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/IslandModel.h"
+#include "app/SettingsModel.h"
+#include "app/ViewEnvironment.h"
+#include "core/JsonFileUserDefaults.h"
+#include "core/VirtualScheduler.h"
+#include "platform/fake/FakeAutomationBackend.h"
+#include "platform/fake/FakeColorSchemeSource.h"
+#include "platform/fake/FakeLoginItemService.h"
+#include "platform/fake/FakeScreenProvider.h"
+#include "platform/fake/FakeSystemLog.h"
+#include "settings/SettingsView.h"
+#include "support/IslandTestServices.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+/// The settings file in a temporary folder, counting how often each key is written.
+class CountingDefaults : public JsonFileUserDefaults {
+public:
+    using JsonFileUserDefaults::JsonFileUserDefaults;
+
+    int writes(const QString& key) const { return m_writes.value(key); }
+    int totalWrites() const { return m_total; }
+
+protected:
+    void persist(const QVariantMap& stored, const QString& changedKey) override
+    {
+        ++m_writes[changedKey];
+        ++m_total;
+        JsonFileUserDefaults::persist(stored, changedKey);
+    }
+
+private:
+    QHash<QString, int> m_writes;
+    int m_total = 0;
+};
+
+/// The settings window's view over the real settings store (kept in a temporary file), a real
+/// island model over fakes, virtual time, fake displays and a fake colour scheme. The services
+/// the view reaches can be swapped before `make` (a real login item, a real revealer, …).
+struct SettingsViewFixture {
+    QTemporaryDir folder;
+    CountingDefaults defaults{folder.filePath(QStringLiteral("Quillhaven/defaults.json"))};
+    FakeLoginItemService fakeLoginItems;
+    LoginItemService* loginItems = &fakeLoginItems;
+    FakeSystemLog log;
+    std::unique_ptr<SettingsModel> store;
+    VirtualScheduler scheduler;
+    IslandTestServices fakes;
+    std::unique_ptr<IslandModel> model;
+    FakeScreenProvider screens;
+    FakeAutomationBackend automation{0};
+    FakeColorSchemeSource scheme;
+    FileRevealer* revealer = &fakes.revealer;
+    std::unique_ptr<SettingsView> view;
+
+    SettingsViewFixture() { AnimationSwitch::setAnimationsDisabled(true); }
+    ~SettingsViewFixture()
+    {
+        view.reset();
+        model.reset();
+        AnimationSwitch::setAnimationsDisabled(false);
+    }
+
+    /// The store alone, made over the current login-item service.
+    SettingsModel& settings()
+    {
+        if (!store)
+            store = std::make_unique<SettingsModel>(defaults, *loginItems, log);
+        return *store;
+    }
+
+    ViewEnvironment environment()
+    {
+        if (!model)
+            model = std::make_unique<IslandModel>(settings(), scheduler, fakes.services());
+        return ViewEnvironment{*model,  settings(), scheduler, fakes.pasteboard, fakes.workspace, *revealer,
+                               screens, fakes.accessibilityTrust, automation, [] {}};
+    }
+
+    /// The view, shown on `section`.
+    SettingsView& make(SettingsSection section = SettingsSection::general)
+    {
+        view = std::make_unique<SettingsView>(environment(), scheme);
+        view->setSection(section);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qWarning("the settings view was not exposed");
+        return *view;
+    }
+
+    template <typename T>
+    T* find(const QString& name) const
+    {
+        return view->findChild<T*>(name);
+    }
+};
