@@ -78,6 +78,8 @@ SettingsWindowController& AppDelegate::settingsWindowController()
         m_settingsWindowController = m_factories.settingsWindowController
                                          ? m_factories.settingsWindowController(viewEnvironment())
                                          : std::make_unique<SettingsWindowController>(viewEnvironment());
+        if (m_environment.makeSettingsView)
+            m_settingsWindowController->makeSettingsView = m_environment.makeSettingsView;
     }
     return *m_settingsWindowController;
 }

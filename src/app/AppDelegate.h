@@ -44,6 +44,9 @@ struct AppEnvironment {
     /// The island's further services, every one set; its `screenLock` and `accessibilityTrust` are
     /// set from above, so the panel and the island share them.
     IslandServices islandServices;
+    /// Builds the settings window's content over the views' environment; empty leaves the window's
+    /// placeholder.
+    std::function<QWidget*(const ViewEnvironment&)> makeSettingsView;
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen

@@ -9,6 +9,7 @@
 #include "core/JsonFileUserDefaults.h"
 #include "core/QtScheduler.h"
 #include "island/IslandShape.h"
+#include "settings/SettingsView.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/BlueZConnectWatcher.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
@@ -20,6 +21,7 @@
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/NetworkHttpClient.h"
 #include "platform/linux/NotchPanel.h"
+#include "platform/linux/PortalColorSchemeSource.h"
 #include "platform/linux/PosixFileOps.h"
 #include "platform/linux/ProcSystemStats.h"
 #include "platform/linux/PulseAudioOutput.h"
@@ -78,7 +80,8 @@ LinuxServices::LinuxServices()
       m_scripts(std::make_unique<ScriptQueue>(*m_scriptRunner)),
       m_playerNotifications(std::make_unique<MprisNotificationBridge>(QDBusConnection::sessionBus())),
       m_workspace(std::make_unique<XdgWorkspace>()),
-      m_http(std::make_unique<NetworkHttpClient>())
+      m_http(std::make_unique<NetworkHttpClient>()),
+      m_colorScheme(std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus()))
 {
 }
 
@@ -110,6 +113,7 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         [] { return std::make_unique<NotchPanel>(&islandOutline); },
         std::move(requestQuit),
         islandServices(),
+        [scheme = m_colorScheme.get()](const ViewEnvironment& views) { return new SettingsView(views, *scheme); },
     };
 }
 

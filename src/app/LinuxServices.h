@@ -10,6 +10,7 @@ class AudioOutput;
 class AutomationBackend;
 class BluetoothConnectWatcher;
 class Brightness;
+class ColorSchemeSource;
 class FileOps;
 class FileRevealer;
 class HttpClient;
@@ -92,4 +93,5 @@ private:
     std::unique_ptr<NotificationCenter> m_playerNotifications;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<HttpClient> m_http;
+    std::unique_ptr<ColorSchemeSource> m_colorScheme;
 };

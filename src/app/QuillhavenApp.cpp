@@ -11,8 +11,9 @@
 int QuillhavenApp::run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // No application display name: the desktop would append it to every window title, and the
+    // settings window is titled "Nimbrel Settings" exactly.
     QCoreApplication::setApplicationName(QStringLiteral("Quillhaven"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nimbrel"));
     // An accessory: no window of ours is a main window, so closing the last one never quits.
     QApplication::setQuitOnLastWindowClosed(false);
     Fonts::registerInter();

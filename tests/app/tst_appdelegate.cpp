@@ -105,7 +105,7 @@ struct DelegateFixture {
     {
         AppEnvironment environment{defaults, loginItems, systemLog, scheduler, screens, screenLock, trust, automation,
                                    statusItems, [this] { return std::make_unique<FakePanelWindow>(); },
-                                   [this] { ++quitRequests; }, fakes.services()};
+                                   [this] { ++quitRequests; }, fakes.services(), {}};
         AppDelegate::Factories factories;
         factories.model = [this](SettingsModel& settings) {
             log << "model.init";
@@ -326,7 +326,7 @@ private slots:
         AppEnvironment environment{f.defaults, f.loginItems, f.systemLog, f.scheduler, f.screens, f.screenLock,
                                    f.trust, f.automation, f.statusItems,
                                    [] { return std::make_unique<FakePanelWindow>(); }, [&] { ++f.quitRequests; },
-                                   f.fakes.services()};
+                                   f.fakes.services(), {}};
         AppDelegate delegate(environment);
         delegate.didFinishLaunching();
         QVERIFY(f.statusItems.trigger("Quit Nimbrel"));

@@ -115,7 +115,7 @@ private slots:
         IslandTestServices fakes;
         AppDelegate delegate(AppEnvironment{defaults, loginItems, log, scheduler, screens, screenLock, trust, automation,
                                             statusItems, [] { return std::make_unique<FakePanelWindow>(); }, [] {},
-                                            fakes.services()});
+                                            fakes.services(), {}});
         delegate.didFinishLaunching();
 
         QTRY_COMPARE(registered().size(), 1);
