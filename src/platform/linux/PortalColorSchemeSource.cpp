@@ -26,6 +26,9 @@ PortalColorSchemeSource::PortalColorSchemeSource(QDBusConnection bus, QObject* p
         app->installEventFilter(this);
     if (!m_bus.isConnected())
         return;
+    // The slot's parameter types are looked up by name: a type not yet registered in this process
+    // would make the bus refuse the connection, and every change would go unheard.
+    qRegisterMetaType<QDBusVariant>();
     m_signals.connect(m_bus, {kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("SettingChanged")}, this,
                       SLOT(onSettingChanged(QString, QString, QDBusVariant, QDBusMessage)));
     // A portal that starts, restarts or goes away is asked again (or forgotten).
