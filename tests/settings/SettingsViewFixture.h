@@ -57,6 +57,9 @@ struct SettingsViewFixture {
     FakeAutomationBackend automation{0};
     FakeColorSchemeSource scheme;
     FileRevealer* revealer = &fakes.revealer;
+    /// Changes the island's services before the model is built (a real pasteboard, say).
+    std::function<void(IslandServices&)> customiseServices;
+    ColorSchemeSource* colorScheme = &scheme;
     std::unique_ptr<SettingsView> view;
 
     SettingsViewFixture() { AnimationSwitch::setAnimationsDisabled(true); }
@@ -77,8 +80,12 @@ struct SettingsViewFixture {
 
     ViewEnvironment environment()
     {
-        if (!model)
-            model = std::make_unique<IslandModel>(settings(), scheduler, fakes.services());
+        if (!model) {
+            IslandServices services = fakes.services();
+            if (customiseServices)
+                customiseServices(services);
+            model = std::make_unique<IslandModel>(settings(), scheduler, services);
+        }
         return ViewEnvironment{*model,  settings(), scheduler, fakes.pasteboard, fakes.workspace, *revealer,
                                screens, fakes.accessibilityTrust, automation, [] {}};
     }
@@ -86,7 +93,7 @@ struct SettingsViewFixture {
     /// The view, shown on `section`.
     SettingsView& make(SettingsSection section = SettingsSection::general)
     {
-        view = std::make_unique<SettingsView>(environment(), scheme);
+        view = std::make_unique<SettingsView>(environment(), *colorScheme);
         view->setSection(section);
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))

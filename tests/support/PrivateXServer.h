@@ -54,9 +54,13 @@ public:
     }
 
     /// Starts openbox and waits until it manages the screen; false when it is not installed.
-    bool startWindowManager()
+    /// `configFile` replaces its usual configuration (its key bindings, say).
+    bool startWindowManager(const std::string& configFile = {})
     {
-        m_windowManager = spawn({"openbox", "--sm-disable"});
+        std::vector<std::string> arguments{"openbox", "--sm-disable"};
+        if (!configFile.empty())
+            arguments.insert(arguments.end(), {"--config-file", configFile});
+        m_windowManager = spawn(arguments);
         return m_windowManager > 0 && waitFor([] { return rootHasProperty("_NET_SUPPORTING_WM_CHECK"); });
     }
 
