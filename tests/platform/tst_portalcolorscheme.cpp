@@ -44,6 +44,28 @@ private slots:
     void initTestCase() { QVERIFY2(m_bus.start(), "dbus-daemon did not start"); }
     void init() { QGuiApplication::setPalette(QPalette()); }
 
+    // First of the tests on the bus: the source must hear changes when it is the first thing in the
+    // process to take a variant from the bus.
+    void changesAreFollowed_data()
+    {
+        QTest::addColumn<bool>("wrapTwice");
+        QTest::newRow("one variant") << false;
+        QTest::newRow("a variant in a variant") << true;
+    }
+    void changesAreFollowed()
+    {
+        QFETCH(bool, wrapTwice);
+        PortalFixture f(FakeSettingsPortal::light, wrapTwice);
+        QVERIFY(f.portal.claimName());
+        QVERIFY(f.start());
+        QSignalSpy changes(f.source.get(), &ColorSchemeSource::changed);
+        f.portal.setScheme(FakeSettingsPortal::dark);
+        QTRY_VERIFY(f.source->prefersDark());
+        f.portal.setScheme(FakeSettingsPortal::light);
+        QTRY_VERIFY(!f.source->prefersDark());
+        QCOMPARE(changes.size(), 2);
+    }
+
     void valuesOfTheSetting_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -68,12 +90,7 @@ private slots:
         QCOMPARE(preference.has_value() ? int(*preference) : -1, expected);
     }
 
-    void theSchemeIsReadAtStart_data()
-    {
-        QTest::addColumn<bool>("wrapTwice");
-        QTest::newRow("one variant") << false;
-        QTest::newRow("a variant in a variant") << true;
-    }
+    void theSchemeIsReadAtStart_data() { changesAreFollowed_data(); }
     void theSchemeIsReadAtStart()
     {
         QFETCH(bool, wrapTwice);
@@ -84,21 +101,6 @@ private slots:
         QVERIFY(!f.source->prefersDark()); // the palette's answer until the portal's arrives
         QTRY_VERIFY(f.source->prefersDark());
         QCOMPARE(changes.size(), 1);
-    }
-
-    void changesAreFollowed_data() { theSchemeIsReadAtStart_data(); }
-    void changesAreFollowed()
-    {
-        QFETCH(bool, wrapTwice);
-        PortalFixture f(FakeSettingsPortal::light, wrapTwice);
-        QVERIFY(f.portal.claimName());
-        QVERIFY(f.start());
-        QSignalSpy changes(f.source.get(), &ColorSchemeSource::changed);
-        f.portal.setScheme(FakeSettingsPortal::dark);
-        QTRY_VERIFY(f.source->prefersDark());
-        f.portal.setScheme(FakeSettingsPortal::light);
-        QTRY_VERIFY(!f.source->prefersDark());
-        QCOMPARE(changes.size(), 2);
     }
 
     void onlyThePortalIsBelieved()
