@@ -15,7 +15,9 @@
 SidebarRow::SidebarRow(SettingsTheme& theme, SettingsSection section, QWidget* parent)
     : QAbstractButton(parent), m_theme(theme), m_section(section)
 {
-    setFocusPolicy(Qt::TabFocus);
+    // A click takes the focus too: otherwise the focused control of the page it replaces keeps
+    // it, and when that page hides, Qt hands the focus on as if Tab had been pressed, ring and all.
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&m_theme, &SettingsTheme::changed, this, qOverload<>(&QWidget::update));
 }

@@ -17,6 +17,8 @@ public:
     SettingsSection section() const { return m_section; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
+    /// True while the row draws its focus ring (it has the focus from the keyboard).
+    bool showsFocusRing() const { return m_focusRing.isShown(*this); }
 
     QSize sizeHint() const override;
 

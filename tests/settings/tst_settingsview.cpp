@@ -883,6 +883,27 @@ private slots:
         QCOMPARE(pagesShown, 1);
     }
 
+    void aClickOnASidebarRowShowsNoFocusRing()
+    {
+        SettingsViewFixture f;
+        SettingsView& view = f.make(SettingsSection::quicknote);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* page = qobject_cast<QuickNotePage*>(view.page(SettingsSection::quicknote));
+        page->recordButton().setFocus(Qt::MouseFocusReason);
+        SidebarRow* general = view.sidebar().row(SettingsSection::general);
+        QTest::mouseClick(general, Qt::LeftButton);
+        QCOMPARE(view.section(), SettingsSection::general);
+        for (SettingsSection section : allSettingsSections)
+            QVERIFY(!view.sidebar().row(section)->showsFocusRing());
+
+        // From the keyboard the ring shows.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), general);
+        QVERIFY(general->showsFocusRing());
+    }
+
     void theToastHoldsFromTheLatestCall()
     {
         SettingsViewFixture f;
