@@ -1,13 +1,72 @@
 // The island view over the real model, settings and frame ticker, in virtual time: the expand's
-// spring, the content shown per state, the stored expanded height, the menu, and no timer left
-// running while the island rests.
+// spring, the content shown per state, the open facet's handlers, the stored expanded height, the
+// menu, and no timer left running while the island rests.
 
+#include "controllers/SystemMonitorController.h"
+#include "island/ActivityOverlay.h"
+#include "island/CollapsedContent.h"
+#include "island/ExpandedContent.h"
+#include "island/FacetChangeHandlers.h"
+#include "island/HUDOverlay.h"
 #include "island/IslandView.h"
+#include "facets/DropZonesOverlay.h"
 #include "support/IslandTestServices.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QTemporaryFile>
 #include <QTest>
+
+namespace {
+
+/// An island view the size of the panel, shown, over `fixture`.
+struct ShownIsland {
+    IslandModelFixture& fixture;
+    IslandView view{fixture.views()};
+
+    explicit ShownIsland(IslandModelFixture& f) : fixture(f)
+    {
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        fixture.scheduler.advance(0.1);
+    }
+
+    /// A local file dragged onto the middle of the island.
+    void dragFileOver(const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(view.islandRect().center().toPoint(), Qt::CopyAction | Qt::MoveAction, &data,
+                              Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &enter);
+    }
+};
+
+/// Which content class `widget` is, by the kind it stands for.
+std::optional<IslandContentKind> kindOfWidget(QWidget* widget)
+{
+    if (dynamic_cast<HUDOverlay*>(widget))
+        return IslandContentKind::hud;
+    if (dynamic_cast<ActivityOverlay*>(widget))
+        return IslandContentKind::activity;
+    if (dynamic_cast<DropZonesOverlay*>(widget))
+        return IslandContentKind::dropZones;
+    if (dynamic_cast<ExpandedContent*>(widget))
+        return IslandContentKind::expanded;
+    if (dynamic_cast<CollapsedContent*>(widget))
+        return IslandContentKind::collapsed;
+    return std::nullopt;
+}
+
+using Facet = std::optional<IslandFacet>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(IslandContentKind)
+Q_DECLARE_METATYPE(std::optional<IslandFacet>)
 
 class TestIslandView : public QObject {
     Q_OBJECT
@@ -34,6 +93,195 @@ private slots:
         QCOMPARE(view.islandRect().width(), fixture.model.metrics().expandedSize.width());
         fixture.scheduler.advance(3);
         QCOMPARE(view.frame().rect().width(), fixture.model.metrics().expandedSize.width());
+    }
+
+    void contentFollowsPrecedence_data()
+    {
+        QTest::addColumn<bool>("hud");
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<bool>("expanded");
+        QTest::addColumn<bool>("dragging");
+        QTest::addColumn<IslandContentKind>("shown");
+        using K = IslandContentKind;
+        QTest::newRow("at rest") << false << "" << false << false << K::collapsed;
+        QTest::newRow("expanded") << false << "" << true << false << K::expanded;
+        QTest::newRow("file dragged over the expanded island") << false << "" << true << true << K::dropZones;
+        QTest::newRow("a banner while expanded") << false << "charging" << true << false << K::activity;
+        QTest::newRow("a banner over a drag") << false << "charging" << true << true << K::activity;
+        QTest::newRow("the lock banner at rest") << false << "lock" << false << false << K::activity;
+        QTest::newRow("the indicator at rest") << true << "" << false << false << K::hud;
+        QTest::newRow("the indicator while expanded") << true << "" << true << false << K::hud;
+        QTest::newRow("the indicator over a drag") << true << "" << true << true << K::hud;
+        QTest::newRow("the indicator over a banner") << true << "lock" << false << false << K::hud;
+    }
+
+    void contentFollowsPrecedence()
+    {
+        QFETCH(bool, hud);
+        QFETCH(QString, activity);
+        QFETCH(bool, expanded);
+        QFETCH(bool, dragging);
+        QFETCH(IslandContentKind, shown);
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        QTemporaryFile file;
+        QVERIFY(file.open());
+
+        if (expanded)
+            fixture.model.setState(IslandState::expanded);
+        if (dragging)
+            island.dragFileOver(file.fileName());
+        if (activity == QLatin1String("charging"))
+            fixture.model.showActivity(LiveActivity::charging(80));
+        else if (activity == QLatin1String("lock"))
+            fixture.model.showActivity(LiveActivity::lock());
+        if (hud)
+            fixture.model.showHUD(HUDKind::volume, 0.5);
+        fixture.scheduler.runDue();
+
+        QCOMPARE(island.view.contentKind(), shown);
+        QCOMPARE(kindOfWidget(island.view.content()), std::optional(shown));
+        QVERIFY(island.view.content()->isVisibleTo(&island.view));
+        // Once the fades are over (before the indicator's hold ends), what is shown is whole and
+        // nothing else shows.
+        for (int frame = 0; frame < 75 && island.view.contentSwitcher().isFading(); ++frame)
+            fixture.scheduler.advance(1.0 / 60);
+        QCOMPARE(island.view.contentKind(), shown);
+        QVERIFY(island.view.contentSwitcher().leaving().isEmpty());
+        QCOMPARE(island.view.content()->graphicsEffect(), nullptr);
+        const QWidget* host = island.view.content()->parentWidget();
+        for (QWidget* child : host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child != island.view.content())
+                QVERIFY2(!child->isVisibleTo(&island.view), child->metaObject()->className());
+        }
+    }
+
+    void switchFadesTheOutgoingContentAway()
+    {
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        QPointer<QWidget> collapsed = island.view.content();
+        QVERIFY(dynamic_cast<CollapsedContent*>(collapsed.data()));
+
+        // The model animates the change with its expand spring, and the fades follow it.
+        fixture.model.setState(IslandState::expanded);
+        QCOMPARE(island.view.contentKind(), IslandContentKind::expanded);
+        QCOMPARE(island.view.contentSwitcher().leaving(), QList<QWidget*>{collapsed.data()});
+        fixture.scheduler.advance(0.15);
+        QVERIFY(collapsed && island.view.contentSwitcher().leaving().contains(collapsed.data()));
+        fixture.scheduler.advance(3);
+        // Gone once faded, not merely hidden; the expanded content stays.
+        QVERIFY(!collapsed);
+        QVERIFY(island.view.contentSwitcher().leaving().isEmpty());
+        QCOMPARE(island.view.content(), island.view.expandedContent());
+
+        // Collapsing drops the expanded content after its fade.
+        QPointer<QWidget> expanded = island.view.content();
+        fixture.model.setState(IslandState::idle);
+        QVERIFY(island.view.expandedContent() == nullptr);
+        QVERIFY(expanded);
+        fixture.scheduler.advance(3);
+        QVERIFY(!expanded);
+        QVERIFY(dynamic_cast<CollapsedContent*>(island.view.content()));
+    }
+
+    void facetSwitchesSystemSamplingOnRealChanges_data()
+    {
+        QTest::addColumn<QList<Facet>>("facets");
+        QTest::addColumn<QList<bool>>("calls");
+        QTest::newRow("system opened and closed")
+            << QList<Facet>{IslandFacet::system, std::nullopt} << QList<bool>{true, false};
+        QTest::newRow("the same facet again calls nothing")
+            << QList<Facet>{IslandFacet::system, IslandFacet::system, IslandFacet::clipboard, IslandFacet::clipboard}
+            << QList<bool>{true, false};
+        QTest::newRow("another facet than system")
+            << QList<Facet>{IslandFacet::note, IslandFacet::files} << QList<bool>{false, false};
+        QTest::newRow("none when none is open calls nothing") << QList<Facet>{std::nullopt} << QList<bool>{};
+    }
+
+    void facetSwitchesSystemSamplingOnRealChanges()
+    {
+        QFETCH(QList<Facet>, facets);
+        QFETCH(QList<bool>, calls);
+        IslandModelFixture fixture;
+        Published<Facet> facet{nullptr, std::nullopt};
+        QList<bool> recorded;
+        FacetChangeHandlers handlers(fixture.model, fixture.scheduler, facet, [&](bool on) { recorded << on; });
+        for (const Facet& open : facets)
+            facet = open;
+        QCOMPARE(recorded, calls);
+    }
+
+    void systemFacetOfTheViewSamplesTheMonitor()
+    {
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        fixture.model.setState(IslandState::expanded);
+        QVERIFY(!fixture.model.system().isSampling());
+        island.view.facet = IslandFacet::system;
+        QVERIFY(fixture.model.system().isSampling());
+        island.view.facet = IslandFacet::clipboard;
+        QVERIFY(!fixture.model.system().isSampling());
+        island.view.facet = IslandFacet::system;
+        QVERIFY(fixture.model.system().isSampling());
+        // Collapsing closes the facet, and so stops the sampling.
+        fixture.model.setState(IslandState::idle);
+        QCOMPARE(island.view.facet(), Facet());
+        QVERIFY(!fixture.model.system().isSampling());
+    }
+
+    void facetClosesWithTheIslandOrABanner_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<Facet>("open");
+        QTest::newRow("collapse") << "collapse" << Facet();
+        QTest::newRow("peek") << "peek" << Facet();
+        QTest::newRow("banner") << "banner" << Facet();
+        QTest::newRow("indicator keeps it") << "indicator" << Facet(IslandFacet::note);
+    }
+
+    void facetClosesWithTheIslandOrABanner()
+    {
+        QFETCH(QString, event);
+        QFETCH(Facet, open);
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        fixture.model.setState(IslandState::expanded);
+        island.view.facet = IslandFacet::note;
+        if (event == QLatin1String("collapse"))
+            fixture.model.setState(IslandState::idle);
+        else if (event == QLatin1String("peek"))
+            fixture.model.setState(IslandState::peek);
+        else if (event == QLatin1String("banner"))
+            fixture.model.showActivity(LiveActivity::charging(50));
+        else
+            fixture.model.showHUD(HUDKind::brightness, 0.3);
+        fixture.scheduler.runDue();
+        QCOMPARE(island.view.facet(), open);
+    }
+
+    void requestedFacetOpensAndIsResetOnTheNextTurn()
+    {
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        fixture.model.setState(IslandState::expanded);
+        // Every observer of the request, including later ones, sees it within its notification.
+        QList<Facet> seen;
+        Subscription later = fixture.model.requestedFacet.subscribeLater([&](const Facet& requested) { seen << requested; });
+        fixture.model.requestedFacet = IslandFacet::clipboard;
+        QCOMPARE(island.view.facet(), Facet(IslandFacet::clipboard));
+        QCOMPARE(fixture.model.requestedFacet(), Facet(IslandFacet::clipboard));
+        QCOMPARE(seen, QList<Facet>{IslandFacet::clipboard});
+        fixture.scheduler.runDue();
+        QCOMPARE(fixture.model.requestedFacet(), Facet());
+        QCOMPARE(seen, (QList<Facet>{IslandFacet::clipboard, std::nullopt}));
+        // The reset does not close what was opened; a second request opens another facet.
+        QCOMPARE(island.view.facet(), Facet(IslandFacet::clipboard));
+        fixture.model.requestedFacet = IslandFacet::system;
+        QCOMPARE(island.view.facet(), Facet(IslandFacet::system));
+        QVERIFY(fixture.model.system().isSampling());
+        fixture.scheduler.runDue();
+        QCOMPARE(fixture.model.requestedFacet(), Facet());
     }
 
     void storedHeight_data()
