@@ -1,0 +1,204 @@
+// The aura: its parameters decided from the island's state, and its hue per mode as drawn behind
+// the island view.
+
+#include "controllers/NowPlayingController.h"
+#include "controllers/SystemMonitorController.h"
+#include "island/AuraContainer.h"
+#include "island/AuraParams.h"
+#include "island/AuraView.h"
+#include "island/IslandView.h"
+#include "support/IslandTestServices.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(AuraInputs)
+Q_DECLARE_METATYPE(AuraParams)
+Q_DECLARE_METATYPE(AuraMode)
+
+namespace {
+
+AuraInputs inputs(IslandState state, QSizeF size, bool playing = false, int temp = 54, bool measured = true,
+                  std::optional<LiveActivity> activity = std::nullopt)
+{
+    AuraInputs in;
+    in.state = state;
+    in.islandSize = size;
+    in.playing = playing;
+    in.cpuTemp = temp;
+    in.cpuTempMeasured = measured;
+    in.activity = std::move(activity);
+    return in;
+}
+
+AuraParams params(AuraMode mode, double w, double h, double blur, bool animate, double opacity, double scale)
+{
+    return AuraParams{mode, w, h, blur, animate, opacity, scale};
+}
+
+} // namespace
+
+class TestAura : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paramsFollowTheIsland_data()
+    {
+        QTest::addColumn<AuraInputs>("in");
+        QTest::addColumn<AuraParams>("expected");
+        using S = IslandState;
+        using M = AuraMode;
+        const QSizeF collapsed(280, 34);
+        QTest::newRow("paused at 54 °C") << inputs(S::idle, collapsed)
+                                         << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
+        QTest::newRow("playing, collapsed") << inputs(S::idle, collapsed, true)
+                                            << params(M::music, 320, 64, 16, false, 0.3, 0.82);
+        QTest::newRow("launch banner") << inputs(S::idle, {300, 96}, false, 54, true, LiveActivity::launch())
+                                       << params(M::music, 326, 122, 15, true, 0.3, 1);
+        QTest::newRow("charging banner builds")
+            << inputs(S::idle, {300, 96}, true, 54, true, LiveActivity::charging(40))
+            << params(M::build, 326, 122, 15, true, 0.3, 1);
+        QTest::newRow("device banner builds")
+            << inputs(S::idle, {300, 96}, false, 54, true, LiveActivity::device("Keys", DeviceKind::keyboard))
+            << params(M::build, 326, 122, 15, true, 0.3, 1);
+        QTest::newRow("unlock banner is a message")
+            << inputs(S::idle, {300, 96}, false, 90, true, LiveActivity::unlock())
+            << params(M::message, 326, 122, 15, true, 0.3, 1);
+        QTest::newRow("lock banner falls through, still emphasised")
+            << inputs(S::idle, {270, 86}, true, 54, true, LiveActivity::lock())
+            << params(M::music, 296, 112, 15, true, 0.3, 1);
+        QTest::newRow("lock banner, nothing else: idle and still")
+            << inputs(S::idle, {270, 86}, false, 54, true, LiveActivity::lock())
+            << params(M::idle, 296, 112, 15, false, 0.14, 0.82);
+        QTest::newRow("74 °C is not hot") << inputs(S::idle, collapsed, false, 74)
+                                          << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
+        QTest::newRow("75 °C is thermal") << inputs(S::idle, collapsed, false, 75)
+                                          << params(M::thermal, 320, 64, 16, false, 0.3, 0.82);
+        QTest::newRow("thermal over music") << inputs(S::expanded, {480, 200}, true, 80)
+                                            << params(M::thermal, 506, 226, 15, true, 0.3, 1);
+        QTest::newRow("an unmeasured temperature decides nothing")
+            << inputs(S::idle, collapsed, false, 82, false) << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
+        QTest::newRow("expanded and idle: emphasised, not animated")
+            << inputs(S::expanded, {480, 200}) << params(M::idle, 506, 226, 15, false, 0.14, 0.82);
+        QTest::newRow("expanded, playing") << inputs(S::expanded, {480, 200}, true)
+                                           << params(M::music, 506, 226, 15, true, 0.3, 1);
+        // The indicator sizes the island but emphasises nothing.
+        QTest::newRow("indicator alone") << inputs(S::idle, {288, 70}, true)
+                                         << params(M::music, 328, 100, 16, false, 0.3, 0.82);
+        QTest::newRow("peek is like idle") << inputs(S::peek, {300, 40}, true)
+                                           << params(M::music, 340, 70, 16, false, 0.3, 0.82);
+    }
+
+    void paramsFollowTheIsland()
+    {
+        QFETCH(AuraInputs, in);
+        QFETCH(AuraParams, expected);
+        const AuraParams got = auraParams(in);
+        QCOMPARE(got.mode, expected.mode);
+        QCOMPARE(got.width, expected.width);
+        QCOMPARE(got.height, expected.height);
+        QCOMPARE(got.blur, expected.blur);
+        QCOMPARE(got.animate, expected.animate);
+        QCOMPARE(got.staticOpacity, expected.staticOpacity);
+        QCOMPARE(got.scale, expected.scale);
+    }
+
+    void pulseSwingsBetweenItsBounds_data()
+    {
+        QTest::addColumn<AuraMode>("mode");
+        QTest::addColumn<double>("k");
+        QTest::newRow("music") << AuraMode::music << 3.0;
+        QTest::newRow("thermal, faster") << AuraMode::thermal << 5.5;
+    }
+
+    void pulseSwingsBetweenItsBounds()
+    {
+        QFETCH(AuraMode, mode);
+        QFETCH(double, k);
+        const double pi = 3.14159265358979;
+        QCOMPARE(auraPulseOpacity(0, mode), 0.47);
+        QCOMPARE(auraPulseOpacity(pi / 2 / k, mode), 0.62);
+        QCOMPARE(auraPulseOpacity(3 * pi / 2 / k, mode), 0.32);
+    }
+
+    // The glow below the island's middle, with the shadow off, in each mode's colours.
+    void hueFollowsTheMode_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("showAura");
+        QTest::addColumn<int>("hueFrom");
+        QTest::addColumn<int>("hueTo");
+        // Hues at the middle of each gradient: magenta-violet, red, green-cyan, blue.
+        QTest::newRow("music") << "playing" << true << 260 << 300;
+        QTest::newRow("thermal") << "hot" << true << 330 << 380;
+        QTest::newRow("build") << "charging" << true << 140 << 175;
+        QTest::newRow("message") << "unlock" << true << 190 << 250;
+        QTest::newRow("idle is grey") << "" << true << -1 << -1;
+        QTest::newRow("aura off") << "playing" << false << -1 << -1;
+    }
+
+    void hueFollowsTheMode()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, showAura);
+        QFETCH(int, hueFrom);
+        QFETCH(int, hueTo);
+        IslandModelFixture fixture;
+        fixture.settings.showShadow = false;
+        fixture.settings.showAura = showAura;
+        IslandView view(fixture.views());
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        if (setup == QLatin1String("playing")) {
+            NowPlayingSnapshot playing;
+            playing.title = QStringLiteral("Song");
+            playing.isPlaying = true;
+            fixture.model.nowPlaying().snapshot = playing;
+        } else if (setup == QLatin1String("hot")) {
+            fixture.model.system().cpuTemp = 85;
+            fixture.model.system().cpuTempMeasured = true;
+        } else if (setup == QLatin1String("charging")) {
+            fixture.model.showActivity(LiveActivity::charging(40));
+        } else if (setup == QLatin1String("unlock")) {
+            fixture.model.showActivity(LiveActivity::unlock());
+        }
+        fixture.scheduler.advance(1.5);
+
+        const QImage image = view.grab().toImage();
+        const QRectF island = view.frame().rect();
+        const QColor glow = image.pixelColor(QPoint(int(island.center().x()), int(island.bottom() + 5)));
+        const QString seen = QStringLiteral("%1 hue %2 sat %3 alpha %4")
+                                 .arg(glow.name()).arg(glow.hslHue()).arg(glow.hslSaturation()).arg(glow.alpha());
+        if (!showAura) {
+            QVERIFY2(glow.alpha() == 0, qPrintable(seen));
+            QVERIFY(!view.aura().view().isVisible());
+            return;
+        }
+        QVERIFY2(glow.alpha() > 10, qPrintable(seen));
+        if (hueFrom < 0) {
+            QVERIFY2(glow.hslSaturation() < 20, qPrintable(seen));
+            return;
+        }
+        // Hues past 360 wrap around through red.
+        const int hue = glow.hslHue() < hueFrom ? glow.hslHue() + 360 : glow.hslHue();
+        QVERIFY2(hue >= hueFrom && hue <= hueTo && glow.hslSaturation() > 100, qPrintable(seen));
+    }
+
+    void auraFollowsTheSettingAndTranslucency()
+    {
+        IslandModelFixture fixture;
+        IslandView view(fixture.views());
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        QVERIFY(view.aura().isGlowShown());
+        fixture.settings.showAura = false;
+        QVERIFY(!view.aura().view().isVisible());
+        fixture.settings.showAura = true;
+        QVERIFY(view.aura().view().isVisible());
+        view.setPanelTranslucent(false);
+        QVERIFY(!view.aura().isGlowShown());
+        QVERIFY(!view.aura().view().isVisible());
+    }
+};
+
+QTEST_MAIN(TestAura)
+#include "tst_aura.moc"
