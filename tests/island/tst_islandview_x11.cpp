@@ -1,0 +1,213 @@
+// The island view in the real panel on a private X server with a window manager and a compositing
+// manager, driven by xdotool: hover through the X server's own crossing events, the context menu,
+// clicks beside the island and the input region the X server holds. Time other than the X
+// server's own is virtual.
+
+#include "app/PanelController.h"
+#include "app/PassthroughHostingView.h"
+#include "app/QtScreenProvider.h"
+#include "island/IslandShape.h"
+#include "island/IslandView.h"
+#include "platform/linux/NotchPanel.h"
+#include "platform/linux/X11PanelHints.h"
+#include "support/IslandTestServices.h"
+#include "support/PrivateXServer.h"
+#include "support/Xdotool.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
+{
+    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+}
+
+QRegion readBackInputRegion(WId window)
+{
+    QRegion region;
+    for (const QRect& rect : X11PanelHints::inputRegion(window).value_or(QList<QRect>{QRect(-1, -1, 1, 1)}))
+        region += rect;
+    return region;
+}
+
+/// Counts presses that reach a widget.
+struct PressCounter : QObject {
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return false;
+    }
+};
+
+/// The island view as the program hosts it, in the real panel.
+struct IslandPanel : IslandModelFixture {
+    QtScreenProvider qtScreens{scheduler};
+    FakeScreenLockMonitor screenLock;
+    PanelController controller{views(qtScreens), screenLock, [] { return std::make_unique<NotchPanel>(&islandOutline); }};
+
+    IslandPanel()
+    {
+        // The pointer starts well away from the panel.
+        xdotool({"mousemove", "5", "900"});
+        IslandView::hostIn(controller);
+        controller.showPanel();
+    }
+    NotchPanel& panel() { return *static_cast<NotchPanel*>(controller.panel()); }
+    IslandView& view() { return *static_cast<IslandView*>(controller.hostingView()->rootView()); }
+    double ratio() { return panel().devicePixelRatioF(); }
+    /// A point of the panel (points) as a screen position in device pixels.
+    QStringList screenArguments(QPointF point)
+    {
+        const QPointF global = (QPointF(panel().geometry().topLeft()) + point) * ratio();
+        return {QString::number(qRound(global.x())), QString::number(qRound(global.y()))};
+    }
+    void pointerTo(QPointF point) { xdotool(QStringList{"mousemove"} + screenArguments(point)); }
+    void pointerAway() { xdotool({"mousemove", "5", QString::number(qRound(900 * ratio()))}); }
+    QRegion devicePixels(const QList<QRectF>& rects) { return NotchPanel::devicePixelRegion(rects, ratio()); }
+};
+
+QMenu* shownMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestIslandViewX11 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hoverExpandsAfterTheDelayAndLeavingCollapses()
+    {
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        f.pointerTo({440, 12});
+        QTRY_VERIFY(f.view().hover().isInIsland());
+        QCOMPARE(f.model.state(), IslandState::idle);
+        f.scheduler.advance(SettingsDefaults::hoverDelay / 2);
+        QCOMPARE(f.model.state(), IslandState::idle);
+        f.scheduler.advance(SettingsDefaults::hoverDelay);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        QCOMPARE(f.view().contentKind(), IslandContentKind::expanded);
+
+        f.pointerAway();
+        QTRY_VERIFY(!f.view().hover().isInIsland());
+        f.scheduler.advance(3);
+        QCOMPARE(f.model.state(), IslandState::idle);
+        QCOMPARE(f.view().contentKind(), IslandContentKind::collapsed);
+    }
+
+    void catcherStripBesideTheIsland_data()
+    {
+        QTest::addColumn<double>("stay");
+        QTest::addColumn<bool>("expandsMeanwhile");
+        // The catcher is 280 wide from x 300; the island 196 wide from x 342.
+        QTest::newRow("crossed quickly") << 0.0 << false;
+        QTest::newRow("stayed past the delay") << 0.5 << true;
+    }
+
+    void catcherStripBesideTheIsland()
+    {
+        QFETCH(double, stay);
+        QFETCH(bool, expandsMeanwhile);
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        f.pointerTo({310, 10});
+        QTRY_VERIFY(f.view().hover().isInCatcher());
+        QVERIFY(!f.view().hover().isInIsland());
+        f.scheduler.advance(stay);
+        QCOMPARE(f.model.state() == IslandState::expanded, expandsMeanwhile);
+
+        f.pointerAway();
+        QTRY_VERIFY(!f.view().hover().isInCatcher() && !f.view().hover().isInIsland());
+        f.scheduler.advance(3);
+        QCOMPARE(f.model.state(), IslandState::idle);
+    }
+
+    void rightClickOpensTheMenu()
+    {
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        f.pointerTo({440, 12});
+        xdotool({"click", "3"});
+        QTRY_VERIFY(shownMenu());
+        QMenu* menu = shownMenu();
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("—") : action->text());
+        QCOMPARE(texts, (QStringList{"Nimbrel Settings…", "—", "Quit Nimbrel"}));
+        // Escape closes it, and nothing was chosen.
+        xdotool({"key", "Escape"});
+        QTRY_VERIFY(!shownMenu());
+        QCOMPARE(f.quitRequests, 0);
+    }
+
+    void clickBesideTheIslandReachesTheWindowBelow()
+    {
+        QWidget below(nullptr, Qt::FramelessWindowHint);
+        below.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, -20, -20));
+        PressCounter presses;
+        below.installEventFilter(&presses);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below));
+
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        below.raise();
+        below.activateWindow();
+        // Beside the catcher, and below the island where the glow and shadow are drawn.
+        for (const QPointF at : {QPointF(250, 10), QPointF(440, 60), QPointF(700, 300)}) {
+            const int before = presses.presses;
+            f.pointerTo(at);
+            xdotool({"click", "1"});
+            QTRY_COMPARE(presses.presses, before + 1);
+        }
+        QCOMPARE(f.model.state(), IslandState::idle);
+    }
+
+    void inputRegionIsTheIslandAndTheCatcher()
+    {
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        const WId id = f.panel().winId();
+        const QRectF catcher = f.view().hoverCatcherRect();
+        QCOMPARE(catcher, QRectF(300, 0, 280, 34));
+        QCOMPARE(readBackInputRegion(id), f.devicePixels({f.view().islandRect(), catcher}));
+
+        // A lock banner narrower than the catcher and taller: two rectangles.
+        f.model.showActivity(LiveActivity::lock());
+        f.scheduler.runDue();
+        QCOMPARE(readBackInputRegion(id), f.devicePixels({f.view().islandRect(), catcher}));
+        QVERIFY(f.view().islandRect().width() < catcher.width());
+        f.scheduler.advance(3);
+
+        f.model.setState(IslandState::expanded);
+        QCOMPARE(f.view().islandRect(), QRectF(200, 0, 480, 200));
+        QCOMPARE(readBackInputRegion(id), f.devicePixels({f.view().islandRect()}));
+        f.model.setState(IslandState::idle);
+        QCOMPARE(readBackInputRegion(id), f.devicePixels({f.view().islandRect(), catcher}));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    PrivateXServer server;
+    const char* screen = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "3840x2160x24" : "1920x1080x24";
+    if (!server.start(screen) || !server.startWindowManager() || !server.startCompositor()) {
+        qWarning("could not start Xvfb with openbox and xcompmgr");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestIslandViewX11 tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+#include "tst_islandview_x11.moc"
