@@ -4,17 +4,27 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_island
 //
 // ExpandedFrame/ratio: the expanded island (aura, shadow, black body, content, outline) with a
-// sweep running along its outline, rendered into an image of the panel's size at device pixel
-// ratio 1 and 2, half-way through the sweep. Target: 4 ms at ratio 2.
-// ExpandBlurCache: one expand from the collapsed island, frame by frame at 60 Hz over one second
-// of virtual time, each frame rendered; reports the blur cache's hits and misses over it and
-// their rate. Run with --benchmark_repetitions=5 for medians.
+// sweep running along its outline, the whole panel rendered into an image of its size at device
+// pixel ratio 1 and 2, half-way through the sweep: every layer drawn everywhere, more than any
+// frame on screen draws.
+// ExpandedSweepFrame/ratio: frames of the same island as the window draws them: at 60 Hz the
+// sweep runs, flares and starts again while the aura pulses, and each frame repaints only what
+// the views asked to repaint (the region the window's own paint of the frame covered), cleared
+// first as a translucent window's is. Target: 4 ms at ratio 2.
+// ExpandBlurCache: one expand from the collapsed island with an empty cache, frame by frame at
+// 60 Hz over one second of virtual time, each frame rendered; reports the blur cache's hits and
+// misses over it and their rate. While the island's size springs, the aura and the shadow are
+// new shapes every frame and are blurred afresh without the cache ("movingFrames" counts those
+// frames); the cache serves the frames where they hold still.
+// Run with --benchmark_repetitions=5 for medians. The frames' CPU time is the whole process's:
+// Qt's raster engine hands large fills and scalings to worker threads.
 
 #include "island/BlurCache.h"
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
 
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -38,14 +48,41 @@ struct Island {
             fixture.scheduler.advance(1.0 / 60);
     }
 
-    QImage render(double ratio)
+    QImage image;
+
+    /// Renders `region` of the view (all of it when empty) into an image of the panel's size,
+    /// cleared there first; the image is made once per ratio.
+    const QImage& render(double ratio, const QRegion& region = {})
     {
-        QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        const QSize pixels = (QSizeF(view.size()) * ratio).toSize();
+        if (image.size() != pixels) {
+            image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+        }
         QPainter painter(&image);
-        view.render(&painter, {}, {}, QWidget::DrawChildren);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        if (region.isEmpty())
+            painter.fillRect(view.rect(), Qt::transparent);
+        for (const QRect& rect : region)
+            painter.fillRect(rect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        view.render(&painter, {}, region, QWidget::DrawChildren);
         return image;
+    }
+};
+
+/// Collects the region of the view its widgets are asked to paint.
+struct PaintedRegion : QObject {
+    QWidget* view;
+    QRegion region;
+    explicit PaintedRegion(QWidget* v) : view(v) { qApp->installEventFilter(this); }
+    ~PaintedRegion() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget)))
+            region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(view, QPoint()));
+        return false;
     }
 };
 } // namespace
@@ -61,27 +98,61 @@ static void ExpandedFrame(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(island.render(ratio));
 }
-BENCHMARK(ExpandedFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExpandedFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+static void ExpandedSweepFrame(benchmark::State& state)
+{
+    Island island;
+    island.expand();
+    const double ratio = static_cast<double>(state.range(0));
+    island.render(ratio);
+    PaintedRegion painted(&island.view);
+    // A sweep lasts 1.06 s: one starts every 64 frames.
+    constexpr int sweepFrames = 64;
+    int frame = 0;
+    double area = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (frame++ % sweepFrames == 0)
+            island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
+        island.fixture.scheduler.advance(1.0 / 60);
+        painted.region = QRegion();
+        QCoreApplication::processEvents();
+        const QRegion region = painted.region;
+        for (const QRect& rect : region)
+            area += double(rect.width()) * rect.height();
+        state.ResumeTiming();
+        if (!region.isEmpty())
+            benchmark::DoNotOptimize(island.render(ratio, region));
+    }
+    // The share of the panel a frame repaints, on average.
+    state.counters["panelShare"] = area / frame / (island.view.width() * island.view.height());
+}
+BENCHMARK(ExpandedSweepFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 static void ExpandBlurCache(benchmark::State& state)
 {
     const double ratio = static_cast<double>(state.range(0));
-    int hits = 0, misses = 0;
+    int hits = 0, misses = 0, movingFrames = 0;
     for (auto _ : state) {
         Island island;
         island.render(ratio);
         BlurCache& cache = BlurCache::shared();
-        const int hits0 = cache.hits(), misses0 = cache.misses();
+        cache.clear();
+        cache.resetStatistics();
         island.fixture.model.hoverEntered(true);
         for (int frame = 0; frame < 60; ++frame) {
             island.fixture.scheduler.advance(1.0 / 60);
+            if (island.view.frame().isMoving())
+                ++movingFrames;
             island.render(ratio);
         }
-        hits += cache.hits() - hits0;
-        misses += cache.misses() - misses0;
+        hits += cache.hits();
+        misses += cache.misses();
     }
     state.counters["hits"] = hits;
     state.counters["misses"] = misses;
+    state.counters["movingFrames"] = movingFrames;
     state.counters["hitRate"] = hits + misses ? double(hits) / (hits + misses) : 0;
 }
 BENCHMARK(ExpandBlurCache)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double blinkPeak = 0.95;
@@ -35,6 +36,26 @@ constexpr double sweepHaloBlur = 6;
 constexpr double sweepMiterLimit = 10;
 
 EasedCurve curve(EasedCurve::Curve shape, double duration) { return EasedCurve{shape, duration}; }
+
+/// Paints a blurred halo of `line` (which lies along the outline of `island`, bottom corners of
+/// `radius`) without its empty middle: no point of the outline is nearer to it than the halo
+/// reaches. A halo drawn afresh each frame is scaled up from a reduced image, and its middle
+/// would be half of what that blends.
+void paintHaloAlongOutline(QPainter& painter, const QPainterPath& line, const QPen& pen, double sigma,
+                           double opacity, BlurCache* cache, const QRectF& island, double radius)
+{
+    const double reach = pen.widthF() / 2 + std::ceil(3 * sigma) + 1;
+    // Farther than both the reach and the corner radius from each edge is farther than the reach
+    // from the rounded corners too.
+    const double margin = std::max(reach, radius);
+    const QRect hole = island.adjusted(margin, margin, -margin, -margin).toRect();
+    ScopedPainterState state(painter);
+    if (!hole.isEmpty()) {
+        const QRect all = island.adjusted(-reach, -reach, reach, reach).toAlignedRect().adjusted(-1, -1, 1, 1);
+        painter.setClipRegion(QRegion(all).subtracted(QRegion(hole)), Qt::IntersectClip);
+    }
+    paintBlurredStroke(painter, line, pen, sigma, opacity, cache);
+}
 } // namespace
 
 const QColor AuraReactionLayer::standardSweepColor = QColor(0x0A, 0x84, 0xFF);
@@ -138,8 +159,8 @@ void AuraReactionLayer::paintEvent(QPaintEvent*)
             ScopedOpacity opacity(painter, blink);
             painter.strokePath(outline, QPen(m_blinkColor, blinkLineWidth, Qt::SolidLine, Qt::FlatCap));
         }
-        paintBlurredStroke(painter, outline, QPen(m_blinkColor, blinkHaloWidth, Qt::SolidLine, Qt::FlatCap),
-                           blinkHaloBlur, blink * blinkHaloOpacity, cache);
+        paintHaloAlongOutline(painter, outline, QPen(m_blinkColor, blinkHaloWidth, Qt::SolidLine, Qt::FlatCap),
+                              blinkHaloBlur, blink * blinkHaloOpacity, cache, island, m_frame.radius());
     }
 
     if (sweepShows) {
@@ -156,7 +177,7 @@ void AuraReactionLayer::paintEvent(QPaintEvent*)
         painter.strokePath(line, pen);
         // The line grows for 0.6 s; once whole it stays the same while it flares.
         const bool whole = progress >= 1 && !m_sweepProgress.isTicking();
-        paintBlurredStroke(painter, line, QPen(m_sweepColor, sweepHaloWidth, Qt::SolidLine, Qt::RoundCap),
-                           sweepHaloBlur, 1.0, whole ? cache : nullptr);
+        paintHaloAlongOutline(painter, line, QPen(m_sweepColor, sweepHaloWidth, Qt::SolidLine, Qt::RoundCap),
+                              sweepHaloBlur, 1.0, whole ? cache : nullptr, island, m_frame.radius());
     }
 }

@@ -79,9 +79,11 @@ BlurredImage BlurCache::lookUp(Key key, const QPointF& origin)
         }
     }
     ++m_misses;
-    BlurredImage blurred = key.stroked
-                               ? BlurredImage::fromStroke(key.path, key.pen, key.sigma, key.devicePixelRatio)
-                               : BlurredImage::fromFill(key.path, key.brush, key.sigma, key.devicePixelRatio);
+    // Kept at the device's resolution: a cached glow is drawn in many frames, so it is scaled up once.
+    const BlurredImage blurred =
+        (key.stroked ? BlurredImage::fromStroke(key.path, key.pen, key.sigma, key.devicePixelRatio)
+                     : BlurredImage::fromFill(key.path, key.brush, key.sigma, key.devicePixelRatio))
+            .atDeviceResolution(key.devicePixelRatio);
     m_bytes += blurred.image.sizeInBytes();
     m_entries.push_front({std::move(key), blurred});
     evictOverLimit();

@@ -11,6 +11,7 @@
 /// Blurred fills and strokes kept for reuse, least recently used dropped first once the images
 /// pass `byteLimit`. A shape is keyed by its geometry relative to its own bounds (so the same
 /// island at another place is the same entry), its brush or pen, σ and the device pixel ratio.
+/// Entries are kept at the device's full resolution (`BlurredImage::atDeviceResolution`).
 /// Main thread only.
 class BlurCache {
 public:

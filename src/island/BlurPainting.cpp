@@ -9,6 +9,8 @@
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 double devicePixelRatioOf(const QPainter& painter)
 {
@@ -16,14 +18,38 @@ double devicePixelRatioOf(const QPainter& painter)
     return device ? device->devicePixelRatio() : 1.0;
 }
 
+namespace {
+
+/// `point` moved to the nearest whole device pixel under the painter's translation: an image at
+/// the device's resolution drawn there is a plain blend, not a resampling.
+std::optional<QPointF> onWholeDevicePixel(const QPainter& painter, QPointF point, double dpr)
+{
+    const QTransform& transform = painter.worldTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return std::nullopt;
+    const QPointF device = transform.map(point) * dpr;
+    const QPointF snapped(std::round(device.x()) / dpr, std::round(device.y()) / dpr);
+    return snapped - QPointF(transform.dx(), transform.dy());
+}
+
+} // namespace
+
 void drawBlurredImage(QPainter& painter, const BlurredImage& blurred, QPointF offset, double opacity)
 {
     if (blurred.isNull() || !(opacity > 0))
         return;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * std::min(opacity, 1.0));
-    painter.drawImage(blurred.rect.translated(offset), blurred.image);
+    const QRectF target = blurred.rect.translated(offset);
+    const double dpr = devicePixelRatioOf(painter);
+    const std::optional<QPointF> whole =
+        blurred.image.devicePixelRatio() == dpr ? onWholeDevicePixel(painter, target.topLeft(), dpr) : std::nullopt;
+    if (whole) {
+        painter.drawImage(*whole, blurred.image);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, blurred.image);
+    }
     painter.restore();
 }
 

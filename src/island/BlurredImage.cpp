@@ -68,6 +68,18 @@ BlurredImage render(const QRectF& shapeBounds, const QBrush& brush, double sigma
 
 } // namespace
 
+BlurredImage BlurredImage::atDeviceResolution(double devicePixelRatio) const
+{
+    const double dpr = sanitized(devicePixelRatio, 1.0);
+    if (isNull() || image.devicePixelRatio() == dpr)
+        return *this;
+    const QSize pixels(std::clamp(static_cast<int>(std::ceil(rect.width() * dpr)), 1, largestImageSide),
+                       std::clamp(static_cast<int>(std::ceil(rect.height() * dpr)), 1, largestImageSide));
+    QImage full = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    full.setDevicePixelRatio(dpr);
+    return {full, rect};
+}
+
 double BlurredImage::reductionFor(double sigmaPixels)
 {
     if (sigmaPixels >= 8)

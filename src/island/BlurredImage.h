@@ -15,6 +15,11 @@ struct BlurredImage {
 
     bool isNull() const { return image.isNull(); }
 
+    /// The same glow with its image scaled up once to the full resolution of a device of
+    /// `devicePixelRatio`: more memory, but drawn without scaling, a plain blend of its pixels,
+    /// which is several times faster than the smooth scaling of every frame it is drawn in.
+    BlurredImage atDeviceResolution(double devicePixelRatio) const;
+
     /// `path` filled with `brush`, blurred with a Gaussian of `sigma` points, rendered for a
     /// device of `devicePixelRatio`. Large blurs render at ½ or ¼ scale (a blurred image has no
     /// detail to lose) and are scaled up when drawn. The margin of 3σ keeps the whole glow. The

@@ -4,6 +4,7 @@
 #include "controllers/NowPlayingController.h"
 #include "controllers/SystemMonitorController.h"
 #include "island/AuraContainer.h"
+#include "app/AuraReaction.h"
 #include "island/AuraParams.h"
 #include "island/AuraView.h"
 #include "island/IslandView.h"
@@ -181,6 +182,46 @@ private slots:
         // Hues past 360 wrap around through red.
         const int hue = glow.hslHue() < hueFrom ? glow.hslHue() + 360 : glow.hslHue();
         QVERIFY2(hue >= hueFrom && hue <= hueTo && glow.hslSaturation() > 100, qPrintable(seen));
+    }
+
+    // The flashes over the expanded island: the line on its bottom edge, and the halo reaching
+    // inside and outside it, along the middle and by the rounded corners alike.
+    void flashLightsTheOutlineAndItsHalo_data()
+    {
+        QTest::addColumn<bool>("sweep");
+        QTest::addColumn<double>("at");
+        QTest::newRow("blink at its peak") << false << 0.08;
+        QTest::newRow("sweep, grown whole") << true << 0.61;
+    }
+
+    void flashLightsTheOutlineAndItsHalo()
+    {
+        QFETCH(bool, sweep);
+        QFETCH(double, at);
+        IslandModelFixture fixture;
+        fixture.settings.showAura = false;
+        fixture.settings.showShadow = false;
+        IslandView view(fixture.views());
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        fixture.model.setState(IslandState::expanded);
+        fixture.scheduler.advance(3);
+        const QColor green(0x30, 0xD1, 0x58);
+        fixture.model.reaction =
+            AuraReaction(sweep ? AuraReactionKind::sweep(green) : AuraReactionKind::blink(2, green));
+        fixture.scheduler.advance(at);
+
+        const QImage image = view.grab().toImage();
+        const QRectF island = view.frame().rect();
+        auto greenAt = [&](double x, double y) { return image.pixelColor(QPointF(x, y).toPoint()).green(); };
+        const double middle = island.center().x();
+        QVERIFY2(greenAt(middle, island.bottom() - 1) > 150, qPrintable(QString::number(greenAt(middle, island.bottom() - 1))));
+        for (const double x : {middle, island.left() + 45, island.right() - 45}) {
+            QVERIFY2(greenAt(x, island.bottom() - 7) > 8, qPrintable(QString::number(x)));
+            QVERIFY2(greenAt(x, island.bottom() + 6) > 8, qPrintable(QString::number(x)));
+        }
+        // Nothing in the island's middle.
+        QCOMPARE(greenAt(middle, island.center().y()), 0);
     }
 
     void auraFollowsTheSettingAndTranslucency()

@@ -225,6 +225,34 @@ private slots:
         QCOMPARE(cache.hits() + cache.misses(), 0);
     }
 
+    void cacheKeepsGlowsAtTheDeviceResolution_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+
+    void cacheKeepsGlowsAtTheDeviceResolution()
+    {
+        QFETCH(double, dpr);
+        // Made at a quarter of the resolution, kept scaled up once so that frames only blend it.
+        BlurCache cache;
+        const QPainterPath island = IslandShape{11, 10}.path(QRectF(342, 0, 196, 32));
+        const BlurredImage reduced = BlurredImage::fromFill(island, QColor(0, 0, 0, 153), 22, dpr);
+        const BlurredImage kept = cache.fill(island, QColor(0, 0, 0, 153), 22, dpr);
+        QCOMPARE(kept.rect, reduced.rect);
+        QCOMPARE(kept.image.devicePixelRatio(), dpr);
+        QVERIFY(std::abs(kept.image.width() - kept.rect.width() * dpr) <= 1);
+        QVERIFY(std::abs(kept.image.height() - kept.rect.height() * dpr) <= 1);
+        // The same glow: its darkest middle and its faint edge agree.
+        auto alphaAt = [](const BlurredImage& blurred, QPointF point) {
+            const QPointF at = (point - blurred.rect.topLeft()) * blurred.image.devicePixelRatio();
+            return qAlpha(blurred.image.pixel(at.toPoint()));
+        };
+        for (const QPointF point : {QPointF(440, 16), QPointF(440, 60), QPointF(300, 16)})
+            QVERIFY(std::abs(alphaAt(kept, point) - alphaAt(reduced, point)) <= 4);
+    }
+
     void cacheDropsTheLeastRecentlyUsedOverItsLimit()
     {
         const QPainterPath square = [] {
