@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QTest>
 
 namespace {
@@ -67,6 +68,18 @@ struct IslandPanel : IslandModelFixture {
         return {QString::number(qRound(global.x())), QString::number(qRound(global.y()))};
     }
     void pointerTo(QPointF point) { xdotool(QStringList{"mousemove"} + screenArguments(point)); }
+    /// Moves the pointer to `point` of the panel until the view has `seen` it: the window manager
+    /// may still be placing the panel when a test begins, and a pointer put beside it meets nothing.
+    bool pointerReaches(QPointF point, const std::function<bool()>& seen)
+    {
+        for (int attempt = 0; attempt < 25; ++attempt) {
+            if (QProcess::execute("xdotool", QStringList{"mousemove"} + screenArguments(point)) != 0)
+                return false;
+            if (QTest::qWaitFor(seen, 200))
+                return true;
+        }
+        return false;
+    }
     void pointerAway() { xdotool({"mousemove", "5", QString::number(qRound(900 * ratio()))}); }
     QRegion devicePixels(const QList<QRectF>& rects) { return NotchPanel::devicePixelRegion(rects, ratio()); }
 };
@@ -90,8 +103,7 @@ private slots:
     {
         IslandPanel f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
-        f.pointerTo({440, 12});
-        QTRY_VERIFY(f.view().hover().isInIsland());
+        QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         QCOMPARE(f.model.state(), IslandState::idle);
         f.scheduler.advance(SettingsDefaults::hoverDelay / 2);
         QCOMPARE(f.model.state(), IslandState::idle);
@@ -121,8 +133,7 @@ private slots:
         QFETCH(bool, expandsMeanwhile);
         IslandPanel f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
-        f.pointerTo({310, 10});
-        QTRY_VERIFY(f.view().hover().isInCatcher());
+        QVERIFY(f.pointerReaches({310, 10}, [&] { return f.view().hover().isInCatcher(); }));
         QVERIFY(!f.view().hover().isInIsland());
         f.scheduler.advance(stay);
         QCOMPARE(f.model.state() == IslandState::expanded, expandsMeanwhile);
@@ -137,7 +148,7 @@ private slots:
     {
         IslandPanel f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
-        f.pointerTo({440, 12});
+        QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         xdotool({"click", "3"});
         QTRY_VERIFY(shownMenu());
         QMenu* menu = shownMenu();
