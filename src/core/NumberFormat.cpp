@@ -38,4 +38,18 @@ QString fixed(double value, int decimals)
     return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
 }
 
+QString printfFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("\u2014");
+    decimals = std::clamp(decimals, 0, 15);
+    // to_chars with a precision rounds the exact binary value correctly, as glibc's printf does,
+    // and never looks at the locale.
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return QStringLiteral("\u2014");
+    return QString::fromLatin1(buffer, static_cast<int>(result.ptr - buffer));
+}
+
 } // namespace NumberFormat

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 class NumbersTest : public QObject {
@@ -28,6 +29,41 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::German));
         QCOMPARE(NumberFormat::fixed(value, decimals), text);
         QLocale::setDefault(QLocale::c());
+    }
+
+    // Every "%.1f" text the user sees: the exact binary value rounded as printf rounds it in the
+    // C locale, whatever locale the program runs under.
+    void printfFixedMatchesPrintfInTheCLocale_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("exact tie goes to even") << 12.25 << 1 << "12.2";
+        QTest::newRow("exact tie 0.25") << 0.25 << 1 << "0.2";
+        QTest::newRow("exact tie 1.75") << 1.75 << 1 << "1.8";
+        QTest::newRow("not a tie in binary") << 1.26 << 1 << "1.3";
+        QTest::newRow("0.15 lies below the tie") << 0.15 << 1 << "0.1";
+        QTest::newRow("zero") << 0.0 << 1 << "0.0";
+        QTest::newRow("whole") << 1.0 << 1 << "1.0";
+        QTest::newRow("1.25 MB of 1310720 bytes") << 1310720.0 / 1048576.0 << 1 << "1.2";
+        QTest::newRow("large") << 123456789.0 << 1 << "123456789.0";
+        QTest::newRow("two decimals") << 2.675 << 2 << "2.67";
+        QTest::newRow("nan") << std::nan("") << 1 << "\u2014";
+        QTest::newRow("infinite") << double(INFINITY) << 1 << "\u2014";
+    }
+    void printfFixedMatchesPrintfInTheCLocale()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::German));
+        QCOMPARE(NumberFormat::printfFixed(value, decimals), text);
+        QLocale::setDefault(QLocale::c());
+        if (std::isfinite(value)) {
+            char buffer[64];
+            std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value); // the C locale here
+            QCOMPARE(NumberFormat::printfFixed(value, decimals), QString::fromLatin1(buffer));
+        }
     }
 
     void fixedWritesHugeValuesInFull_data()
