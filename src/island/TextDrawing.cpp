@@ -17,6 +17,12 @@ bool breaksLine(QChar c)
     return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || u == 0x0085;
 }
 
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0x0085 || u == 0x000B || u == 0x000C;
+}
+
 double widestDigit(const TextMetrics& metrics)
 {
     double widest = 0;
@@ -109,6 +115,33 @@ QString elidedLine(const QString& text, const QFont& font, double width, Qt::Tex
     if (elide == Qt::ElideNone)
         return line;
     return TextMetrics(font, device).elidedText(line, elide, width);
+}
+
+namespace {
+template <typename Metrics>
+QString firstLineElided(const QString& text, const Metrics& metrics, double width)
+{
+    qsizetype end = 0;
+    while (end < text.size() && !isLineBreak(text[end]))
+        ++end;
+    const QString first = singleLineText(text.left(end));
+    if (end == text.size())
+        return metrics.elidedText(first, Qt::ElideRight, width);
+    // More lines follow: the ellipsis is always shown, so the line is cut to make room for it.
+    const QString ellipsis(QChar(0x2026));
+    const QString cut = metrics.elidedText(first + ellipsis, Qt::ElideRight, width);
+    return cut.endsWith(ellipsis) ? cut : cut + ellipsis;
+}
+} // namespace
+
+QString elidedFirstLine(const QString& text, const QFont& font, double width, const QPaintDevice* device)
+{
+    return firstLineElided(text, TextMetrics(font, device), width);
+}
+
+QString elidedFirstLine(const QString& text, const QFontMetricsF& metrics, double width)
+{
+    return firstLineElided(text, metrics, std::max(width, 0.0));
 }
 
 QString drawTextLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 
@@ -16,6 +17,13 @@ QString singleLineText(const QString& text);
 /// with `Qt::ElideNone`).
 QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode elide = Qt::ElideRight,
                    const QPaintDevice* device = nullptr);
+
+/// The first line of `text` cut with an ellipsis to fit `width` in `font` on `device`; when more
+/// lines follow, it ends with an ellipsis whether or not it was cut, as a one-line text field
+/// shows a longer text. Line breaks are "\n", "\r", U+2028 and U+2029.
+QString elidedFirstLine(const QString& text, const QFont& font, double width, const QPaintDevice* device = nullptr);
+/// The same, measured with `metrics` (for a label, which draws at its font's whole pixel size).
+QString elidedFirstLine(const QString& text, const QFontMetricsF& metrics, double width);
 
 /// Draws `text` as plain text on one line in `rect` (never rich text, never mnemonics), elided to
 /// the width, vertically centred by default, clipped to `rect`; fractional sizes are kept (see

@@ -137,6 +137,45 @@ private slots:
         QVERIFY(elidedLine(title, font, -5).size() <= 1);
     }
 
+    // One line at most, cut at its end: the first line, and an ellipsis whenever more follows.
+    void firstLineIsShownCutAtItsEnd_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QString>("shown");
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("fits") << "Short" << 500.0 << "Short";
+        QTest::newRow("more lines") << "First line\nsecond" << 500.0 << "First line" + ellipsis;
+        QTest::newRow("carriage return") << "First\r\nsecond" << 500.0 << "First" + ellipsis;
+        QTest::newRow("paragraph separator") << QStringLiteral("One\u2029Two") << 500.0 << "One" + ellipsis;
+        QTest::newRow("empty first line") << "\nsecond" << 500.0 << ellipsis;
+        QTest::newRow("markup stays text") << "<img src=\"/tmp/x.png\">" << 500.0 << "<img src=\"/tmp/x.png\">";
+        QTest::newRow("tab in the line") << "A\tB" << 500.0 << "A B";
+    }
+    void firstLineIsShownCutAtItsEnd()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, width);
+        QFETCH(QString, shown);
+        QCOMPARE(elidedFirstLine(text, Fonts::ui(12.5), width), shown);
+    }
+
+    void longFirstLineIsCutToItsWidth()
+    {
+        const QFont font = Fonts::ui(12.5);
+        const QString ellipsis(QChar(0x2026));
+        const QString text = QStringLiteral("A first line far too long to fit the little room it gets\nand more");
+        const QString cut = elidedFirstLine(text, font, 120);
+        QVERIFY2(cut.endsWith(ellipsis) && !cut.contains(u'\n'), qPrintable(cut));
+        QVERIFY(TextMetrics(font).horizontalAdvance(cut) <= 120);
+        QVERIFY(text.startsWith(cut.chopped(1)));
+        // A label's own metrics cut the same way.
+        const QFontMetricsF metrics(font);
+        const QString labelCut = elidedFirstLine(text, metrics, 120);
+        QVERIFY(labelCut.endsWith(ellipsis) && metrics.horizontalAdvance(labelCut) <= 120);
+        QVERIFY(elidedFirstLine(QStringLiteral("a\nb"), metrics, -3).size() <= 1);
+    }
+
     void drawTextLineDrawsPlainTextInsideItsRect()
     {
         QImage image = imageAtDpi(96);
