@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Subscription.h"
+
 #include <QPixmap>
 #include <QPoint>
 #include <QPointer>
@@ -26,6 +28,12 @@ public:
     explicit FileDragView(QWidget* parent = nullptr);
 
     void configure(const QUrl& url, bool move, std::function<void()> onMoved);
+    /// Changes only whether an accepted drag takes the file away; a drag under way keeps what it
+    /// started with.
+    void setMove(bool move) { m_move = move; }
+    /// Keeps the subscription that updates `move` for as long as this view lives; a later one
+    /// replaces (and ends) it.
+    void followMoveSetting(Subscription subscription) { m_moveSetting = std::move(subscription); }
     /// Takes the dragged file away after a drop the target accepted, when `move` is set.
     void setSourceRemover(std::function<void(const QUrl&)> remover);
     /// Replaces the shown content; the view owns it and it fills the view.
@@ -60,4 +68,5 @@ private:
     QPointer<QWidget> m_content;
     QPoint m_pressPosition;
     bool m_pressed = false;
+    Subscription m_moveSetting;
 };

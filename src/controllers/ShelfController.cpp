@@ -467,7 +467,7 @@ void ShelfController::reportChange()
 void ShelfController::configureDragView(FileDragView& view, const ShelfItem& item)
 {
     QPointer<ShelfController> guard(this);
-    view.configure(item.url, removeAfterDrop, [guard] {
+    view.configure(item.url, removeAfterDrop(), [guard] {
         if (guard)
             guard->refresh();
     });
@@ -475,4 +475,10 @@ void ShelfController::configureDragView(FileDragView& view, const ShelfItem& ite
         if (guard)
             guard->removeAfterDragOut(url);
     });
+    // A row drawn before the setting changed still drags the way the setting now says.
+    QPointer<FileDragView> target(&view);
+    view.followMoveSetting(removeAfterDrop.subscribeLaterDistinct([target](bool move) {
+        if (target)
+            target->setMove(move);
+    }));
 }

@@ -57,7 +57,8 @@ public:
     bool enabled = true;
     qint64 maxItems = kDefaultMaxItems;
     /// Whether a drag out of the tray takes the file out of the tray once the target accepted it.
-    bool removeAfterDrop = false;
+    /// Drag areas set up through `configureDragView` follow its changes.
+    Published<bool> removeAfterDrop{this, false};
 
     QUrl trayDir() const { return QUrl::fromLocalFile(m_trayPath); }
     QString trayPath() const { return m_trayPath; }
@@ -96,8 +97,8 @@ public:
     /// (to the Trash, since the target may still be reading it; kept and logged when that fails).
     /// Only listed entries.
     void removeAfterDragOut(const QUrl& url);
-    /// Sets up a tray row's drag area: the item's URL, the remove-after-drop flag, `refresh`
-    /// when the drag ends and the removal above.
+    /// Sets up a tray row's drag area: the item's URL, the remove-after-drop flag (followed for
+    /// as long as the view lives), `refresh` when the drag ends and the removal above.
     void configureDragView(FileDragView& view, const ShelfItem& item);
 
 private:

@@ -43,11 +43,11 @@ private slots:
         ShelfController& shelf = fx.model.shelf();
         QCOMPARE(shelf.enabled, fx.settings.fileTrayEnabled());
         QCOMPARE(shelf.maxItems, fx.settings.fileTrayMaxItems());
-        QCOMPARE(shelf.removeAfterDrop, fx.settings.fileTrayRemoveAfterDrop());
+        QCOMPARE(shelf.removeAfterDrop(), fx.settings.fileTrayRemoveAfterDrop());
         fx.settings.fileTrayEnabled = false;
         QVERIFY(!shelf.enabled);
         fx.settings.fileTrayRemoveAfterDrop = true;
-        QVERIFY(shelf.removeAfterDrop);
+        QVERIFY(shelf.removeAfterDrop());
         fx.settings.fileTrayMaxItems = 0;
         QCOMPARE(shelf.maxItems, 1);
         fx.settings.fileTrayMaxItems = -5;

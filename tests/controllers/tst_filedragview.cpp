@@ -203,6 +203,34 @@ private slots:
         QCOMPARE(TrayFixture::read(tray.out("elsewhere.txt")), QByteArray("keep"));
     }
 
+    void configuredDragAreaFollowsTheRemoveAfterDropSetting()
+    {
+        TrayFixture tray;
+        TrayServices fakes;
+        ShelfController shelf(fakes.over(tray.tray, tray.desktop));
+        TrayFixture::write(tray.in("a.txt"), "a");
+        shelf.start();
+        DragFixture fx;
+        shelf.configureDragView(*fx.view, shelf.items->first());
+        QVERIFY(!fx.view->move());
+        shelf.removeAfterDrop = true;
+        QVERIFY(fx.view->move());
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        fx.dragBy(40);
+        QCOMPARE(fakes.ops.trashed, QStringList{tray.in("a.txt")});
+
+        // Set up again (a redraw): one follower, not one per set-up, and none after the view.
+        shelf.configureDragView(*fx.view, ShelfItem{tray.inUrl("b.txt")});
+        const int followers = shelf.removeAfterDrop.subscriberCount();
+        shelf.configureDragView(*fx.view, ShelfItem{tray.inUrl("b.txt")});
+        QCOMPARE(shelf.removeAfterDrop.subscriberCount(), followers);
+        shelf.removeAfterDrop = false;
+        QVERIFY(!fx.view->move());
+        fx.view.reset();
+        QCOMPARE(shelf.removeAfterDrop.subscriberCount(), followers - 1);
+        shelf.removeAfterDrop = true;
+    }
+
     // ---- The copy mark ------------------------------------------------------------------
 
     void copyMarkMovesToTheLastCopyAndClearsAfterItsOwnDelay()
@@ -214,11 +242,18 @@ private slots:
         const QUrl b = QUrl::fromLocalFile("/tray/b c.txt");
         mark.copyToPasteboard(a);
         QCOMPARE(mark.copiedPath.get(), QString("/tray/a.txt"));
-        QCOMPARE(pasteboard.lastWrite().formats, QStringList{"text/uri-list"});
+        // The URL list, and the form GNOME-style file managers paste a copied file from; no text.
+        QCOMPARE(pasteboard.lastWrite().formats,
+                 (QStringList{"text/uri-list", "x-special/gnome-copied-files"}));
+        QCOMPARE(pasteboard.lastWrite().data.value("x-special/gnome-copied-files"),
+                 QByteArray("copy\nfile:///tray/a.txt"));
+        QVERIFY(!pasteboard.lastWrite().text);
         scheduler.advance(1.0);
         mark.copyToPasteboard(b);
         QCOMPARE(pasteboard.writeCount(), 2);
         QCOMPARE(pasteboard.lastWrite().data.value("text/uri-list").trimmed(), b.toEncoded());
+        QCOMPARE(pasteboard.lastWrite().data.value("x-special/gnome-copied-files"),
+                 QByteArray("copy\nfile:///tray/b%20c.txt"));
         scheduler.advance(0.5); // a's delay ends: b's mark stays
         QCOMPARE(mark.copiedPath.get(), QString("/tray/b c.txt"));
         scheduler.advance(0.85);
