@@ -14,6 +14,9 @@ void ShelfCopyMark::copyToPasteboard(const QUrl& url)
 {
     auto data = std::make_unique<QMimeData>();
     data->setUrls({url});
+    // What GNOME Files, Nemo, Caja and their kin paste a copied file from; the others read the
+    // URL list. No text: the clipboard carries a file, not its name.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
     m_pasteboard.write(std::move(data));
     const QString path = url.toLocalFile();
     copiedPath = path;

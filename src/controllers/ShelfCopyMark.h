@@ -21,7 +21,8 @@ public:
     /// The path of the row showing the mark; empty for none.
     Published<QString> copiedPath{this};
 
-    /// Replaces the clipboard's content with the file's URL alone and marks its row.
+    /// Replaces the clipboard's content with the file's URL (as a URL list and as the copied-files
+    /// form of GNOME-style file managers, never as text) and marks its row.
     void copyToPasteboard(const QUrl& url);
 
 private:

@@ -44,7 +44,9 @@ bool QClipboardPasteboard::watchChanges(std::function<void()> onChange)
 
 void QClipboardPasteboard::read(ContentHandler done, const QStringList& stopAt)
 {
-    if (m_clipboard && onX11()) {
+    // While this program owns the clipboard its content is right here, and is read as written:
+    // asked through the X server, Qt would also offer a URL list as text.
+    if (m_clipboard && onX11() && !m_clipboard->ownsClipboard()) {
         if (!m_reader)
             m_reader = std::make_unique<X11SelectionReader>();
         m_reader->read(this, stopAt, std::move(done));

@@ -19,6 +19,8 @@ class X11SelectionReader;
 ///
 /// Reading another program's content means asking that program, and Qt would wait for its
 /// answer on the main thread, so on X11 the content is read by an `X11SelectionReader` instead.
+/// This program's own content is read as it was written, so a file URL it copied is never taken
+/// for text (Qt's X11 clipboard offers a URL list as "text/plain" too).
 /// On other platforms Qt's clipboard lives in this process and is read as it is. Writing stays
 /// with Qt: this program then owns the clipboard and waits for nobody.
 class QClipboardPasteboard : public QObject, public Pasteboard {
