@@ -1,0 +1,217 @@
+#include "facets/FilesPopover.h"
+
+#include "app/ViewHelpers.h"
+#include "controllers/ShelfController.h"
+#include "controllers/ShelfCopyMark.h"
+#include "core/Animation.h"
+#include "facets/FacetGeometry.h"
+#include "facets/FacetPainting.h"
+#include "facets/FileRowContent.h"
+#include "facets/FileSizeLabel.h"
+#include "facets/FilesRow.h"
+#include "facets/PlainButton.h"
+#include "island/TextDrawing.h"
+
+#include <QPainter>
+
+namespace G = FacetGeometry::Files;
+using FacetPainting::uiFont;
+using Weight = Fonts::Weight;
+
+FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QString>>& expandedShelf,
+                           Scheduler& scheduler, Pasteboard& pasteboard, QWidget* parent)
+    : FacetView(parent),
+      m_shelf(shelf),
+      m_expandedShelf(expandedShelf),
+      m_scheduler(scheduler),
+      m_mark(new ShelfCopyMark(scheduler, pasteboard, this)),
+      m_newFolder(new PlainButton(this)),
+      m_clear(new PlainButton(this))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_newFolder->setSymbol("folder.badge.plus"_symbol, 11, Weight::medium);
+    m_newFolder->setLabelText(QStringLiteral("New Folder"), 11, Weight::medium);
+    m_newFolder->setColorSource([this] { return islandAccent(this); });
+    connect(m_newFolder, &QAbstractButton::clicked, this, [this] { m_shelf.saveAllToNewDesktopFolder(); });
+    m_clear->setLabelText(QStringLiteral("Clear"), 11, Weight::medium);
+    m_clear->setColor(white(0.55));
+    m_clear->setLeadingPadding(G::clearLeadingPadding);
+    connect(m_clear, &QAbstractButton::clicked, this, [this] { m_shelf.clearAll(); });
+
+    m_items = shelf.items.subscribe([this](const QList<ShelfItem>&) { itemsChanged(); });
+    auto repaintRows = [this](const ShelfController::ImageMap&) {
+        for (const auto& row : m_rows) {
+            if (!row)
+                continue;
+            row->update();
+            row->content()->update();
+        }
+    };
+    m_thumbnails = shelf.thumbnails.subscribeLater(repaintRows);
+    m_previews = shelf.previews.subscribeLater(repaintRows);
+    m_expanded = expandedShelf.subscribeLater([this](const std::optional<QString>&) { expansionChanged(); });
+    m_copied = m_mark->copiedPath.subscribeLater([this](const QString&) { markChanged(); });
+}
+
+QList<FilesRow*> FilesPopover::rows() const
+{
+    QList<FilesRow*> result;
+    for (const auto& row : m_rows)
+        result.append(row.data());
+    return result;
+}
+
+FilesRow* FilesPopover::row(const QString& path) const
+{
+    for (const auto& row : m_rows) {
+        if (row && row->item().path() == path)
+            return row;
+    }
+    return nullptr;
+}
+
+double FilesPopover::headerHeight() const
+{
+    return std::max({FacetPainting::lineHeight(uiFont(14, Weight::semibold, this), this),
+                     m_newFolder->naturalSize().height(), m_clear->naturalSize().height()});
+}
+
+double FilesPopover::contentHeight(double) const
+{
+    const double height = headerHeight() + G::spacing;
+    if (m_rows.isEmpty())
+        return height + G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this)
+            + G::emptyPadding;
+    // The height the rows come to rest at: the island measures where the content is going.
+    double rows = 0;
+    for (const auto& row : m_rows)
+        rows += row ? row->targetHeight() : 0;
+    return height + rows + double(m_rows.size() - 1) * G::rowSpacing;
+}
+
+FilesRow* FilesPopover::makeRow(const ShelfItem& item)
+{
+    auto* row = new FilesRow(item, m_scheduler, this);
+    const QString path = item.path();
+    m_shelf.configureDragView(*row->dragArea(), item);
+    row->setSizeText(fileSizeLabel(m_shelf, item.url));
+    row->setThumbnailSource([this, path] { return m_shelf.thumbnails().value(path); });
+    row->setPreviewSource([this, path] { return m_shelf.previews().value(path); });
+    row->setCopied(m_mark->copiedPath() == path);
+    const QUrl url = item.url;
+    connect(row->copyButton(), &QAbstractButton::clicked, this, [this, url] { m_mark->copyToPasteboard(url); });
+    connect(row->removeButton(), &QAbstractButton::clicked, this, [this, url] { m_shelf.remove(url); });
+    row->onEnter = [this, path, url] {
+        withAnimation(G::expandSpring, [&] {
+            m_expandedShelf = path;
+            m_shelf.loadPreview(url);
+        });
+    };
+    row->onLeave = [this, path] {
+        withAnimation(G::expandSpring, [&] {
+            // Only its own expansion: the row entered next may have set its path already.
+            if (m_expandedShelf() == path)
+                m_expandedShelf = std::nullopt;
+        });
+    };
+    row->onResize = [this] { placeChildren(); };
+    // Where the model already says so (the pointer came back), it starts open.
+    row->setExpanded(false);
+    if (m_expandedShelf() == path)
+        withAnimation({}, [&] { row->setExpanded(true); });
+    row->show();
+    return row;
+}
+
+void FilesPopover::itemsChanged()
+{
+    QHash<QString, QPointer<FilesRow>> existing;
+    for (const auto& row : m_rows) {
+        if (row)
+            existing.insert(row->item().path(), row);
+    }
+    QList<QPointer<FilesRow>> rows;
+    for (const ShelfItem& item : m_shelf.items()) {
+        QPointer<FilesRow> row = existing.take(item.path());
+        if (row)
+            row->setSizeText(fileSizeLabel(m_shelf, item.url));
+        else
+            row = makeRow(item);
+        rows.append(row);
+    }
+    // Rows go later: the remove button being clicked belongs to one of them.
+    for (const auto& gone : std::as_const(existing)) {
+        if (gone) {
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+    m_rows = rows;
+    m_newFolder->setEnabled(!m_rows.isEmpty());
+    placeChildren();
+    update();
+    heightMayHaveChanged();
+}
+
+void FilesPopover::expansionChanged()
+{
+    const std::optional<QString> expanded = m_expandedShelf();
+    bool changed = false;
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const bool open = expanded && *expanded == row->item().path();
+        if (open != row->isExpanded()) {
+            row->setExpanded(open);
+            changed = true;
+        }
+    }
+    if (changed)
+        heightMayHaveChanged();
+}
+
+void FilesPopover::markChanged()
+{
+    const QString copied = m_mark->copiedPath();
+    for (const auto& row : m_rows) {
+        if (row)
+            row->setCopied(!copied.isEmpty() && copied == row->item().path());
+    }
+}
+
+void FilesPopover::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+void FilesPopover::placeChildren()
+{
+    const double header = headerHeight();
+    const QSizeF clear = m_clear->naturalSize();
+    const QSizeF newFolder = m_newFolder->naturalSize();
+    const QRectF clearRect(width() - clear.width(), (header - clear.height()) / 2, clear.width(), clear.height());
+    m_clear->setGeometry(clearRect.toAlignedRect());
+    m_newFolder->setGeometry(QRectF(clearRect.left() - FacetGeometry::defaultSpacing - newFolder.width(),
+                                    (header - newFolder.height()) / 2, newFolder.width(), newFolder.height())
+                                 .toAlignedRect());
+    double y = header + G::spacing;
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const double height = row->currentHeight();
+        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
+        y += height + G::rowSpacing;
+    }
+}
+
+void FilesPopover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const double header = headerHeight();
+    drawTextLine(painter, QRectF(0, 0, m_newFolder->x(), header), QStringLiteral("File Tray"),
+                 uiFont(14, Weight::semibold, this), Qt::white, Qt::ElideNone);
+    if (m_rows.isEmpty()) {
+        const QFont emptyFont = uiFont(12.5, Weight::regular, this);
+        drawTextLine(painter,
+                     QRectF(0, header + G::spacing + G::emptyPadding, width(), FacetPainting::lineHeight(emptyFont, this)),
+                     QStringLiteral("Drag a file onto the notch to stash it"), emptyFont, white(0.4), Qt::ElideRight,
+                     Qt::AlignCenter);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "controllers/ShelfItem.h"
+#include "core/Published.h"
+#include "core/Subscription.h"
+#include "facets/FacetView.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class FilesRow;
+class Pasteboard;
+class PlainButton;
+class Scheduler;
+class ShelfController;
+class ShelfCopyMark;
+
+/// The Files facet: the tray's entries by name, each to drag out, copy to the clipboard or
+/// remove; "New Folder" moves them all into a new Desktop folder, "Clear" deletes them. Resting
+/// on a row expands it (one at a time, through `expandedShelf`). The copy mark is the facet's
+/// own and goes with it. No scroll view: rows beyond the island's height are cut off.
+class FilesPopover : public FacetView {
+    Q_OBJECT
+public:
+    FilesPopover(ShelfController& shelf, Published<std::optional<QString>>& expandedShelf, Scheduler& scheduler,
+                 Pasteboard& pasteboard, QWidget* parent = nullptr);
+
+    double contentHeight(double width) const override;
+
+    PlainButton* newFolderButton() const { return m_newFolder; }
+    PlainButton* clearButton() const { return m_clear; }
+    QList<FilesRow*> rows() const;
+    FilesRow* row(const QString& path) const;
+    bool showsEmptyText() const { return m_rows.isEmpty(); }
+    ShelfCopyMark& copyMark() const { return *m_mark; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void itemsChanged();
+    FilesRow* makeRow(const ShelfItem& item);
+    void expansionChanged();
+    void markChanged();
+    void placeChildren();
+    double headerHeight() const;
+
+    ShelfController& m_shelf;
+    Published<std::optional<QString>>& m_expandedShelf;
+    Scheduler& m_scheduler;
+    ShelfCopyMark* m_mark;
+    PlainButton* m_newFolder;
+    PlainButton* m_clear;
+    QList<QPointer<FilesRow>> m_rows;
+    Subscription m_items;
+    Subscription m_thumbnails;
+    Subscription m_previews;
+    Subscription m_expanded;
+    Subscription m_copied;
+};

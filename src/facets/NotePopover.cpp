@@ -1,0 +1,190 @@
+#include "facets/NotePopover.h"
+
+#include "app/ViewHelpers.h"
+#include "controllers/NoteController.h"
+#include "core/Animation.h"
+#include "facets/FacetGeometry.h"
+#include "facets/FacetPainting.h"
+#include "facets/NoteEditor.h"
+#include "facets/NoteRow.h"
+#include "facets/PlainButton.h"
+#include "island/RoundedShapes.h"
+#include "island/TextDrawing.h"
+
+#include <QPainter>
+
+namespace G = FacetGeometry::Note;
+using FacetPainting::uiFont;
+using Weight = Fonts::Weight;
+
+namespace {
+const QString hint = QStringLiteral("\u21b5 save \u00b7 \u21e7\u21b5 newline");
+}
+
+NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUuid>>& expandedNote,
+                         Scheduler& scheduler, const QColor& yellow, QWidget* parent)
+    : FacetView(parent),
+      m_controller(controller),
+      m_expandedNote(expandedNote),
+      m_scheduler(scheduler),
+      m_yellow(yellow),
+      m_editor(new NoteEditor(controller, this)),
+      m_save(new PlainButton(this))
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_save->setLabelText(QStringLiteral("+ Save"), 12, Weight::semibold);
+    m_save->setColor(yellow);
+    m_save->setLeadingPadding(G::saveLeadingPadding);
+    connect(m_save, &QAbstractButton::clicked, this, [this] { m_controller.save(); });
+    m_notes = controller.notes.subscribe([this](const QList<QuickNote>&) { notesChanged(); });
+    m_expanded = expandedNote.subscribeLater([this](const std::optional<QUuid>&) { expansionChanged(); });
+}
+
+QList<NoteRow*> NotePopover::rows() const
+{
+    QList<NoteRow*> result;
+    for (const auto& row : m_rows)
+        result.append(row.data());
+    return result;
+}
+
+NoteRow* NotePopover::row(const QUuid& id) const
+{
+    for (const auto& row : m_rows) {
+        if (row && row->note().id == id)
+            return row;
+    }
+    return nullptr;
+}
+
+double NotePopover::headerHeight() const
+{
+    return std::max({FacetPainting::lineHeight(uiFont(14, Weight::semibold, this), this),
+                     FacetPainting::lineHeight(uiFont(10, Weight::regular, this), this), m_save->naturalSize().height()});
+}
+
+double NotePopover::editorTileHeight() const { return G::editorPadding + G::editorHeight + G::editorPadding; }
+
+double NotePopover::contentHeight(double width) const
+{
+    double height = headerHeight() + G::spacing + editorTileHeight() + G::spacing;
+    if (m_rows.isEmpty()) {
+        height += G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this) + G::emptyPadding;
+    } else {
+        for (const auto& row : m_rows)
+            height += row ? row->targetHeight(width) : 0;
+        height += double(m_rows.size() - 1) * G::rowSpacing;
+    }
+    return height + G::bottomPadding;
+}
+
+NoteRow* NotePopover::makeRow(const QuickNote& note)
+{
+    auto* row = new NoteRow(note, m_controller, m_scheduler, m_yellow, this);
+    const QUuid id = note.id;
+    row->onEnter = [this, id] { withAnimation(G::expandSpring, [&] { m_expandedNote = id; }); };
+    row->onLeave = [this, id] {
+        withAnimation(G::expandSpring, [&] {
+            // Only its own expansion: the row entered next may have set its id already.
+            if (m_expandedNote() == id)
+                m_expandedNote = std::nullopt;
+        });
+    };
+    row->onResize = [this] { placeChildren(); };
+    if (m_expandedNote() == id)
+        withAnimation({}, [&] { row->setExpanded(true); });
+    row->show();
+    return row;
+}
+
+void NotePopover::notesChanged()
+{
+    QHash<QUuid, QPointer<NoteRow>> existing;
+    for (const auto& row : m_rows) {
+        if (row)
+            existing.insert(row->note().id, row);
+    }
+    QList<QPointer<NoteRow>> rows;
+    for (const QuickNote& note : m_controller.notes()) {
+        QPointer<NoteRow> row = existing.take(note.id);
+        if (row)
+            row->setNote(note);
+        else
+            row = makeRow(note);
+        rows.append(row);
+    }
+    // Rows go later: the "×" being clicked belongs to one of them.
+    for (const auto& gone : std::as_const(existing)) {
+        if (gone) {
+            gone->hide();
+            gone->deleteLater();
+        }
+    }
+    m_rows = rows;
+    placeChildren();
+    update();
+    heightMayHaveChanged();
+}
+
+void NotePopover::expansionChanged()
+{
+    const std::optional<QUuid> expanded = m_expandedNote();
+    bool changed = false;
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const bool open = expanded && *expanded == row->note().id;
+        if (open != row->isExpanded()) {
+            row->setExpanded(open);
+            changed = true;
+        }
+    }
+    if (changed)
+        heightMayHaveChanged();
+}
+
+void NotePopover::resizeEvent(QResizeEvent*) { placeChildren(); }
+
+void NotePopover::placeChildren()
+{
+    const double header = headerHeight();
+    const QSizeF save = m_save->naturalSize();
+    m_save->setGeometry(
+        QRectF(width() - save.width(), (header - save.height()) / 2, save.width(), save.height()).toAlignedRect());
+    const double tileTop = header + G::spacing;
+    m_editor->setGeometry(FacetPainting::snapped(
+        QRectF(G::editorPadding, tileTop + G::editorPadding, width() - 2 * G::editorPadding, G::editorHeight)));
+    double y = tileTop + editorTileHeight() + G::spacing;
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const double height = row->currentHeight(width());
+        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
+        y += height + G::rowSpacing;
+    }
+}
+
+void NotePopover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double header = headerHeight();
+    const QFont hintFont = uiFont(10, Weight::regular, this);
+    const double hintWidth = FacetPainting::textWidth(hint, hintFont, this);
+    const double hintRight = m_save->x() - FacetGeometry::defaultSpacing;
+    drawTextLine(painter, QRectF(0, 0, hintRight - hintWidth, header), QStringLiteral("Quick Note"),
+                 uiFont(14, Weight::semibold, this), Qt::white, Qt::ElideNone);
+    drawTextLine(painter, QRectF(hintRight - hintWidth, 0, hintWidth + 1, header), hint, hintFont, white(0.35),
+                 Qt::ElideNone);
+
+    const QRectF tile(0, header + G::spacing, width(), editorTileHeight());
+    painter.fillPath(continuousRoundedRect(tile, G::editorRadius), white(0.06));
+
+    if (m_rows.isEmpty()) {
+        const QFont emptyFont = uiFont(12.5, Weight::regular, this);
+        drawTextLine(painter,
+                     QRectF(0, tile.bottom() + G::spacing + G::emptyPadding, width(),
+                            FacetPainting::lineHeight(emptyFont, this)),
+                     QStringLiteral("No saved notes yet"), emptyFont, white(0.4), Qt::ElideRight, Qt::AlignCenter);
+    }
+}

@@ -1,0 +1,199 @@
+#include "facets/NoteRow.h"
+
+#include "app/ViewHelpers.h"
+#include "controllers/NoteController.h"
+#include "facets/FacetGeometry.h"
+#include "facets/FacetPainting.h"
+#include "facets/PlainButton.h"
+#include "island/RoundedShapes.h"
+#include "island/TextDrawing.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+
+namespace G = FacetGeometry::Note;
+using FacetPainting::uiFont;
+using Weight = Fonts::Weight;
+
+NoteRow::NoteRow(const QuickNote& note, NoteController& controller, Scheduler& scheduler, const QColor& yellow,
+                 QWidget* parent)
+    : QWidget(parent),
+      m_note(note),
+      m_controller(controller),
+      m_yellow(yellow),
+      m_text(new QLabel(this)),
+      m_delete(new PlainButton(this)),
+      m_measure(std::make_unique<QLabel>()),
+      m_progress(scheduler, 0.0, [this] { frame(); })
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    // Someone's note, shown as typed: never rich text, never a link.
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_text->setFont(uiFont(12.5, Weight::regular, this));
+    m_text->setContentsMargins(0, 0, 0, 0);
+    m_text->setIndent(0);
+    m_text->setMargin(0);
+    QPalette colors = m_text->palette();
+    colors.setColor(QPalette::WindowText, white(0.85));
+    colors.setColor(QPalette::Text, white(0.85));
+    colors.setColor(QPalette::Highlight, QColor(255, 255, 255, 64));
+    colors.setColor(QPalette::HighlightedText, Qt::white);
+    m_text->setPalette(colors);
+    m_text->setAttribute(Qt::WA_TranslucentBackground);
+    m_measure->setTextFormat(Qt::PlainText);
+    m_measure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_measure->setWordWrap(true);
+    m_measure->setFont(m_text->font());
+    m_measure->setText(note.text);
+
+    m_delete->setLabelText(QStringLiteral("\u00d7"), 14, Weight::regular);
+    m_delete->setColor(white(0.4));
+    // The row may go while the click is still being delivered: the list changes inside.
+    connect(m_delete, &QAbstractButton::clicked, this, [this] { m_controller.deleteNote(m_note); });
+    showText();
+}
+
+NoteRow::~NoteRow() = default;
+
+void NoteRow::setNote(const QuickNote& note)
+{
+    if (note == m_note)
+        return;
+    m_note = note;
+    m_measure->setText(note.text);
+    m_wrappedHeight.reset();
+    showText();
+    update();
+}
+
+double NoteRow::ageWidth() const { return FacetPainting::textWidth(ageText(), uiFont(10.5, Weight::regular, this), this); }
+
+QString NoteRow::ageText() const { return m_controller.ageText(m_note); }
+
+double NoteRow::textWidth(double width) const
+{
+    // padding, dot, 9, text, 9, spacer (at least 6), 9, age, 9, ×, padding
+    const double fixed = 2 * G::rowHorizontalPadding + G::dotSide + 4 * G::rowItemSpacing + G::ageMinimumGap
+        + ageWidth() + m_delete->naturalSize().width();
+    return std::max(0.0, width - fixed);
+}
+
+double NoteRow::contentHeight(double textHeight) const
+{
+    const double age = G::ageTopPadding + FacetPainting::lineHeight(uiFont(10.5, Weight::regular, this), this);
+    const double remove = G::deleteTopPadding + m_delete->naturalSize().height();
+    return G::rowVerticalPadding + std::max({G::dotTopPadding + G::dotSide, textHeight, age, remove})
+        + G::rowVerticalPadding;
+}
+
+double NoteRow::collapsedHeight(double) const { return contentHeight(QFontMetricsF(m_text->font()).height()); }
+
+double NoteRow::expandedHeight(double width) const
+{
+    const int textWidth = std::max(1, int(this->textWidth(width)));
+    if (!m_wrappedHeight || m_wrappedHeight->first != textWidth)
+        m_wrappedHeight = std::pair{textWidth, double(m_measure->heightForWidth(textWidth))};
+    return contentHeight(m_wrappedHeight->second);
+}
+
+double NoteRow::targetHeight(double width) const
+{
+    return m_expanded ? expandedHeight(width) : collapsedHeight(width);
+}
+
+double NoteRow::currentHeight(double width) const
+{
+    const double progress = std::max(0.0, m_progress.value());
+    const double collapsed = collapsedHeight(width);
+    return collapsed + progress * (expandedHeight(width) - collapsed);
+}
+
+void NoteRow::setExpanded(bool expanded)
+{
+    m_expanded = expanded;
+    m_progress.set(expanded ? 1.0 : 0.0);
+    showText();
+    frame();
+}
+
+void NoteRow::showText()
+{
+    // Expanded the full text wraps; collapsed (also while it closes) one line, cut at its end.
+    const bool full = m_expanded || m_progress.value() > 0.001;
+    m_text->setWordWrap(full);
+    if (full)
+        m_text->setText(m_note.text);
+    else
+        m_text->setText(elidedFirstLine(m_note.text, QFontMetricsF(m_text->font()), textWidth(width())));
+}
+
+void NoteRow::enterEvent(QEnterEvent*)
+{
+    if (onEnter)
+        onEnter();
+}
+
+void NoteRow::leaveEvent(QEvent*)
+{
+    if (onLeave)
+        onLeave();
+}
+
+void NoteRow::resizeEvent(QResizeEvent*)
+{
+    showText();
+    placeChildren();
+}
+
+void NoteRow::frame()
+{
+    if (!m_expanded && m_progress.isSettled())
+        showText();
+    placeChildren();
+    update();
+    if (onResize)
+        onResize();
+}
+
+void NoteRow::placeChildren()
+{
+    const double textLeft = G::rowHorizontalPadding + G::dotSide + G::rowItemSpacing;
+    const double textWidth = this->textWidth(width());
+    const double textHeight = std::max(0.0, height() - 2 * G::rowVerticalPadding);
+    // The width the expanded height was measured at, to the pixel, so the wrap is the same.
+    m_text->setGeometry(int(std::lround(textLeft)), int(G::rowVerticalPadding), std::max(1, int(textWidth)),
+                        int(std::lround(textHeight)));
+    const QSizeF remove = m_delete->naturalSize();
+    m_delete->setGeometry(FacetPainting::snapped(QRectF(width() - G::rowHorizontalPadding - remove.width(),
+                                                        G::rowVerticalPadding + G::deleteTopPadding, remove.width(),
+                                                        remove.height())));
+}
+
+void NoteRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double progress = std::clamp(m_progress.value(), 0.0, 1.0);
+    if (progress > 0)
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), G::rowRadius), white(0.06 * progress));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_yellow);
+    painter.drawEllipse(
+        QRectF(G::rowHorizontalPadding, G::rowVerticalPadding + G::dotTopPadding, G::dotSide, G::dotSide));
+
+    // Worked out at every paint: no timer moves it on.
+    const QString age = ageText();
+    const QFont ageFont = uiFont(10.5, Weight::regular, this);
+    const double width = FacetPainting::textWidth(age, ageFont, this);
+    const double right = m_delete->x() - G::rowItemSpacing;
+    drawTextLine(painter,
+                 QRectF(right - width, G::rowVerticalPadding + G::ageTopPadding, width + 1,
+                        FacetPainting::lineHeight(ageFont, this)),
+                 age, ageFont, white(0.4), Qt::ElideNone);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "controllers/QuickNote.h"
+#include "core/Animated.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class NoteController;
+class PlainButton;
+class QLabel;
+class Scheduler;
+
+/// One saved note: a yellow dot, the text (its first line, cut, until the row is expanded;
+/// then all of it, wrapped; selectable, never read as markup), its age and "×", which deletes
+/// it. Resting on the row expands it; the expansion lives in the island model, so the row only
+/// reports the pointer and follows what it is told.
+class NoteRow : public QWidget {
+    Q_OBJECT
+public:
+    NoteRow(const QuickNote& note, NoteController& controller, Scheduler& scheduler, const QColor& yellow,
+            QWidget* parent = nullptr);
+    ~NoteRow() override;
+
+    const QuickNote& note() const { return m_note; }
+    void setNote(const QuickNote& note);
+    QLabel* textLabel() const { return m_text; }
+    PlainButton* deleteButton() const { return m_delete; }
+
+    /// Expands or collapses with the animation of the change being made now.
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return m_expanded; }
+
+    /// The height at `width` collapsed and expanded, and now, while the spring moves.
+    double collapsedHeight(double width) const;
+    double expandedHeight(double width) const;
+    double targetHeight(double width) const;
+    double currentHeight(double width) const;
+    /// The age as drawn now.
+    QString ageText() const;
+
+    std::function<void()> onEnter;
+    std::function<void()> onLeave;
+    /// Each frame of the expansion.
+    std::function<void()> onResize;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    double textWidth(double width) const;
+    double ageWidth() const;
+    double contentHeight(double textHeight) const;
+    void showText();
+    void placeChildren();
+    void frame();
+
+    QuickNote m_note;
+    NoteController& m_controller;
+    QColor m_yellow;
+    QLabel* m_text;
+    PlainButton* m_delete;
+    /// Measures the full text wrapped, as the label shows it expanded; never shown.
+    std::unique_ptr<QLabel> m_measure;
+    mutable std::optional<std::pair<int, double>> m_wrappedHeight; // text width → height
+    Animated<double> m_progress;
+    bool m_expanded = false;
+};

@@ -1,0 +1,105 @@
+#include "facets/PlainButton.h"
+
+#include "facets/FacetGeometry.h"
+#include "facets/FacetPainting.h"
+#include "island/SymbolRegistry.h"
+#include "island/TextDrawing.h"
+#include "island/TextMetrics.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setCursor(Qt::ArrowCursor);
+}
+
+void PlainButton::setLabelText(const QString& text, double size, Fonts::Weight weight)
+{
+    m_text = text;
+    m_font = FacetPainting::uiFont(size, weight, this);
+    updateGeometry();
+    update();
+}
+
+void PlainButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight)
+{
+    m_symbol = symbol;
+    m_symbolSize = size;
+    m_symbolWeight = weight;
+    updateGeometry();
+    update();
+}
+
+void PlainButton::clearSymbol()
+{
+    m_symbol.reset();
+    updateGeometry();
+    update();
+}
+
+void PlainButton::setColor(const QColor& color)
+{
+    m_color = color;
+    m_colorSource = nullptr;
+    update();
+}
+
+void PlainButton::setColorSource(std::function<QColor()> source)
+{
+    m_colorSource = std::move(source);
+    update();
+}
+
+QColor PlainButton::currentColor() const { return m_colorSource ? m_colorSource() : m_color; }
+
+double PlainButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
+
+QSizeF PlainButton::labelSize() const
+{
+    const bool hasText = !m_text.isEmpty();
+    const double textWidth = hasText ? FacetPainting::textWidth(m_text, m_font, this) : 0;
+    const double textHeight = hasText ? FacetPainting::lineHeight(m_font, this) : 0;
+    const double spacing = (m_symbol && hasText) ? FacetGeometry::Files::labelIconSpacing : 0;
+    return {symbolSide() + spacing + textWidth, std::max(symbolSide(), textHeight)};
+}
+
+QSizeF PlainButton::naturalSize() const
+{
+    if (m_frame)
+        return {m_frame->width() + m_leadingPadding, m_frame->height()};
+    const QSizeF label = labelSize();
+    return {label.width() + m_leadingPadding, label.height()};
+}
+
+QSize PlainButton::sizeHint() const
+{
+    const QSizeF size = naturalSize();
+    return {int(std::ceil(size.width() - 1e-6)), int(std::ceil(size.height() - 1e-6))};
+}
+
+void PlainButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        painter.setOpacity(FacetGeometry::disabledOpacity);
+    const QColor color = currentColor();
+    const QSizeF label = labelSize();
+    const QRectF room(m_leadingPadding, 0, width() - m_leadingPadding, height());
+    const QRectF box(room.center().x() - label.width() / 2, room.center().y() - label.height() / 2 + m_labelOffset,
+                     label.width(), label.height());
+    double x = box.left();
+    if (m_symbol) {
+        const double side = symbolSide();
+        SymbolRegistry::shared().paint(painter, QRectF(x, box.center().y() - side / 2, side, side), *m_symbol,
+                                       m_symbolSize, m_symbolWeight, color);
+        x += side + (m_text.isEmpty() ? 0 : FacetGeometry::Files::labelIconSpacing);
+    }
+    if (!m_text.isEmpty())
+        drawTextLine(painter, QRectF(x, box.top(), box.right() - x + 1, box.height()), m_text, m_font, color,
+                     Qt::ElideNone);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "island/Fonts.h"
+#include "island/SymbolName.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QSizeF>
+
+#include <functional>
+#include <optional>
+
+/// A button that is only its label: an optional symbol and a text, painted in one colour, with
+/// no bezel and no highlight of its own when pressed. It acts on release inside it, never takes
+/// the keyboard focus, and draws at 35 % of its opacity while disabled. The text is drawn as
+/// plain text.
+class PlainButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PlainButton(QWidget* parent = nullptr);
+
+    void setLabelText(const QString& text, double size, Fonts::Weight weight);
+    void setSymbol(SymbolName symbol, double size, Fonts::Weight weight);
+    void clearSymbol();
+    /// The label's colour; a source is asked at every paint (the island's accent, say).
+    void setColor(const QColor& color);
+    void setColorSource(std::function<QColor()> source);
+    /// Makes the whole button this size, the label centred in it; otherwise it is as big as its label.
+    void setFrameSize(QSizeF size) { m_frame = size; updateGeometry(); }
+    /// Room before the label that still belongs to the button.
+    void setLeadingPadding(double padding) { m_leadingPadding = padding; updateGeometry(); }
+    /// Moves the label up (negative) or down within the button without changing its size.
+    void setLabelOffset(double dy) { m_labelOffset = dy; update(); }
+
+    /// The label's own size, in points, without padding or frame.
+    QSizeF labelSize() const;
+    /// The button's size in points, padding and frame included.
+    QSizeF naturalSize() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    QString labelText() const { return m_text; }
+    std::optional<SymbolName> symbol() const { return m_symbol; }
+    QColor currentColor() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double symbolSide() const;
+
+    QString m_text;
+    QFont m_font;
+    std::optional<SymbolName> m_symbol;
+    double m_symbolSize = 0;
+    Fonts::Weight m_symbolWeight = Fonts::Weight::regular;
+    QColor m_color = Qt::white;
+    std::function<QColor()> m_colorSource;
+    std::optional<QSizeF> m_frame;
+    double m_leadingPadding = 0;
+    double m_labelOffset = 0;
+};
