@@ -1,0 +1,235 @@
+// The Clipboard facet over the clipboard controller with the fake pasteboard and virtual time:
+// the empty state, the badges, picking, the mark, clearing and plain-text previews.
+
+#include "app/IslandModel.h"
+#include "app/ViewHelpers.h"
+#include "controllers/ClipboardController.h"
+#include "facets/ClipBadgeImages.h"
+#include "facets/ClipboardPopover.h"
+#include "facets/ClipboardRow.h"
+#include "facets/PlainButton.h"
+#include "support/IslandTestServices.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+ClipItem entry(ClipKind kind, const QString& text, std::optional<QByteArray> png = std::nullopt)
+{
+    return ClipItem{QUuid::createUuid(), kind, text, std::move(png), QDateTime::currentDateTimeUtc(), false};
+}
+
+QByteArray png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct ClipboardHost {
+    IslandModelFixture fx;
+    ClipboardController& clipboard = fx.model.clipboard();
+    std::unique_ptr<ClipboardPopover> view = std::make_unique<ClipboardPopover>(clipboard);
+
+    ClipboardHost()
+    {
+        clipboard.configure(30, true, 0.8);
+        view->resize(410, view->heightForWidth(410));
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qFatal("the facet was never shown");
+    }
+    void fit() { view->resize(410, view->heightForWidth(410)); }
+    /// Adds entries so that the first of `items` ends up on top.
+    void fill(const QList<ClipItem>& items)
+    {
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            clipboard.insert(*it);
+        fit();
+    }
+    ClipboardRow* row(int index) const { return view->rows().at(index); }
+    QImage picture(ClipboardRow* row) const
+    {
+        QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+    void click(ClipboardRow* row) { QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, row->geometry().center()); }
+};
+
+} // namespace
+
+class ClipboardPopoverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void anEmptyHistorySaysSo()
+    {
+        ClipboardHost host;
+        QVERIFY(host.view->showsEmptyText());
+        QVERIFY(host.view->rows().isEmpty());
+        QVERIFY(host.view->clearButton()->isEnabled());
+        QCOMPARE(host.view->clearButton()->labelText(), QStringLiteral("Clear"));
+        QCOMPARE(host.view->clearButton()->focusPolicy(), Qt::NoFocus);
+        // The accent the island passes down colours "Clear".
+        QCOMPARE(host.view->clearButton()->currentColor(), defaultIslandAccent());
+        setIslandAccent(host.view.get(), colorFromHex(QStringLiteral("#5E9EFF")));
+        QCOMPARE(host.view->clearButton()->currentColor(), colorFromHex(QStringLiteral("#5E9EFF")));
+    }
+
+    void badgesTellTheKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("text") << int(ClipKind::text) << "hello" << QColor::fromRgbF(0.55f, 0.55f, 0.55f);
+        QTest::newRow("link") << int(ClipKind::link) << "https://example.org" << colorFromHex("#0A84FF");
+        QTest::newRow("code") << int(ClipKind::code) << "int main() {}" << colorFromHex("#BF5AF2");
+        QTest::newRow("colour") << int(ClipKind::color) << "#12AB34" << colorFromHex("#12AB34");
+        QTest::newRow("colour without #") << int(ClipKind::color) << "FF8000" << colorFromHex("#FF8000");
+    }
+    void badgesTellTheKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(QColor, background);
+        ClipboardHost host;
+        host.fill({entry(ClipKind(kind), text)});
+        ClipboardRow* row = host.row(0);
+        const QRectF badge = row->badgeRect();
+        // Near the top edge's middle: the badge's own colour, away from its letter or symbol.
+        const QRgb pixel = host.picture(row).pixel(int(badge.center().x()), int(badge.top() + 2));
+        QVERIFY2(std::abs(qRed(pixel) - background.red()) <= 2 && std::abs(qGreen(pixel) - background.green()) <= 2
+                     && std::abs(qBlue(pixel) - background.blue()) <= 2,
+                 qPrintable(QColor(pixel).name()));
+        if (ClipKind(kind) == ClipKind::color) {
+            const QRgb centre = host.picture(row).pixel(badge.center().toPoint());
+            QCOMPARE(QColor(centre), background);
+        }
+    }
+
+    void anImageEntryShowsItsPictureOrPurple()
+    {
+        ClipboardHost host;
+        QImage quarters(2, 2, QImage::Format_RGB32);
+        quarters.setPixel(0, 0, qRgb(255, 0, 0));
+        quarters.setPixel(1, 0, qRgb(0, 255, 0));
+        quarters.setPixel(0, 1, qRgb(0, 0, 255));
+        quarters.setPixel(1, 1, qRgb(255, 255, 0));
+        host.fill({entry(ClipKind::image, "Image", png(quarters)), entry(ClipKind::image, "Image", QByteArray("not a png")),
+                   entry(ClipKind::image, "Image")});
+        const QColor purple = colorFromHex(QStringLiteral("#BF5AF2"));
+        ClipboardRow* picture = host.row(0);
+        QCOMPARE(picture->shownPreview(), QStringLiteral("Image"));
+        // Decoded off the main thread, then drawn: the top-left quarter is red.
+        QTRY_VERIFY(ClipBadgeImages::shared().state(picture->item().id, 27) == ClipBadgeImages::State::ready);
+        const QRectF badge = picture->badgeRect();
+        const QRgb topLeft = host.picture(picture).pixel(int(badge.left() + 7), int(badge.top() + 7));
+        QVERIFY2(qRed(topLeft) > 200 && qGreen(topLeft) < 60 && qBlue(topLeft) < 60, qPrintable(QColor(topLeft).name()));
+        const QRgb bottomRight = host.picture(picture).pixel(int(badge.right() - 7), int(badge.bottom() - 7));
+        QVERIFY(qRed(bottomRight) > 200 && qGreen(bottomRight) > 200 && qBlue(bottomRight) < 60);
+
+        for (int index : {1, 2}) {
+            ClipboardRow* row = host.row(index);
+            if (index == 1)
+                QTRY_VERIFY(ClipBadgeImages::shared().state(row->item().id, 27) == ClipBadgeImages::State::failed);
+            const QRgb pixel = host.picture(row).pixel(row->badgeRect().center().toPoint());
+            QCOMPARE(QColor(pixel), purple);
+        }
+    }
+
+    void decodingKeepsToTheSquareItFills()
+    {
+        QImage wide(400, 100, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        for (int x = 150; x < 250; ++x)
+            for (int y = 0; y < 100; ++y)
+                wide.setPixel(x, y, qRgb(255, 0, 0));
+        const std::optional<QImage> square = ClipBadgeImages::decodeSquare(png(wide), 54);
+        QVERIFY(square);
+        QCOMPARE(square->size(), QSize(54, 54));
+        // Filled and centre-cropped: the red middle quarter fills the square.
+        QVERIFY(qRed(square->pixel(27, 27)) > 200);
+        QVERIFY(!ClipBadgeImages::decodeSquare(QByteArray("\x89PNG garbage"), 54));
+        QVERIFY(!ClipBadgeImages::decodeSquare(QByteArray(), 54));
+    }
+
+    void clickingTheThirdRowCopiesItBackAndMarksIt()
+    {
+        ClipboardHost host;
+        host.fill({entry(ClipKind::text, "one"), entry(ClipKind::text, "two"), entry(ClipKind::text, "three")});
+        int picks = 0;
+        host.clipboard.onPick = [&] { ++picks; };
+        const ClipItem third = host.row(2)->item();
+        QCOMPARE(host.row(2)->focusPolicy(), Qt::NoFocus);
+        host.click(host.row(2));
+        QCOMPARE(picks, 1);
+        QCOMPARE(host.fx.fakes.pasteboard.string(), std::optional<QString>(QStringLiteral("three")));
+        QCOMPARE(host.clipboard.items->first().id, third.id);
+        QCOMPARE(host.row(0)->item().id, third.id);
+        QVERIFY(host.row(0)->isCopied());
+        QVERIFY(!host.row(1)->isCopied());
+        // The green tint behind the row.
+        const QRgb tint = host.picture(host.row(0)).pixel(4, host.row(0)->height() / 2);
+        QVERIFY(qGreen(tint) > qRed(tint) + 10);
+        host.fx.scheduler.advance(1.7);
+        QVERIFY(!host.row(0)->isCopied());
+    }
+
+    void aSecondPickMovesTheMark()
+    {
+        ClipboardHost host;
+        host.fill({entry(ClipKind::text, "a"), entry(ClipKind::text, "b")});
+        host.click(host.row(0)); // a
+        host.fx.scheduler.advance(1.0);
+        host.click(host.row(1)); // b, now on top
+        QCOMPARE(host.row(0)->item().text, QStringLiteral("b"));
+        QVERIFY(host.row(0)->isCopied());
+        QVERIFY(!host.row(1)->isCopied());
+        host.fx.scheduler.advance(0.7); // a's time is up; b's mark stays
+        QVERIFY(host.row(0)->isCopied());
+        host.fx.scheduler.advance(1.0);
+        QVERIFY(!host.row(0)->isCopied());
+    }
+
+    void clearEmptiesTheListAndNothingElse()
+    {
+        ClipboardHost host;
+        host.fill({entry(ClipKind::text, "a"), entry(ClipKind::text, "b")});
+        const int filled = host.view->heightForWidth(410);
+        host.click(host.row(1));
+        const std::optional<QUuid> marked = host.clipboard.copiedID();
+        const int writes = host.fx.fakes.pasteboard.writeCount();
+        QTest::mouseClick(host.view->windowHandle(), Qt::LeftButton, {}, host.view->clearButton()->geometry().center());
+        QVERIFY(host.clipboard.items->isEmpty());
+        QCOMPARE(host.clipboard.copiedID(), marked);
+        QCOMPARE(host.fx.fakes.pasteboard.writeCount(), writes);
+        QVERIFY(host.view->showsEmptyText());
+        QVERIFY(host.view->heightForWidth(410) < filled);
+    }
+
+    void previewsAreOnePlainLine()
+    {
+        ClipboardHost host;
+        const QString markup = QStringLiteral("<img src=\"/tmp/x.png\"> & <b>b</b>");
+        host.fill({entry(ClipKind::text, "first line\nsecond line"),
+                   entry(ClipKind::text, QString(300, u'w')), entry(ClipKind::code, markup)});
+        QCOMPARE(host.row(0)->shownPreview(), QStringLiteral("first line\u2026"));
+        const QString cut = host.row(1)->shownPreview();
+        QVERIFY(cut.endsWith(QChar(0x2026)) && cut.size() < 300);
+        QCOMPARE(host.row(2)->shownPreview(), markup);
+        // Nothing that could read markup is in the facet: every text is painted.
+        QVERIFY(host.view->findChildren<QLabel*>().isEmpty());
+        // Every row the same height, whatever its text.
+        QCOMPARE(host.row(0)->height(), host.row(1)->height());
+    }
+};
+
+QTEST_MAIN(ClipboardPopoverTest)
+#include "tst_clipboardpopover.moc"

@@ -1,0 +1,328 @@
+// The Files facet over the tray controller with a real temporary tray folder, the fake
+// pasteboard, thumbnailer and revealer, and virtual time: the header, the copy mark, the row
+// expansion, previews, drags out, removing and plain-text names.
+
+#include "app/IslandModel.h"
+#include "controllers/FileDragView.h"
+#include "controllers/ShelfController.h"
+#include "controllers/ShelfCopyMark.h"
+#include "facets/FileRowContent.h"
+#include "facets/FilesPopover.h"
+#include "facets/FilesRow.h"
+#include "facets/PlainButton.h"
+#include "support/IslandTestServices.h"
+#include "support/TemporaryDataHome.h"
+#include "support/TrayFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct FilesHost {
+    IslandModelFixture fx;
+    ShelfController& shelf = fx.model.shelf();
+    QString tray = shelf.trayPath();
+    std::unique_ptr<FilesPopover> view;
+
+    FilesHost()
+    {
+        shelf.start();
+        view = std::make_unique<FilesPopover>(shelf, fx.model.expandedShelfPath, fx.scheduler, fx.fakes.pasteboard);
+        fit();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qFatal("the facet was never shown");
+    }
+    ~FilesHost() { view.reset(); }
+
+    QString path(const QString& name) const { return tray + QLatin1Char('/') + name; }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
+    void add(const QString& name, const QByteArray& content = "content")
+    {
+        TrayFixture::write(path(name), content);
+        shelf.reload();
+        fit();
+    }
+    void fit() { view->resize(410, view->heightForWidth(410)); }
+    FilesRow* row(const QString& name) const { return view->row(path(name)); }
+    void click(QWidget* widget)
+    {
+        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, widget->mapTo(view.get(), widget->rect().center()));
+    }
+    void moveTo(QWidget* widget)
+    {
+        QTest::mouseMove(view->windowHandle(), widget->mapTo(view.get(), widget->rect().center()));
+    }
+};
+
+} // namespace
+
+class FilesPopoverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { AnimationSwitch::setAnimationsDisabled(true); }
+
+    void anEmptyTraySaysSoAndOnlyClearWorks()
+    {
+        FilesHost host;
+        QVERIFY(host.view->showsEmptyText());
+        QVERIFY(!host.view->newFolderButton()->isEnabled());
+        QVERIFY(host.view->clearButton()->isEnabled());
+        QCOMPARE(host.view->newFolderButton()->focusPolicy(), Qt::NoFocus);
+        // Disabled, "New Folder" draws faint: its brightest pixel well below the accent's.
+        auto brightest = [&] {
+            QImage image(host.view->newFolderButton()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            host.view->newFolderButton()->render(&image);
+            int best = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    best = std::max(best, qBlue(image.pixel(x, y)));
+            return best;
+        };
+        const int disabled = brightest();
+        host.add(QStringLiteral("a.txt"));
+        QVERIFY(host.view->newFolderButton()->isEnabled());
+        QVERIFY2(brightest() > disabled * 2, qPrintable(QStringLiteral("%1 vs %2").arg(brightest()).arg(disabled)));
+    }
+
+    void newFolderAndClearActOnTheWholeTray()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.add(QStringLiteral("b.txt"));
+        host.click(host.view->newFolderButton());
+        const QString folder = host.fx.fakes.trayRoot.filePath(QStringLiteral("Desktop/New Folder"));
+        QVERIFY(TrayFixture::exists(folder + QStringLiteral("/a.txt")));
+        QCOMPARE(host.fx.fakes.revealer.revealed, QStringList{folder});
+        QTRY_VERIFY(host.view->showsEmptyText());
+
+        host.add(QStringLiteral("c.txt"));
+        host.click(host.view->clearButton());
+        QVERIFY(!TrayFixture::exists(host.path(QStringLiteral("c.txt"))));
+        QVERIFY(host.view->rows().isEmpty());
+    }
+
+    void rowsShowNameAndSizeAsPlainText()
+    {
+        FilesHost host;
+        const QString markup = QStringLiteral("<img src=\"x.png\"> & <i>b<i>.txt"); // no "/" in a name
+        host.add(markup, QByteArray(1535, 'x'));
+        host.add(QStringLiteral("a long file name that goes on and on and will never fit in the row at all.txt"));
+        FilesRow* row = host.row(markup);
+        QVERIFY(row);
+        QCOMPARE(row->content()->name(), markup);
+        QCOMPARE(row->content()->shownName(), markup);
+        QCOMPARE(row->content()->sizeText(), QStringLiteral("1 KB"));
+        const QString cut = host.view->rows().first()->content()->shownName();
+        QVERIFY2(cut.endsWith(QChar(0x2026)), qPrintable(cut));
+        QVERIFY(host.view->findChildren<QLabel*>().isEmpty());
+        QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("Copy to clipboard"));
+        QVERIFY(row->removeButton()->toolTip().isEmpty());
+        QCOMPARE(row->copyButton()->size(), QSize(26, 30));
+        QCOMPARE(row->removeButton()->size(), QSize(22, 30));
+        QCOMPARE(row->dragArea()->height(), 34);
+    }
+
+    void copyingPutsTheFileOnTheClipboardAndMarksItsRow()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.add(QStringLiteral("b c.txt"));
+        host.click(host.row(QStringLiteral("a.txt"))->copyButton());
+        const FakePasteboard::Written& written = host.fx.fakes.pasteboard.lastWrite();
+        QCOMPARE(written.formats, (QStringList{"text/uri-list", "x-special/gnome-copied-files"}));
+        QCOMPARE(written.data.value("text/uri-list").trimmed(), host.url(QStringLiteral("a.txt")).toEncoded());
+        QVERIFY(!written.text);
+        QVERIFY(host.row(QStringLiteral("a.txt"))->isCopied());
+
+        host.fx.scheduler.advance(1.0);
+        host.click(host.row(QStringLiteral("b c.txt"))->copyButton());
+        QVERIFY(!host.row(QStringLiteral("a.txt"))->isCopied());
+        QVERIFY(host.row(QStringLiteral("b c.txt"))->isCopied());
+        host.fx.scheduler.advance(0.5); // a's delay ends and leaves b's mark alone
+        QVERIFY(host.row(QStringLiteral("b c.txt"))->isCopied());
+        host.fx.scheduler.advance(1.0);
+        QVERIFY(!host.row(QStringLiteral("b c.txt"))->isCopied());
+    }
+
+    void theMarkGoesWithTheFacet()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.click(host.row(QStringLiteral("a.txt"))->copyButton());
+        QPointer<ShelfCopyMark> mark = &host.view->copyMark();
+        host.view.reset(); // discarded within the 1.4 s
+        QVERIFY(!mark);
+        host.fx.scheduler.advance(2.0); // the delay wakes to nothing
+        host.view = std::make_unique<FilesPopover>(host.shelf, host.fx.model.expandedShelfPath, host.fx.scheduler,
+                                                   host.fx.fakes.pasteboard);
+        QVERIFY(!host.view->row(host.path(QStringLiteral("a.txt")))->isCopied());
+    }
+
+    void restingOnARowExpandsItAlone()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.add(QStringLiteral("b.txt"));
+        FilesRow* a = host.row(QStringLiteral("a.txt"));
+        FilesRow* b = host.row(QStringLiteral("b.txt"));
+        const int collapsed = host.view->heightForWidth(410);
+        host.moveTo(a);
+        QCOMPARE(host.fx.model.expandedShelfPath(), std::optional(host.path(QStringLiteral("a.txt"))));
+        QVERIFY(a->isExpanded());
+        QCOMPARE(host.view->heightForWidth(410), collapsed + 172);
+        QVERIFY(host.fx.fakes.thumbnailer.indexOf(host.path(QStringLiteral("a.txt")), 220) >= 0);
+        host.fit();
+        host.moveTo(b);
+        QVERIFY(!a->isExpanded());
+        QVERIFY(b->isExpanded());
+        QCOMPARE(host.fx.model.expandedShelfPath(), std::optional(host.path(QStringLiteral("b.txt"))));
+        QCOMPARE(host.view->heightForWidth(410), collapsed + 172);
+        QCOMPARE(b->height(), 206);
+        QCOMPARE(a->height(), 34);
+    }
+
+    void aLeaveAndTheNextEnterInEitherOrderLeaveTheSecondExpanded()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.add(QStringLiteral("b.txt"));
+        FilesRow* a = host.row(QStringLiteral("a.txt"));
+        FilesRow* b = host.row(QStringLiteral("b.txt"));
+        a->onEnter();
+        b->onEnter();
+        a->onLeave(); // late: b's path is set, so a leaves it alone
+        QCOMPARE(host.fx.model.expandedShelfPath(), std::optional(host.path(QStringLiteral("b.txt"))));
+        b->onLeave();
+        QCOMPARE(host.fx.model.expandedShelfPath(), std::nullopt);
+        a->onEnter();
+        a->onLeave();
+        b->onEnter();
+        QCOMPARE(host.fx.model.expandedShelfPath(), std::optional(host.path(QStringLiteral("b.txt"))));
+        QVERIFY(b->isExpanded() && !a->isExpanded());
+    }
+
+    void theExpansionMovesWithItsSpring()
+    {
+        AnimationSwitch::setAnimationsDisabled(false);
+        auto restore = qScopeGuard([] { AnimationSwitch::setAnimationsDisabled(true); });
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.add(QStringLiteral("b.txt"));
+        FilesRow* a = host.row(QStringLiteral("a.txt"));
+        FilesRow* b = host.row(QStringLiteral("b.txt"));
+        const int collapsed = host.view->heightForWidth(410);
+        QSignalSpy measured(host.view.get(), &FacetView::naturalHeightChanged);
+        a->onEnter();
+        // The island is told the height the content goes to at once; the rows move on frames.
+        QCOMPARE(host.view->heightForWidth(410), collapsed + 172);
+        QCOMPARE(measured.count(), 1);
+        QCOMPARE(a->expandProgress(), 0.0);
+        host.fx.scheduler.advance(0.1);
+        QVERIFY(a->expandProgress() > 0.1 && a->expandProgress() < 1);
+        QVERIFY(a->height() > 34 && a->height() < 206);
+        QCOMPARE(b->y(), a->y() + a->height() + 3);
+        host.fx.scheduler.advance(2.0);
+        QCOMPARE(a->height(), 206);
+        QCOMPARE(b->y(), a->y() + 206 + 3);
+    }
+
+    void thePreviewBoxShowsTheIconUntilThePreviewArrives()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("photo.png"));
+        FilesRow* row = host.row(QStringLiteral("photo.png"));
+        row->onEnter();
+        host.fit();
+        QVERIFY(!row->showsPreviewImage());
+        const int request = host.fx.fakes.thumbnailer.indexOf(host.path(QStringLiteral("photo.png")), 220);
+        QVERIFY(request >= 0);
+        QImage preview(220, 150, QImage::Format_RGB32);
+        preview.fill(Qt::red);
+        host.fx.fakes.thumbnailer.complete(request, preview);
+        QVERIFY(row->showsPreviewImage());
+        QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRgb middle = image.pixel(row->previewRect().center().toPoint());
+        QVERIFY(qRed(middle) > 200 && qGreen(middle) < 60);
+        QCOMPARE(row->previewRect().height(), 150.0);
+    }
+
+    void draggingOutOffersTheFileAndRefreshesAfter()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        FilesRow* row = host.row(QStringLiteral("a.txt"));
+        QList<QList<QUrl>> drags;
+        Qt::DropAction result = Qt::CopyAction;
+        row->dragArea()->setDragStarter([&](QMimeData* data, const QPixmap&, Qt::DropActions, Qt::DropAction) {
+            drags.append(data->urls());
+            delete data;
+            return result;
+        });
+        QVERIFY(!row->dragArea()->move());
+        const QPoint start = row->dragArea()->mapTo(host.view.get(), QPoint(20, 17));
+        QTest::mouseClick(host.view->windowHandle(), Qt::LeftButton, {}, start);
+        QVERIFY(drags.isEmpty()); // a click starts nothing
+
+        // Remove-after-drop set after the row was drawn: the drag follows it.
+        host.shelf.removeAfterDrop = true;
+        QVERIFY(row->dragArea()->move());
+        QTest::mousePress(host.view->windowHandle(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(host.view->windowHandle(), start + QPoint(40, 0));
+        QCOMPARE(drags.size(), 1);
+        QCOMPARE(drags.first(), QList<QUrl>{host.url(QStringLiteral("a.txt"))});
+        // Accepted with remove-after-drop: to the Trash, and the refresh drops the row.
+        QVERIFY(!TrayFixture::exists(host.path(QStringLiteral("a.txt"))));
+        QTRY_VERIFY(host.view->rows().isEmpty());
+    }
+
+    void removeDeletesTheEntryAndItsRow()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        host.add(QStringLiteral("b.txt"));
+        const int two = host.view->heightForWidth(410);
+        QPointer<FilesRow> a = host.row(QStringLiteral("a.txt"));
+        host.click(a->removeButton());
+        QVERIFY(!TrayFixture::exists(host.path(QStringLiteral("a.txt"))));
+        QCOMPARE(host.view->rows().size(), 1);
+        QCOMPARE(host.view->heightForWidth(410), two - 34 - 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!a);
+    }
+
+    void thumbnailsFillTheirSquare()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("pic.png"));
+        FilesRow* row = host.row(QStringLiteral("pic.png"));
+        const int request = host.fx.fakes.thumbnailer.indexOf(host.path(QStringLiteral("pic.png")), 30);
+        QVERIFY(request >= 0);
+        QImage thumbnail(30, 30, QImage::Format_RGB32);
+        thumbnail.fill(Qt::green);
+        host.fx.fakes.thumbnailer.complete(request, thumbnail);
+        QImage image(row->content()->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        row->content()->render(&image);
+        const QRgb centre = image.pixel(row->content()->thumbnailRect().center().toPoint());
+        QVERIFY(qGreen(centre) > 200 && qRed(centre) < 60);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    TemporaryDataHome home; // the Trash of remove-after-drop lands here
+    QApplication app(argc, argv);
+    FilesPopoverTest tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+#include "tst_filespopover.moc"

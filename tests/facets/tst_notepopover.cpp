@@ -1,0 +1,232 @@
+// The Note facet over the notes controller with in-memory settings and virtual time: the
+// editor's keys and its binding to the draft, the saved notes, their expansion, ages and delete.
+
+#include "app/IslandModel.h"
+#include "controllers/NoteController.h"
+#include "facets/NoteEditor.h"
+#include "facets/NotePopover.h"
+#include "facets/NoteRow.h"
+#include "facets/PlainButton.h"
+#include "support/IslandTestServices.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct NoteHost {
+    IslandModelFixture fx;
+    NoteController& notes = fx.model.note();
+    std::unique_ptr<NotePopover> view;
+    int typed = 0;
+    int draftWrites = 0;
+    Subscription counting;
+
+    NoteHost()
+    {
+        fx.settings.quickNoteTimestamp = false;
+        fx.settings.quickNoteSaveLocation = QStringLiteral("onmymac");
+        fx.scheduler.runDue(); // the notes controller takes the settings on the next turn
+        notes.onType = [this] { ++typed; };
+        counting = notes.draft.subscribeLater([this](const QString&) { ++draftWrites; });
+        view = std::make_unique<NotePopover>(notes, fx.model.expandedNoteID, fx.scheduler,
+                                             QColor(QStringLiteral("#FFD60A")));
+        fit();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qFatal("the facet was never shown");
+    }
+    ~NoteHost() { view.reset(); }
+    void fit() { view->resize(410, view->heightForWidth(410)); }
+    NoteEditor* editor() const { return view->editor(); }
+    void saveNote(const QString& text)
+    {
+        notes.draft = text;
+        notes.save();
+        fit();
+    }
+};
+
+} // namespace
+
+class NotePopoverTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { AnimationSwitch::setAnimationsDisabled(true); }
+
+    void returnSavesAndInsertsNothing_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        QTest::newRow("option") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("control") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::ControlModifier);
+        QTest::newRow("command") << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::MetaModifier);
+    }
+    void returnSavesAndInsertsNothing()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        NoteHost host;
+        QTest::keyClicks(host.editor(), QStringLiteral("buy milk"));
+        QCOMPARE(host.notes.draft(), QStringLiteral("buy milk"));
+        QTest::keyClick(host.editor(), Qt::Key(key), modifiers);
+        QCOMPARE(host.notes.notes().size(), 1);
+        QCOMPARE(host.notes.notes().first().text, QStringLiteral("buy milk"));
+        QCOMPARE(host.editor()->toPlainText(), QString());
+        QCOMPARE(host.notes.draft(), QString());
+        QCOMPARE(host.view->rows().size(), 1);
+    }
+
+    void shiftReturnBreaksTheLine()
+    {
+        NoteHost host;
+        QTest::keyClicks(host.editor(), QStringLiteral("one"));
+        QTest::keyClick(host.editor(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(host.editor(), QStringLiteral("two"));
+        QCOMPARE(host.notes.draft(), QStringLiteral("one\ntwo"));
+        QVERIFY(host.notes.notes().isEmpty());
+        QTest::keyClick(host.editor(), Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+        QCOMPARE(host.notes.draft(), QStringLiteral("one\ntwo\n"));
+    }
+
+    void heldReturnSavesOnceAndRepeatsChangeNothing()
+    {
+        NoteHost host;
+        QTest::keyClicks(host.editor(), QStringLiteral("note"));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(host.editor(), &press);
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+            QApplication::sendEvent(host.editor(), &repeat);
+        }
+        QCOMPARE(host.notes.notes().size(), 1);
+        QCOMPARE(host.editor()->toPlainText(), QString());
+    }
+
+    void returnOnAnEmptyDraftDoesNothing()
+    {
+        NoteHost host;
+        QTest::keyClick(host.editor(), Qt::Key_Return);
+        QTest::keyClicks(host.editor(), QStringLiteral("   "));
+        QTest::keyClick(host.editor(), Qt::Key_Return);
+        QVERIFY(host.notes.notes().isEmpty());
+        QCOMPARE(host.editor()->toPlainText(), QStringLiteral("   "));
+        QVERIFY(host.view->showsEmptyText());
+    }
+
+    void onlyTheUsersEditsWriteTheDraft()
+    {
+        NoteHost host;
+        QTest::keyClicks(host.editor(), QStringLiteral("ab"));
+        QCOMPARE(host.notes.draft(), QStringLiteral("ab"));
+        QCOMPARE(host.draftWrites, 2);
+        QCOMPARE(host.typed, 2);
+
+        // The controller's own change is shown, not written back: no second typing reaction.
+        host.notes.draft = QStringLiteral("restored\ntext");
+        QCOMPARE(host.editor()->toPlainText(), QStringLiteral("restored\ntext"));
+        QCOMPARE(host.draftWrites, 3);
+        QCOMPARE(host.typed, 3);
+        QCOMPARE(host.editor()->textCursor().position(), host.editor()->toPlainText().size());
+
+        // A save empties the draft once; the editor follows without writing it again.
+        host.notes.save();
+        QCOMPARE(host.editor()->toPlainText(), QString());
+        QCOMPARE(host.draftWrites, 4);
+        QCOMPARE(host.typed, 3);
+    }
+
+    void aSavedNoteAppearsOnTopAndTheSaveButtonSaves()
+    {
+        NoteHost host;
+        QVERIFY(host.view->showsEmptyText());
+        host.saveNote(QStringLiteral("first"));
+        QTest::keyClicks(host.editor(), QStringLiteral("second"));
+        QTest::mouseClick(host.view->windowHandle(), Qt::LeftButton, {}, host.view->saveButton()->geometry().center());
+        QCOMPARE(host.view->rows().size(), 2);
+        QCOMPARE(host.view->rows().first()->note().text, QStringLiteral("second"));
+        QCOMPARE(host.view->saveButton()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(host.editor()->focusPolicy(), Qt::ClickFocus);
+    }
+
+    void aLongNoteShowsOneLineUntilHovered()
+    {
+        NoteHost host;
+        host.saveNote(QStringLiteral("<b>first</b> line\nsecond line\nthird line"));
+        NoteRow* row = host.view->rows().first();
+        QLabel* text = row->textLabel();
+        QCOMPARE(text->textFormat(), Qt::PlainText);
+        QCOMPARE(text->focusPolicy(), Qt::NoFocus);
+        QVERIFY(text->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QCOMPARE(text->text(), QStringLiteral("<b>first</b> line\u2026"));
+        const int collapsed = row->height();
+        const int before = host.view->heightForWidth(410);
+
+        QTest::mouseMove(host.view->windowHandle(), row->geometry().center());
+        QCOMPARE(host.fx.model.expandedNoteID(), std::optional(row->note().id));
+        QCOMPARE(text->text(), row->note().text);
+        const int grown = host.view->heightForWidth(410) - before;
+        QVERIFY2(grown >= 2 * QFontMetrics(text->font()).height() - 2, qPrintable(QString::number(grown)));
+        QCOMPARE(row->height(), collapsed + grown);
+
+        // Leaving for the editor collapses it again.
+        QTest::mouseMove(host.view->windowHandle(), host.editor()->geometry().center());
+        QCOMPARE(host.fx.model.expandedNoteID(), std::nullopt);
+        QCOMPARE(row->height(), collapsed);
+        QCOMPARE(text->text(), QStringLiteral("<b>first</b> line\u2026"));
+    }
+
+    void deletingRemovesThatNoteOnly()
+    {
+        NoteHost host;
+        host.saveNote(QStringLiteral("keep"));
+        host.saveNote(QStringLiteral("drop"));
+        QTest::keyClicks(host.editor(), QStringLiteral("draft"));
+        host.fx.model.expandedNoteID = host.view->rows().first()->note().id;
+        QTest::mouseClick(host.view->windowHandle(), Qt::LeftButton, {},
+                          host.view->rows().first()->deleteButton()->mapTo(host.view.get(), QPoint(4, 8)));
+        QCOMPARE(host.notes.notes().size(), 1);
+        QCOMPARE(host.notes.notes().first().text, QStringLiteral("keep"));
+        QCOMPARE(host.notes.draft(), QStringLiteral("draft"));
+        QVERIFY(host.fx.model.expandedNoteID()); // stays until the next hover replaces it
+        QCOMPARE(host.view->rows().size(), 1);
+
+        host.notes.deleteNote(host.notes.notes().first());
+        QVERIFY(host.view->showsEmptyText());
+        QCOMPARE(host.editor()->toPlainText(), QStringLiteral("draft"));
+    }
+
+    void agesAreWorkedOutWhenDrawn_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("age");
+        QTest::newRow("now") << 0 << "now";
+        QTest::newRow("44 s") << 44 << "now";
+        QTest::newRow("45 s") << 45 << "0m";
+        QTest::newRow("a minute") << 60 << "1m";
+        QTest::newRow("59 minutes") << 3599 << "59m";
+        QTest::newRow("an hour") << 3600 << "1h";
+        QTest::newRow("23 hours") << 86399 << "23h";
+        QTest::newRow("a day") << 86400 << "1d";
+        QTest::newRow("in the future") << -300 << "now";
+    }
+    void agesAreWorkedOutWhenDrawn()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, age);
+        NoteHost host;
+        host.saveNote(QStringLiteral("note"));
+        QuickNote note = host.notes.notes().first();
+        note.created = host.fx.scheduler.wallNow().addSecs(-seconds);
+        host.notes.notes = QList<QuickNote>{note};
+        QCOMPARE(host.view->rows().first()->ageText(), age);
+    }
+};
+
+QTEST_MAIN(NotePopoverTest)
+#include "tst_notepopover.moc"
