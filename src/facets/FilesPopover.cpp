@@ -119,7 +119,6 @@ FilesRow* FilesPopover::makeRow(const ShelfItem& item)
     row->setExpanded(false);
     if (m_expandedShelf() == path)
         withAnimation({}, [&] { row->setExpanded(true); });
-    row->show();
     return row;
 }
 
@@ -142,6 +141,9 @@ void FilesPopover::itemsChanged()
     // Rows go later: the remove button being clicked belongs to one of them.
     for (const auto& gone : std::as_const(existing)) {
         if (gone) {
+            // Its hiding is no pointer leaving: the expansion stays until another row is entered.
+            gone->onEnter = nullptr;
+            gone->onLeave = nullptr;
             gone->hide();
             gone->deleteLater();
         }
@@ -149,6 +151,12 @@ void FilesPopover::itemsChanged()
     m_rows = rows;
     m_newFolder->setEnabled(!m_rows.isEmpty());
     placeChildren();
+    // Shown once listed and in place: a row appearing under the pointer is entered at once, and
+    // its expansion must find it where it is.
+    for (const auto& row : std::as_const(m_rows)) {
+        if (row && row->isHidden())
+            row->show();
+    }
     update();
     heightMayHaveChanged();
 }

@@ -93,7 +93,6 @@ NoteRow* NotePopover::makeRow(const QuickNote& note)
     row->onResize = [this] { placeChildren(); };
     if (m_expandedNote() == id)
         withAnimation({}, [&] { row->setExpanded(true); });
-    row->show();
     return row;
 }
 
@@ -116,12 +115,21 @@ void NotePopover::notesChanged()
     // Rows go later: the "×" being clicked belongs to one of them.
     for (const auto& gone : std::as_const(existing)) {
         if (gone) {
+            // Its hiding is no pointer leaving: the expansion stays until another row is entered.
+            gone->onEnter = nullptr;
+            gone->onLeave = nullptr;
             gone->hide();
             gone->deleteLater();
         }
     }
     m_rows = rows;
     placeChildren();
+    // Shown once listed and in place: a row appearing under the pointer is entered at once, and
+    // its expansion must find it where it is.
+    for (const auto& row : std::as_const(m_rows)) {
+        if (row && row->isHidden())
+            row->show();
+    }
     update();
     heightMayHaveChanged();
 }
