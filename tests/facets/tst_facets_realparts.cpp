@@ -243,8 +243,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&island));
         QVERIFY(!monitor.isSampling());
 
-        QTest::mouseMove(island.windowHandle(), row->mapTo(&island, row->tabRect(IslandFacet::system).center()));
-        QVERIFY(monitor.isSampling());
+        // The X server's own pointer: its motion, enter and leave events come back as a hand's do.
+        auto pointAt = [&](IslandFacet tab) { return row->mapToGlobal(row->tabRect(tab).center()); };
+        QCursor::setPos(pointAt(IslandFacet::system));
+        QTRY_VERIFY(monitor.isSampling());
         auto* view = qobject_cast<SystemPopover*>(row->facetView());
         QVERIFY(view);
         // This machine's figures: a processor name and its cores from /proc, the root volume.
@@ -258,12 +260,14 @@ private slots:
         QVERIFY(monitor.ram() > 0 && monitor.ram() <= 100);
 
         // Another facet, then away: no more samples.
-        QTest::mouseMove(island.windowHandle(), row->mapTo(&island, row->tabRect(IslandFacet::clipboard).center()));
+        QCursor::setPos(pointAt(IslandFacet::clipboard));
+        QTRY_COMPARE(facet(), std::optional(IslandFacet::clipboard));
         QVERIFY(!monitor.isSampling());
-        QTest::mouseMove(island.windowHandle(), row->mapTo(&island, row->tabRect(IslandFacet::system).center()));
+        QCursor::setPos(pointAt(IslandFacet::system));
+        QTRY_COMPARE(facet(), std::optional(IslandFacet::system));
         QVERIFY(monitor.isSampling());
-        QTest::mouseMove(island.windowHandle(), QPoint(5, 5));
-        QCOMPARE(facet(), std::nullopt);
+        QCursor::setPos(island.mapToGlobal(QPoint(5, 5)));
+        QTRY_COMPARE(facet(), std::nullopt);
         QVERIFY(!monitor.isSampling());
         const QList<int> stopped = monitor.cpuHistory();
         QTest::qWait(1500);

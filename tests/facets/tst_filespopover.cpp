@@ -51,8 +51,12 @@ struct FilesHost {
     }
     void fit() { view->resize(410, view->heightForWidth(410)); }
     FilesRow* row(const QString& name) const { return view->row(path(name)); }
+    /// Rests on the widget first, as a hand does: the row entered then grows (and the one left
+    /// shrinks), and the island measures the facet again before the click lands.
     void click(QWidget* widget)
     {
+        moveTo(widget);
+        fit();
         QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, widget->mapTo(view.get(), widget->rect().center()));
     }
     void moveTo(QWidget* widget)
@@ -120,7 +124,10 @@ private slots:
         QCOMPARE(row->content()->name(), markup);
         QCOMPARE(row->content()->shownName(), markup);
         QCOMPARE(row->content()->sizeText(), QStringLiteral("1 KB"));
-        const QString cut = host.view->rows().first()->content()->shownName();
+        const QString cut =
+            host.row(QStringLiteral("a long file name that goes on and on and will never fit in the row at all.txt"))
+                ->content()
+                ->shownName();
         QVERIFY2(cut.endsWith(QChar(0x2026)), qPrintable(cut));
         QVERIFY(host.view->findChildren<QLabel*>().isEmpty());
         QCOMPARE(row->copyButton()->toolTip(), QStringLiteral("Copy to clipboard"));
