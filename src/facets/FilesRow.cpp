@@ -4,13 +4,13 @@
 #include "controllers/FileDragView.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
+#include "facets/FileIcons.h"
 #include "facets/FileRowContent.h"
 #include "facets/PlainButton.h"
 #include "island/RoundedShapes.h"
 #include "island/ScopedClip.h"
 #include "island/ScopedOpacity.h"
 
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -31,7 +31,7 @@ FilesRow::FilesRow(const ShelfItem& item, Scheduler& scheduler, QWidget* parent)
     m_dragArea->setFocusPolicy(Qt::NoFocus);
     m_dragArea->setContent(m_content);
     m_content->setName(item.name());
-    m_icon = QFileIconProvider().icon(QFileInfo(item.path()));
+    m_icon = fileIcon(QFileInfo(item.path()));
     m_content->setIcon(m_icon);
 
     m_copy->setFrameSize({G::copyWidth, G::buttonHeight});

@@ -25,7 +25,6 @@ NoteRow::NoteRow(const QuickNote& note, NoteController& controller, Scheduler& s
       m_yellow(yellow),
       m_text(new QLabel(this)),
       m_delete(new PlainButton(this)),
-      m_measure(std::make_unique<QLabel>()),
       m_progress(scheduler, 0.0, [this] { frame(); })
 {
     setAttribute(Qt::WA_NoSystemBackground);
@@ -46,17 +45,12 @@ NoteRow::NoteRow(const QuickNote& note, NoteController& controller, Scheduler& s
     colors.setColor(QPalette::HighlightedText, Qt::white);
     m_text->setPalette(colors);
     m_text->setAttribute(Qt::WA_TranslucentBackground);
-    m_measure->setTextFormat(Qt::PlainText);
-    m_measure->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_measure->setWordWrap(true);
-    m_measure->setFont(m_text->font());
-    m_measure->setText(note.text);
 
     m_delete->setLabelText(QStringLiteral("\u00d7"), 14, Weight::regular);
     m_delete->setColor(white(0.4));
     // The row may go while the click is still being delivered: the list changes inside.
     connect(m_delete, &QAbstractButton::clicked, this, [this] { m_controller.deleteNote(m_note); });
-    showText();
+    // The text is cut once the row has its width (its first resize).
 }
 
 NoteRow::~NoteRow() = default;
@@ -66,8 +60,10 @@ void NoteRow::setNote(const QuickNote& note)
     if (note == m_note)
         return;
     m_note = note;
-    m_measure->setText(note.text);
+    if (m_measure)
+        m_measure->setText(note.text);
     m_wrappedHeight.reset();
+    m_shownFor.reset();
     showText();
     update();
 }
@@ -97,6 +93,15 @@ double NoteRow::collapsedHeight(double) const { return contentHeight(QFontMetric
 double NoteRow::expandedHeight(double width) const
 {
     const int textWidth = std::max(1, int(this->textWidth(width)));
+    if (!m_measure) {
+        // Made when a row first opens: most never do.
+        m_measure = std::make_unique<QLabel>();
+        m_measure->setTextFormat(Qt::PlainText);
+        m_measure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_measure->setWordWrap(true);
+        m_measure->setFont(m_text->font());
+        m_measure->setText(m_note.text);
+    }
     if (!m_wrappedHeight || m_wrappedHeight->first != textWidth)
         m_wrappedHeight = std::pair{textWidth, double(m_measure->heightForWidth(textWidth))};
     return contentHeight(m_wrappedHeight->second);
@@ -111,6 +116,9 @@ double NoteRow::currentHeight(double width) const
 {
     const double progress = std::max(0.0, m_progress.value());
     const double collapsed = collapsedHeight(width);
+    // The wrapped text is laid out only for a row that opens: most never do.
+    if (progress == 0)
+        return collapsed;
     return collapsed + progress * (expandedHeight(width) - collapsed);
 }
 
@@ -126,6 +134,11 @@ void NoteRow::showText()
 {
     // Expanded the full text wraps; collapsed (also while it closes) one line, cut at its end.
     const bool full = m_expanded || m_progress.value() > 0.001;
+    // Cutting the line is measuring it: only again when the width or the form changes.
+    const std::pair<bool, int> form{full, full ? 0 : int(textWidth(width()))};
+    if (m_shownFor == form)
+        return;
+    m_shownFor = form;
     m_text->setWordWrap(full);
     if (full)
         m_text->setText(m_note.text);

@@ -68,9 +68,12 @@ private:
     QColor m_yellow;
     QLabel* m_text;
     PlainButton* m_delete;
-    /// Measures the full text wrapped, as the label shows it expanded; never shown.
-    std::unique_ptr<QLabel> m_measure;
+    /// Measures the full text wrapped, as the label shows it expanded; never shown. Made when
+    /// first needed.
+    mutable std::unique_ptr<QLabel> m_measure;
     mutable std::optional<std::pair<int, double>> m_wrappedHeight; // text width → height
     Animated<double> m_progress;
+    /// Whether the label shows the full text, or the line cut at this width (in whole points).
+    std::optional<std::pair<bool, int>> m_shownFor;
     bool m_expanded = false;
 };

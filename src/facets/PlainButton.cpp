@@ -19,6 +19,7 @@ PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
 
 void PlainButton::setLabelText(const QString& text, double size, Fonts::Weight weight)
 {
+    m_measured.reset();
     m_text = text;
     m_font = FacetPainting::uiFont(size, weight, this);
     updateGeometry();
@@ -27,6 +28,7 @@ void PlainButton::setLabelText(const QString& text, double size, Fonts::Weight w
 
 void PlainButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight)
 {
+    m_measured.reset();
     m_symbol = symbol;
     m_symbolSize = size;
     m_symbolWeight = weight;
@@ -36,6 +38,7 @@ void PlainButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight
 
 void PlainButton::clearSymbol()
 {
+    m_measured.reset();
     m_symbol.reset();
     updateGeometry();
     update();
@@ -59,6 +62,15 @@ QColor PlainButton::currentColor() const { return m_colorSource ? m_colorSource(
 double PlainButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
 
 QSizeF PlainButton::labelSize() const
+{
+    // Measured once per label and screen: rows ask at every layout pass.
+    const std::pair<double, int> device{devicePixelRatioF(), logicalDpiY()};
+    if (!m_measured || m_measured->first != device)
+        m_measured = std::pair{device, measureLabel()};
+    return m_measured->second;
+}
+
+QSizeF PlainButton::measureLabel() const
 {
     const bool hasText = !m_text.isEmpty();
     const double textWidth = hasText ? FacetPainting::textWidth(m_text, m_font, this) : 0;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 /// A button that is only its label: an optional symbol and a text, painted in one colour, with
 /// no bezel and no highlight of its own when pressed. It acts on release inside it, never takes
@@ -49,6 +50,7 @@ protected:
 
 private:
     double symbolSide() const;
+    QSizeF measureLabel() const;
 
     QString m_text;
     QFont m_font;
@@ -60,4 +62,6 @@ private:
     std::optional<QSizeF> m_frame;
     double m_leadingPadding = 0;
     double m_labelOffset = 0;
+    /// The label's size, with the pixel ratio and vertical DPI it was measured at.
+    mutable std::optional<std::pair<std::pair<double, int>, QSizeF>> m_measured;
 };
