@@ -183,10 +183,13 @@ struct FacetBench {
         facet = open;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
+    /// Closes the row and runs what the event loop has waiting (paints, deletions), as it would
+    /// between two hovers.
     void closeAndDiscard()
     {
         select(std::nullopt);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 };
 
