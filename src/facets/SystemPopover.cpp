@@ -14,6 +14,7 @@
 #include "island/TextDrawing.h"
 #include "island/TextMetrics.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -48,9 +49,10 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
     : FacetView(parent),
       m_monitor(monitor),
       m_blue(blue),
-      m_rings{Animated<double>(scheduler, fraction(monitor.cpu()), this),
-              Animated<double>(scheduler, fraction(monitor.gpu()), this),
-              Animated<double>(scheduler, fraction(monitor.ram()), this)}
+      // A moving ring redraws its own square only: it eases for most of every second.
+      m_rings{Animated<double>(scheduler, fraction(monitor.cpu()), [this] { updateRing(0); }),
+              Animated<double>(scheduler, fraction(monitor.gpu()), [this] { updateRing(1); }),
+              Animated<double>(scheduler, fraction(monitor.ram()), [this] { updateRing(2); })}
 {
     setContentsMargins(int(G::ringOverdraw), 0, int(G::ringOverdraw), 0);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -161,20 +163,44 @@ SystemPopover::Layout SystemPopover::layout(double width) const
 
 double SystemPopover::contentHeight(double width) const { return layout(width).height; }
 
-void SystemPopover::paintEvent(QPaintEvent*)
+QRect SystemPopover::ringArea(const Layout& layout, int index) const
+{
+    const QRectF ring = layout.rings[size_t(index)].adjusted(-G::ringOverdraw, -G::ringOverdraw, G::ringOverdraw,
+                                                             G::ringOverdraw);
+    return ring.translated(contentsRect().topLeft()).toAlignedRect();
+}
+
+void SystemPopover::updateRing(int index) { update(ringArea(layout(contentsRect().width()), index)); }
+
+void SystemPopover::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF content = contentsRect();
     painter.translate(content.topLeft());
     const Layout geometry = layout(content.width());
-    paintHeader(painter, geometry.header);
-    for (int i = 0; i < 3; ++i)
-        paintRing(painter, i, geometry.rings[size_t(i)], geometry.ringLabels[size_t(i)]);
-    paintLoadCard(painter, geometry);
-    paintTiles(painter, geometry);
-    paintVolumes(painter, geometry);
-    paintLegend(painter, geometry.legend);
+    // Only the parts that need it: a ring's frame asks for its square alone.
+    const QRectF dirty = QRectF(event->rect()).translated(-content.topLeft());
+    auto needed = [&](const QRectF& area) { return dirty.intersects(area.adjusted(-1, -1, 1, 1)); };
+    if (needed(geometry.header))
+        paintHeader(painter, geometry.header);
+    for (int i = 0; i < 3; ++i) {
+        if (needed(QRectF(ringArea(geometry, i)).translated(-content.topLeft()) | geometry.ringLabels[size_t(i)]))
+            paintRing(painter, i, geometry.rings[size_t(i)], geometry.ringLabels[size_t(i)]);
+    }
+    if (needed(geometry.loadCard))
+        paintLoadCard(painter, geometry);
+    if (needed(geometry.tiles[0] | geometry.tiles[1] | geometry.tiles[2]))
+        paintTiles(painter, geometry);
+    QRectF volumes;
+    for (const QRectF& line : geometry.volumeNameLines)
+        volumes |= line;
+    for (const QRectF& bar : geometry.volumeBars)
+        volumes |= bar;
+    if (needed(volumes))
+        paintVolumes(painter, geometry);
+    if (needed(geometry.legend))
+        paintLegend(painter, geometry.legend);
 }
 
 void SystemPopover::paintHeader(QPainter& painter, const QRectF& rect) const

@@ -63,6 +63,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The ring's square with its stroke's overdraw, in widget coordinates.
+    QRect ringArea(const Layout& layout, int index) const;
+    void updateRing(int index);
     void paintHeader(QPainter& painter, const QRectF& rect) const;
     void paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect) const;
     void paintLoadCard(QPainter& painter, const Layout& layout) const;
