@@ -16,6 +16,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -185,8 +186,9 @@ void SystemPopover::paintEvent(QPaintEvent* event)
     if (needed(geometry.header))
         paintHeader(painter, geometry.header);
     for (int i = 0; i < 3; ++i) {
-        if (needed(QRectF(ringArea(geometry, i)).translated(-content.topLeft()) | geometry.ringLabels[size_t(i)]))
-            paintRing(painter, i, geometry.rings[size_t(i)], geometry.ringLabels[size_t(i)]);
+        const bool label = needed(geometry.ringLabels[size_t(i)]);
+        if (label || needed(QRectF(ringArea(geometry, i)).translated(-content.topLeft())))
+            paintRing(painter, i, geometry.rings[size_t(i)], geometry.ringLabels[size_t(i)], label);
     }
     if (needed(geometry.loadCard))
         paintLoadCard(painter, geometry);
@@ -214,20 +216,18 @@ void SystemPopover::paintHeader(QPainter& painter, const QRectF& rect) const
                  uiFont(11, Weight::medium, this), white(0.45), Qt::ElideRight, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void SystemPopover::paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect) const
+void SystemPopover::paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect,
+                              bool withLabel) const
 {
     static const char* const labels[] = {"CPU", "GPU", "Memory"};
     const QColor colors[] = {m_blue, FacetPainting::purple(), FacetPainting::cyan()};
-    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
     const bool measured[] = {true, m_monitor.gpuMeasured(), true};
 
-    // The circle inscribed in the frame, stroked on its line: half the line lies outside.
-    const QRectF circle = frame;
-    QPen track(white(0.12), G::ringLine);
-    track.setCapStyle(Qt::FlatCap);
-    painter.setPen(track);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(circle);
+    // The track and the figure change once a second at most; the arc moves on every frame.
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QRectF area = frame.adjusted(-G::ringOverdraw, -G::ringOverdraw, G::ringOverdraw, G::ringOverdraw);
+    const QPointF origin(std::floor(area.left() * ratio) / ratio, std::floor(area.top() * ratio) / ratio);
+    painter.drawPixmap(origin, ringFace(index, frame.translated(-origin), ratio));
 
     const double shown = m_rings[size_t(index)].value();
     if (shown > 0) {
@@ -237,10 +237,43 @@ void SystemPopover::paintRing(QPainter& painter, int index, const QRectF& frame,
         QPen arc(arcColor, G::ringLine);
         arc.setCapStyle(Qt::RoundCap);
         painter.setPen(arc);
-        // From 12 o'clock, clockwise.
+        painter.setBrush(Qt::NoBrush);
+        // From 12 o'clock, clockwise, on the circle inscribed in the frame: half the line lies outside.
         const int span = int(std::lround(-std::min(shown, 1.0) * 360 * 16));
-        painter.drawArc(circle, 90 * 16, span);
+        painter.drawArc(frame, 90 * 16, span);
     }
+
+    if (withLabel)
+        drawTextLine(painter, labelRect, QString::fromLatin1(labels[index]), uiFont(10.5, Weight::medium, this),
+                     white(0.65), Qt::ElideNone, Qt::AlignCenter);
+}
+
+QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) const
+{
+    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
+    const bool measured[] = {true, m_monitor.gpuMeasured(), true};
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(values[index])
+                            .arg(measured[index])
+                            .arg(ratio)
+                            .arg(logicalDpiY())
+                            .arg(frame.left())
+                            .arg(frame.top());
+    RingFace& face = m_faces[size_t(index)];
+    if (face.key == key)
+        return face.pixmap;
+
+    const QSizeF size(frame.right() + G::ringOverdraw + 1, frame.bottom() + G::ringOverdraw + 1);
+    QPixmap pixmap((size * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen track(white(0.12), G::ringLine);
+    track.setCapStyle(Qt::FlatCap);
+    painter.setPen(track);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(frame);
 
     // The number and "%" on one baseline, centred in the ring.
     const QFont valueFont = uiFont(17, Weight::semibold, this);
@@ -260,9 +293,9 @@ void SystemPopover::paintRing(QPainter& painter, int index, const QRectF& frame,
     x += numberWidth + G::gaugeValueSpacing;
     drawMonoDigits(painter, QRectF(x, baseline - percentMetrics.ascent(), percentWidth + 1, percentMetrics.height()),
                    QStringLiteral("%"), percentFont, white(0.6 * opacity), Qt::AlignLeft | Qt::AlignTop);
-
-    drawTextLine(painter, labelRect, QString::fromLatin1(labels[index]), uiFont(10.5, Weight::medium, this), white(0.65),
-                 Qt::ElideNone, Qt::AlignCenter);
+    painter.end();
+    face = RingFace{key, pixmap};
+    return pixmap;
 }
 
 void SystemPopover::paintLoadCard(QPainter& painter, const Layout& layout) const

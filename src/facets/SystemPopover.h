@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QRectF>
 
 #include <array>
@@ -67,7 +68,10 @@ private:
     QRect ringArea(const Layout& layout, int index) const;
     void updateRing(int index);
     void paintHeader(QPainter& painter, const QRectF& rect) const;
-    void paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect) const;
+    void paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect, bool withLabel) const;
+    /// The ring's track and figure, drawn with `frame` at that place in the picture, kept until
+    /// the figure, the pixel ratio or the place changes.
+    QPixmap ringFace(int index, const QRectF& frame, double ratio) const;
     void paintLoadCard(QPainter& painter, const Layout& layout) const;
     void paintTiles(QPainter& painter, const Layout& layout) const;
     void paintVolumes(QPainter& painter, const Layout& layout) const;
@@ -78,6 +82,11 @@ private:
     SystemMonitorController& m_monitor;
     QColor m_blue;
     std::array<Animated<double>, 3> m_rings;
+    struct RingFace {
+        QString key;
+        QPixmap pixmap;
+    };
+    mutable std::array<RingFace, 3> m_faces;
     int m_volumeCount = 0;
     Subscription m_cpu;
     Subscription m_gpu;
