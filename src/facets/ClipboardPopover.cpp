@@ -3,9 +3,9 @@
 #include "app/ViewHelpers.h"
 #include "controllers/ClipboardController.h"
 #include "facets/ClipboardRow.h"
+#include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "facets/PlainButton.h"
 #include "island/TextDrawing.h"
 
 #include <QPainter>
@@ -17,7 +17,7 @@ using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
 
 ClipboardPopover::ClipboardPopover(ClipboardController& controller, QWidget* parent)
-    : FacetView(parent), m_controller(controller), m_clear(new PlainButton(this))
+    : FacetView(parent), m_controller(controller), m_clear(new FacetButton(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_clear->setLabelText(QStringLiteral("Clear"), 12, Weight::medium);

@@ -1,4 +1,4 @@
-#include "facets/PlainButton.h"
+#include "facets/FacetButton.h"
 
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
@@ -10,14 +10,14 @@
 
 #include <cmath>
 
-PlainButton::PlainButton(QWidget* parent) : QAbstractButton(parent)
+FacetButton::FacetButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::ArrowCursor);
 }
 
-void PlainButton::setLabelText(const QString& text, double size, Fonts::Weight weight)
+void FacetButton::setLabelText(const QString& text, double size, Fonts::Weight weight)
 {
     m_measured.reset();
     m_text = text;
@@ -26,7 +26,7 @@ void PlainButton::setLabelText(const QString& text, double size, Fonts::Weight w
     update();
 }
 
-void PlainButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight)
+void FacetButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight)
 {
     m_measured.reset();
     m_symbol = symbol;
@@ -36,7 +36,7 @@ void PlainButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight
     update();
 }
 
-void PlainButton::clearSymbol()
+void FacetButton::clearSymbol()
 {
     m_measured.reset();
     m_symbol.reset();
@@ -44,24 +44,24 @@ void PlainButton::clearSymbol()
     update();
 }
 
-void PlainButton::setColor(const QColor& color)
+void FacetButton::setColor(const QColor& color)
 {
     m_color = color;
     m_colorSource = nullptr;
     update();
 }
 
-void PlainButton::setColorSource(std::function<QColor()> source)
+void FacetButton::setColorSource(std::function<QColor()> source)
 {
     m_colorSource = std::move(source);
     update();
 }
 
-QColor PlainButton::currentColor() const { return m_colorSource ? m_colorSource() : m_color; }
+QColor FacetButton::currentColor() const { return m_colorSource ? m_colorSource() : m_color; }
 
-double PlainButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
+double FacetButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
 
-QSizeF PlainButton::labelSize() const
+QSizeF FacetButton::labelSize() const
 {
     // Measured once per label and screen: rows ask at every layout pass.
     const std::pair<double, int> device{devicePixelRatioF(), logicalDpiY()};
@@ -70,7 +70,7 @@ QSizeF PlainButton::labelSize() const
     return m_measured->second;
 }
 
-QSizeF PlainButton::measureLabel() const
+QSizeF FacetButton::measureLabel() const
 {
     const bool hasText = !m_text.isEmpty();
     const double textWidth = hasText ? FacetPainting::textWidth(m_text, m_font, this) : 0;
@@ -79,7 +79,7 @@ QSizeF PlainButton::measureLabel() const
     return {symbolSide() + spacing + textWidth, std::max(symbolSide(), textHeight)};
 }
 
-QSizeF PlainButton::naturalSize() const
+QSizeF FacetButton::naturalSize() const
 {
     if (m_frame)
         return {m_frame->width() + m_leadingPadding, m_frame->height()};
@@ -87,13 +87,13 @@ QSizeF PlainButton::naturalSize() const
     return {label.width() + m_leadingPadding, label.height()};
 }
 
-QSize PlainButton::sizeHint() const
+QSize FacetButton::sizeHint() const
 {
     const QSizeF size = naturalSize();
     return {int(std::ceil(size.width() - 1e-6)), int(std::ceil(size.height() - 1e-6))};
 }
 
-void PlainButton::paintEvent(QPaintEvent*)
+void FacetButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

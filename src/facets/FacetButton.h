@@ -16,10 +16,10 @@
 /// no bezel and no highlight of its own when pressed. It acts on release inside it, never takes
 /// the keyboard focus, and draws at 35 % of its opacity while disabled. The text is drawn as
 /// plain text.
-class PlainButton : public QAbstractButton {
+class FacetButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit PlainButton(QWidget* parent = nullptr);
+    explicit FacetButton(QWidget* parent = nullptr);
 
     void setLabelText(const QString& text, double size, Fonts::Weight weight);
     void setSymbol(SymbolName symbol, double size, Fonts::Weight weight);

@@ -4,12 +4,12 @@
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/Animation.h"
+#include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/FileRowContent.h"
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
-#include "facets/PlainButton.h"
 #include "island/TextDrawing.h"
 
 #include <QPainter>
@@ -25,8 +25,8 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
       m_expandedShelf(expandedShelf),
       m_scheduler(scheduler),
       m_mark(new ShelfCopyMark(scheduler, pasteboard, this)),
-      m_newFolder(new PlainButton(this)),
-      m_clear(new PlainButton(this))
+      m_newFolder(new FacetButton(this)),
+      m_clear(new FacetButton(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_newFolder->setSymbol("folder.badge.plus"_symbol, 11, Weight::medium);

@@ -12,7 +12,7 @@
 
 class FilesRow;
 class Pasteboard;
-class PlainButton;
+class FacetButton;
 class Scheduler;
 class ShelfController;
 class ShelfCopyMark;
@@ -29,8 +29,8 @@ public:
 
     double contentHeight(double width) const override;
 
-    PlainButton* newFolderButton() const { return m_newFolder; }
-    PlainButton* clearButton() const { return m_clear; }
+    FacetButton* newFolderButton() const { return m_newFolder; }
+    FacetButton* clearButton() const { return m_clear; }
     QList<FilesRow*> rows() const;
     FilesRow* row(const QString& path) const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
@@ -52,8 +52,8 @@ private:
     Published<std::optional<QString>>& m_expandedShelf;
     Scheduler& m_scheduler;
     ShelfCopyMark* m_mark;
-    PlainButton* m_newFolder;
-    PlainButton* m_clear;
+    FacetButton* m_newFolder;
+    FacetButton* m_clear;
     QList<QPointer<FilesRow>> m_rows;
     Subscription m_items;
     Subscription m_thumbnails;

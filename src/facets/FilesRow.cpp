@@ -2,11 +2,11 @@
 
 #include "app/ViewHelpers.h"
 #include "controllers/FileDragView.h"
+#include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/FileIcons.h"
 #include "facets/FileRowContent.h"
-#include "facets/PlainButton.h"
 #include "island/RoundedShapes.h"
 #include "island/ScopedClip.h"
 #include "island/ScopedOpacity.h"
@@ -22,8 +22,8 @@ FilesRow::FilesRow(const ShelfItem& item, Scheduler& scheduler, QWidget* parent)
       m_item(item),
       m_dragArea(new FileDragView(this)),
       m_content(new FileRowContent),
-      m_copy(new PlainButton(this)),
-      m_remove(new PlainButton(this)),
+      m_copy(new FacetButton(this)),
+      m_remove(new FacetButton(this)),
       m_progress(scheduler, 0.0, [this] { frame(); })
 {
     setAttribute(Qt::WA_NoSystemBackground);

@@ -3,11 +3,11 @@
 #include "app/ViewHelpers.h"
 #include "controllers/NoteController.h"
 #include "core/Animation.h"
+#include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/NoteEditor.h"
 #include "facets/NoteRow.h"
-#include "facets/PlainButton.h"
 #include "island/RoundedShapes.h"
 #include "island/TextDrawing.h"
 
@@ -29,7 +29,7 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
       m_scheduler(scheduler),
       m_yellow(yellow),
       m_editor(new NoteEditor(controller, this)),
-      m_save(new PlainButton(this))
+      m_save(new FacetButton(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_save->setLabelText(QStringLiteral("+ Save"), 12, Weight::semibold);

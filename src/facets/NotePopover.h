@@ -15,7 +15,7 @@
 class NoteController;
 class NoteEditor;
 class NoteRow;
-class PlainButton;
+class FacetButton;
 class Scheduler;
 
 /// The Note facet: the quick-note editor on its tile, "+ Save", and the saved notes, newest
@@ -31,7 +31,7 @@ public:
     double contentHeight(double width) const override;
 
     NoteEditor* editor() const { return m_editor; }
-    PlainButton* saveButton() const { return m_save; }
+    FacetButton* saveButton() const { return m_save; }
     QList<NoteRow*> rows() const;
     NoteRow* row(const QUuid& id) const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
@@ -53,7 +53,7 @@ private:
     Scheduler& m_scheduler;
     QColor m_yellow;
     NoteEditor* m_editor;
-    PlainButton* m_save;
+    FacetButton* m_save;
     QList<QPointer<NoteRow>> m_rows;
     Subscription m_notes;
     Subscription m_expanded;

@@ -2,9 +2,9 @@
 
 #include "app/ViewHelpers.h"
 #include "controllers/NoteController.h"
+#include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "facets/PlainButton.h"
 #include "island/RoundedShapes.h"
 #include "island/TextDrawing.h"
 
@@ -24,7 +24,7 @@ NoteRow::NoteRow(const QuickNote& note, NoteController& controller, Scheduler& s
       m_controller(controller),
       m_yellow(yellow),
       m_text(new QLabel(this)),
-      m_delete(new PlainButton(this)),
+      m_delete(new FacetButton(this)),
       m_progress(scheduler, 0.0, [this] { frame(); })
 {
     setAttribute(Qt::WA_NoSystemBackground);

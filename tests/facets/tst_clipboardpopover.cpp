@@ -7,7 +7,7 @@
 #include "facets/ClipBadgeImages.h"
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
-#include "facets/PlainButton.h"
+#include "facets/FacetButton.h"
 #include "support/IslandTestServices.h"
 
 #include <QBuffer>

@@ -3,10 +3,10 @@
 
 #include "app/IslandModel.h"
 #include "controllers/NoteController.h"
+#include "facets/FacetButton.h"
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"
-#include "facets/PlainButton.h"
 #include "support/IslandTestServices.h"
 
 #include <QLabel>
