@@ -56,7 +56,9 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
               Animated<double>(scheduler, fraction(monitor.ram()), [this] { updateRing(2); })}
 {
     setContentsMargins(int(G::ringOverdraw), 0, int(G::ringOverdraw), 0);
-    setAttribute(Qt::WA_NoSystemBackground);
+    // It lies on the card's black, and paints that black itself: a moving ring then repaints
+    // its square here alone, not the card, the row and the island under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_volumeCount = int(monitor.volumes().size());
     // Every figure redraws; the rings ease to a new value, the numbers change at once.
     connect(&monitor, &ObservableObject::changed, this, qOverload<>(&QWidget::update));
@@ -107,6 +109,16 @@ double SystemPopover::volumeNameHeight() const
 }
 
 SystemPopover::Layout SystemPopover::layout(double width) const
+{
+    // Asked on every frame of a moving ring; it changes only with the width, the volumes and
+    // the screen's resolution (through the fonts' line heights).
+    const std::tuple key{width, m_volumeCount, logicalDpiY()};
+    if (!m_layout || m_layout->first != key)
+        m_layout = std::pair{key, computeLayout(width)};
+    return m_layout->second;
+}
+
+SystemPopover::Layout SystemPopover::computeLayout(double width) const
 {
     Layout result;
     double y = 0;
@@ -176,6 +188,7 @@ void SystemPopover::updateRing(int index) { update(ringArea(layout(contentsRect(
 void SystemPopover::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
+    painter.fillRect(event->rect(), Qt::black);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF content = contentsRect();
     painter.translate(content.topLeft());
@@ -186,7 +199,8 @@ void SystemPopover::paintEvent(QPaintEvent* event)
     if (needed(geometry.header))
         paintHeader(painter, geometry.header);
     for (int i = 0; i < 3; ++i) {
-        const bool label = needed(geometry.ringLabels[size_t(i)]);
+        // Exactly: the ring's own frames reach down to just above its label.
+        const bool label = dirty.intersects(geometry.ringLabels[size_t(i)]);
         if (label || needed(QRectF(ringArea(geometry, i)).translated(-content.topLeft())))
             paintRing(painter, i, geometry.rings[size_t(i)], geometry.ringLabels[size_t(i)], label);
     }

@@ -10,6 +10,9 @@
 #include <QRectF>
 
 #include <array>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 class Scheduler;
 class SystemMonitorController;
@@ -64,6 +67,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Layout computeLayout(double width) const;
     /// The ring's square with its stroke's overdraw, in widget coordinates.
     QRect ringArea(const Layout& layout, int index) const;
     void updateRing(int index);
@@ -87,6 +91,8 @@ private:
         QPixmap pixmap;
     };
     mutable std::array<RingFace, 3> m_faces;
+    /// The last layout, with the width, volume count and vertical DPI it was made for.
+    mutable std::optional<std::pair<std::tuple<double, int, int>, Layout>> m_layout;
     int m_volumeCount = 0;
     Subscription m_cpu;
     Subscription m_gpu;
