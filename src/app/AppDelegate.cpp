@@ -98,6 +98,7 @@ ViewEnvironment AppDelegate::viewEnvironment()
         m_environment.accessibilityTrust,
         m_environment.automation,
         m_environment.requestQuit,
+        m_environment.machineName,
     };
 }
 

@@ -47,6 +47,8 @@ struct AppEnvironment {
     /// Builds the settings window's content over the views' environment; empty leaves the window's
     /// placeholder.
     std::function<QWidget*(const ViewEnvironment&)> makeSettingsView;
+    /// The computer's model name, for the views (see `ViewEnvironment::machineName`).
+    QString machineName = QStringLiteral("Computer");
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen

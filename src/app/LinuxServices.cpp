@@ -13,6 +13,7 @@
 #include "platform/ScriptQueue.h"
 #include "platform/linux/BlueZConnectWatcher.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
+#include "platform/linux/DmiMachineName.h"
 #include "platform/linux/FileManagerRevealer.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ImageThumbnailer.h"
@@ -114,6 +115,8 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         std::move(requestQuit),
         islandServices(),
         [scheme = m_colorScheme.get()](const ViewEnvironment& views) { return new SettingsView(views, *scheme); },
+        // Read once: the firmware's name does not change while the program runs.
+        dmiMachineName(),
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class AccessibilityTrust;
@@ -32,4 +34,7 @@ struct ViewEnvironment {
     AutomationBackend& automation;
     /// Quits through the application's orderly termination, so its clean-up runs.
     std::function<void()> requestQuit;
+    /// The computer's model name, read once at start ("Computer" when the machine names none);
+    /// the lock banner's second line.
+    QString machineName = QStringLiteral("Computer");
 };
