@@ -1,6 +1,7 @@
 #include "app/QuillhavenApp.h"
 
 #include "app/AppDelegate.h"
+#include "app/ApplicationIcon.h"
 #include "app/LinuxServices.h"
 #include "island/Fonts.h"
 #include "platform/InstanceGuard.h"
@@ -14,6 +15,7 @@ int QuillhavenApp::run(int argc, char* argv[])
     // No application display name: the desktop would append it to every window title, and the
     // settings window is titled "Nimbrel Settings" exactly.
     QCoreApplication::setApplicationName(QStringLiteral("Quillhaven"));
+    QGuiApplication::setWindowIcon(ApplicationIcon::icon());
     // An accessory: no window of ours is a main window, so closing the last one never quits.
     QApplication::setQuitOnLastWindowClosed(false);
     Fonts::registerInter();
