@@ -2,70 +2,99 @@
 
 #include "app/IslandModel.h"
 #include "app/ViewEnvironment.h"
-#include "app/ViewHelpers.h"
 #include "controllers/NowPlayingController.h"
-#include "island/Gradients.h"
-#include "island/ImageEffects.h"
-#include "island/RoundedShapes.h"
+#include "island/AnimatedBars.h"
+#include "island/CollapsedArt.h"
+#include "island/ScopedOpacity.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
-
-#include <cmath>
-
-namespace {
-constexpr double sidePadding = 18;
-constexpr double discSide = 21;
-constexpr int barCount = 5;
-constexpr double barWidth = 2.5;
-constexpr double barGap = 2.5;
-constexpr double barFrameHeight = 15;
-
-QList<QColor> artColors()
-{
-    return {colorFromHex(QStringLiteral("#FF9A7A")), colorFromHex(QStringLiteral("#FF5F8F")),
-            colorFromHex(QStringLiteral("#B65CFF"))};
-}
-} // namespace
 
 CollapsedContent::CollapsedContent(const ViewEnvironment& environment, QWidget* parent)
-    : QWidget(parent), m_nowPlaying(environment.model.nowPlaying())
+    : QWidget(parent),
+      m_scheduler(environment.scheduler),
+      m_nowPlaying(environment.model.nowPlaying()),
+      m_rowOpacity(environment.scheduler, environment.model.hasMedia() ? 1.0 : 0.0, this),
+      m_bars(std::make_unique<AnimatedBars>(environment.scheduler, AnimatedBars::collapsedStyle, this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(&m_nowPlaying, &ObservableObject::changed, this, qOverload<>(&QWidget::update));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_snapshot = m_nowPlaying.snapshot.subscribe([this](const NowPlayingSnapshot& snapshot) { snapshotChanged(snapshot); });
+    // The presence changes with the model's spring; the row fades with it.
+    m_media = environment.model.hasMedia.subscribeLater([this](bool present) { m_rowOpacity.set(present ? 1.0 : 0.0); });
 }
 
 CollapsedContent::~CollapsedContent() = default;
 
+CollapsedContent::Layout CollapsedContent::layout(const QSizeF& size, bool hasTrack)
+{
+    if (!hasTrack)
+        return {};
+    const double middle = size.height() / 2;
+    const QSizeF bars = AnimatedBars::collapsedStyle.size();
+    return {
+        QRectF(horizontalPadding, middle - discSide / 2, discSide, discSide),
+        QRectF(QPointF(size.width() - horizontalPadding - bars.width(), middle - bars.height() / 2), bars),
+    };
+}
+
+void CollapsedContent::snapshotChanged(const NowPlayingSnapshot& snapshot)
+{
+    const bool hadTrack = m_hasTrack;
+    m_hasTrack = snapshot.hasTrack();
+    if (m_hasTrack)
+        m_shown = snapshot;
+    m_bars->setPlaying(m_hasTrack && snapshot.isPlaying);
+    // A track appearing brings a new disc; one going away leaves the disc to fade out with the row.
+    if (m_hasTrack && !hadTrack && isVisible())
+        renewArt();
+    relayout();
+    update();
+}
+
+void CollapsedContent::renewArt()
+{
+    m_art.reset();
+    m_art = std::make_unique<CollapsedArt>(m_scheduler, m_nowPlaying, this);
+    relayout();
+}
+
+void CollapsedContent::relayout()
+{
+    // While the row fades out it keeps its place.
+    const Layout row = layout(size(), m_shown.hasTrack());
+    m_bars->setRect(row.bars);
+    if (m_art)
+        m_art->setRect(row.disc);
+}
+
+void CollapsedContent::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void CollapsedContent::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_hasTrack)
+        renewArt();
+}
+
+void CollapsedContent::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // The disc goes with the row; it starts again at 0° when the row comes back.
+    m_art.reset();
+}
+
 void CollapsedContent::paintEvent(QPaintEvent*)
 {
-    const NowPlayingSnapshot& snapshot = m_nowPlaying.snapshot();
-    if (!snapshot.hasTrack())
+    const double opacity = m_rowOpacity.value();
+    if (!(opacity > 0) || !m_shown.hasTrack())
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double middle = height() / 2.0;
-
-    const QRectF disc(sidePadding, middle - discSide / 2, discSide, discSide);
-    QPainterPath circle;
-    circle.addEllipse(disc);
-    if (const std::optional<QImage>& artwork = m_nowPlaying.artwork(); artwork && !artwork->isNull()) {
-        painter.save();
-        painter.setClipPath(circle);
-        painter.drawImage(disc, scaledToFill(*artwork, disc.size(), devicePixelRatioF()));
-        painter.restore();
-    } else {
-        painter.fillPath(circle, topLeadingToBottomTrailingGradient(disc, artColors()));
-    }
-
-    const double barsWidth = barCount * barWidth + (barCount - 1) * barGap;
-    double x = width() - sidePadding - barsWidth;
-    for (int i = 0; i < barCount; ++i) {
-        // A fixed, uneven stance while playing; the resting height while paused.
-        const double scale = snapshot.isPlaying ? std::abs(std::sin(i * 0.7 + 1.2)) * 0.72 + 0.28 : 0.3;
-        const double barHeight = barFrameHeight * scale;
-        painter.fillPath(capsule(QRectF(x, middle - barHeight / 2, barWidth, barHeight)),
-                         white(snapshot.isPlaying ? 0.95 : 0.4));
-        x += barWidth + barGap;
-    }
+    ScopedOpacity fade(painter, opacity);
+    if (m_art)
+        m_art->paint(painter, true);
+    m_bars->paint(painter);
 }

@@ -1,5 +1,7 @@
 #include "island/ImageEffects.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,4 +43,25 @@ QImage saturate(const QImage& image, double factor)
         }
     }
     return result;
+}
+
+void clipImageToPath(QImage& image, const QPainterPath& path)
+{
+    if (image.isNull())
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A destination-in fill only touches the pixels under the path; the coverage of the whole
+    // image is drawn first, so everything outside goes too.
+    QImage coverage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    coverage.setDevicePixelRatio(image.devicePixelRatio());
+    coverage.fill(Qt::transparent);
+    {
+        QPainter painter(&coverage);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, Qt::black);
+    }
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(), coverage);
 }
