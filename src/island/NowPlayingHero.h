@@ -1,40 +1,141 @@
 #pragma once
 
-#include <QRectF>
+#include "controllers/NowPlayingSnapshot.h"
+#include "core/Animated.h"
+#include "core/Subscription.h"
+#include "core/Timeline.h"
+#include "island/HeroBackdrop.h"
+
+#include <QImage>
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+
+class AnimatedBars;
 class NowPlayingController;
+class QPaintDevice;
+class Scheduler;
 struct ViewEnvironment;
 
-/// The now-playing card at the top of the expanded island: the track with its thumbnail and a
-/// play button, or "Nothing Playing" with a button that opens a player. As wide as it is given;
-/// its height is its own and follows whether a track is known.
+/// The now-playing card at the top of the expanded island: over the blurred artwork, a thumbnail,
+/// a "NOW PLAYING" label with small bars, the title and artist on one line each, the previous,
+/// play/pause and next buttons, and a progress bar that ticks once a second and can be dragged
+/// to seek, with the elapsed time and the length beneath. With nothing playing it offers to
+/// open a player.
 ///
-/// Kept plain for now: no artwork backdrop, no scrubbing, no next and previous.
+/// The position is not asked of the player: it is the snapshot's, moved on by the time since
+/// the controller's refresh while playing. Titles and artists are the players' own text and are
+/// drawn as plain text.
+///
+/// Takes the width it is given; its height is its own (`heightForWidth`).
 class NowPlayingHero : public QWidget {
     Q_OBJECT
 public:
     explicit NowPlayingHero(const ViewEnvironment& environment, QWidget* parent = nullptr);
     ~NowPlayingHero() override;
 
-    /// The card's height with a track and without one.
-    static constexpr double playingHeight = 100;
-    static constexpr double emptyHeight = 66;
+    /// Where everything goes on a card of `width`; rectangles that a layout does not use are empty.
+    struct Layout {
+        bool hasTrack = false;
+        QRectF card;
+        // With a track.
+        QRectF thumbnail;
+        QRectF bars;
+        QRectF label;
+        QRectF title;
+        QRectF artist;
+        QRectF previous;
+        QRectF play;
+        QRectF next;
+        /// The progress bar's whole pointer area, 14 high.
+        QRectF scrubber;
+        QRectF elapsedText;
+        QRectF durationText;
+        // Without one ("Nothing Playing"): `play` opens a player.
+        QRectF tile;
+        QRectF emptyTitle;
+        QRectF emptySubtitle;
+    };
+    static Layout layout(bool hasTrack, double width, const QPaintDevice* device = nullptr);
+    /// The card's natural height: about 100 with a track, 66 without.
+    static double naturalHeight(bool hasTrack, const QPaintDevice* device = nullptr);
+
+    /// The playback position at `now` (the scheduler's seconds): the snapshot's while paused;
+    /// while playing moved on from `refreshDate`, stopping at the duration when there is one.
+    static double elapsedAt(const NowPlayingSnapshot& snapshot, double refreshDate, double now);
+    /// The bar's fill, 0 to 1 (0 without a duration).
+    static double progress(double elapsed, double duration);
+    /// The dragged fraction for the pointer at `x` on a bar of `width` starting at `left`; none
+    /// when there is no duration to seek in or no bar to measure against.
+    static std::optional<double> dragFractionAt(double x, double left, double width, double duration);
+
+    /// The position shown now and the fill shown now.
+    double elapsedNow() const;
+    std::optional<double> dragFraction() const { return m_dragFraction; }
+    /// The fill and knob as drawn now (they glide at the start and end of a drag).
+    double shownProgress() const { return m_shownProgress.value(); }
+    double knobDiameter() const { return m_knobDiameter.value(); }
+    /// The two texts under the bar as they read now.
+    QString elapsedLabel() const;
+    QString durationLabel() const;
+    const Layout& currentLayout() const { return m_layout; }
+    const AnimatedBars& bars() const { return *m_bars; }
+    bool isTicking() const { return m_clock.isActive(); }
+    /// The backdrop's cache, to see it is made once per artwork.
+    const HeroBackdrop& backdrop() const { return m_backdrop; }
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool hasTrack() const;
-    QRectF playButton() const;
-    void paintPlaying(QPainter& painter);
-    void paintEmpty(QPainter& painter);
+    enum class Button { none, previous, play, next };
 
+    void snapshotChanged(const NowPlayingSnapshot& snapshot);
+    void relayout();
+    void updateClock();
+    /// Moves the fill to the position of now, at once or with `animation`.
+    void syncProgress(const Animation& animation = {});
+    void dragTo(double x);
+    void endDrag(double x);
+    Button buttonAt(const QPointF& point) const;
+    QRectF buttonRect(Button button) const;
+    void activate(Button button);
+    void repaintScrubber();
+    QRect scrubberRepaintRect() const;
+
+    void paintPlaying(QPainter& painter, const QRect& dirty);
+    void paintEmpty(QPainter& painter);
+    void paintThumbnail(QPainter& painter);
+    void paintTransport(QPainter& painter);
+    void paintScrubber(QPainter& painter);
+    const QImage& thumbnailImage(double devicePixelRatio);
+
+    Scheduler& m_scheduler;
     NowPlayingController& m_nowPlaying;
-    bool m_hadTrack = false;
+    Layout m_layout;
+    std::optional<double> m_dragFraction;
+    bool m_dragging = false;
+    Button m_pressed = Button::none;
+    QRectF m_pressedRect;
+    bool m_pressInside = false;
+    Animated<double> m_shownProgress;
+    Animated<double> m_knobDiameter;
+    std::unique_ptr<AnimatedBars> m_bars;
+    Timeline m_clock;
+    HeroBackdrop m_backdrop;
+    QImage m_thumbnail;
+    qint64 m_thumbnailKey = -1;
+    double m_thumbnailRatio = 0;
+    Subscription m_snapshot;
+    Subscription m_artwork;
 };
