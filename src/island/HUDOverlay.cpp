@@ -14,17 +14,28 @@
 
 namespace {
 const Insets padding{40, 26, 18, 26};
-constexpr double symbolFrameWidth = 22;
-constexpr double symbolGap = 12;
-constexpr double barHeight = 6;
-constexpr double stubWidth = 3;
+} // namespace
 
-SymbolName symbolFor(const HUDState& hud)
+HUDOverlay::HUDOverlay(const ViewEnvironment& environment, QWidget* parent)
+    : QWidget(parent), m_level(environment.scheduler, 0.0, this)
 {
-    if (hud.kind == HUDKind::muted)
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hud = environment.model.hud.subscribe([this](const std::optional<HUDState>& hud) { hudChanged(hud); });
+}
+
+HUDOverlay::~HUDOverlay() = default;
+
+SymbolName HUDOverlay::symbolFor(const HUDState& hud)
+{
+    switch (hud.kind) {
+    case HUDKind::muted:
         return "speaker.slash.fill"_symbol;
-    if (hud.kind == HUDKind::brightness)
+    case HUDKind::brightness:
         return "sun.max.fill"_symbol;
+    case HUDKind::volume:
+        break;
+    }
+    // Comparisons with NaN are false: a level that is not a number falls through to the loudest.
     if (hud.level < 0.01)
         return "speaker.fill"_symbol;
     if (hud.level < 0.4)
@@ -33,34 +44,60 @@ SymbolName symbolFor(const HUDState& hud)
         return "speaker.wave.2.fill"_symbol;
     return "speaker.wave.3.fill"_symbol;
 }
-} // namespace
 
-HUDOverlay::HUDOverlay(const ViewEnvironment& environment, QWidget* parent)
-    : QWidget(parent), m_shown(environment.model.hud().value_or(HUDState{}))
+double HUDOverlay::clampedLevel(double level)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    environment.model.hud.subscribeLater(this, [this](const std::optional<HUDState>& hud) {
-        if (hud) {
-            m_shown = *hud;
-            update();
-        }
-    });
+    // std::clamp would pass NaN through.
+    if (std::isnan(level))
+        return 0;
+    return std::clamp(level, 0.0, 1.0);
 }
 
-HUDOverlay::~HUDOverlay() = default;
+double HUDOverlay::fillWidth(double trackWidth, double level)
+{
+    return std::max(minimumFill, std::max(trackWidth, 0.0) * clampedLevel(level));
+}
+
+HUDOverlay::Layout HUDOverlay::layout(const QSizeF& size)
+{
+    // The row is centred in the padded room and may overflow it equally on both sides.
+    const QRectF room = padding.inset(QRectF(QPointF(), size));
+    const double middle = room.center().y();
+    const double symbolHeight = SymbolRegistry::boxSide(symbolSize);
+    Layout l;
+    l.symbol = QRectF(room.left(), middle - symbolHeight / 2, symbolFrameWidth, symbolHeight);
+    const double trackLeft = l.symbol.right() + spacing;
+    l.track = QRectF(trackLeft, middle - barHeight / 2, std::max(0.0, room.right() - trackLeft), barHeight);
+    return l;
+}
+
+void HUDOverlay::hudChanged(const std::optional<HUDState>& hud)
+{
+    if (!hud) {
+        // The island fades the last one out; the next one starts where it is.
+        m_cleared = true;
+        return;
+    }
+    const double level = clampedLevel(hud->level);
+    if (m_shown && !m_cleared)
+        m_level.set(level, EasedCurve{EasedCurve::Curve::easeOut, levelEase});
+    else
+        m_level.jump(level);
+    m_shown = hud;
+    m_cleared = false;
+    update();
+}
 
 void HUDOverlay::paintEvent(QPaintEvent*)
 {
+    if (!m_shown)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF row = padding.inset(rect());
-    const double middle = row.center().y();
-    SymbolRegistry::shared().paint(painter, QRectF(row.left(), middle - 11, symbolFrameWidth, 22), symbolFor(m_shown),
-                                   16, Fonts::Weight::medium, Qt::white);
-    const double barLeft = row.left() + symbolFrameWidth + symbolGap;
-    const QRectF track(barLeft, middle - barHeight / 2, std::max(0.0, row.right() - barLeft), barHeight);
-    painter.fillPath(capsule(track), white(0.22));
-    const double level = std::isfinite(m_shown.level) ? std::clamp(m_shown.level, 0.0, 1.0) : 0.0;
-    const QRectF fill(track.left(), track.top(), std::max(stubWidth, track.width() * level), barHeight);
-    painter.fillPath(capsule(fill), Qt::white);
+    const Layout l = layout(size());
+    SymbolRegistry::shared().paint(painter, l.symbol, symbolFor(*m_shown), symbolSize, Fonts::Weight::medium,
+                                   Qt::white);
+    painter.fillPath(capsule(l.track), white(0.22));
+    const double fill = std::min(fillWidth(l.track.width(), m_level.value()), std::max(l.track.width(), minimumFill));
+    painter.fillPath(capsule(QRectF(l.track.left(), l.track.top(), fill, l.track.height())), Qt::white);
 }
