@@ -1,5 +1,5 @@
 #pragma once
 
-/// The half of the expanded island under a file drag: a drop on the left half copies the file
-/// into the tray, on the right half moves it there.
+/// The half of the expanded island under a file drag: the left half copies the files into the
+/// tray, the right half moves them there.
 enum class DropZone { copy, move };

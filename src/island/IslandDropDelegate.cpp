@@ -1,97 +1,172 @@
 #include "island/IslandDropDelegate.h"
 
 #include "app/IslandModel.h"
+#include "app/IslandState.h"
+#include "app/PassthroughHostingView.h"
 #include "app/ViewEnvironment.h"
 #include "controllers/ShelfController.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPointer>
 
 namespace {
 
-QList<QUrl> localFiles(const QMimeData* data)
+Qt::DropAction actionFor(DropZone zone, Qt::DropActions possible)
 {
-    QList<QUrl> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile())
-            files << url;
-    }
-    return files;
-}
-
-/// The tray copies or moves the file itself; the source is only ever told "copy", so it never
-/// deletes its original on our account.
-void acceptAsCopy(QDropEvent* event)
-{
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    // A source that offers no move still gets its drop: the tray copies instead.
+    if (zone == DropZone::move && (possible & Qt::MoveAction))
+        return Qt::MoveAction;
+    return Qt::CopyAction;
 }
 
 } // namespace
 
 IslandDropDelegate::IslandDropDelegate(const ViewEnvironment& environment,
                                        Published<std::optional<IslandFacet>>& facet, QObject* parent)
-    : QObject(parent), m_environment(environment), m_facet(facet)
+    : QObject(parent), m_model(environment.model), m_facet(facet)
 {
 }
 
 IslandDropDelegate::~IslandDropDelegate() = default;
 
-DropZone IslandDropDelegate::zoneAt(const QPointF& position, const QRectF& islandRect) const
+DropZone IslandDropDelegate::zoneFor(double x, double expandedWidth)
 {
-    // Against half the expanded width, also while the island is still opening.
-    const double half = m_environment.model.metrics().expandedSize.width() * 0.5;
-    return position.x() - islandRect.left() < half ? DropZone::copy : DropZone::move;
+    return x < expandedWidth * 0.5 ? DropZone::copy : DropZone::move;
+}
+
+bool IslandDropDelegate::isLocalFileUrl(const QUrl& url)
+{
+    // Qt counts "file://otherhost/…" as local too; that is another machine's file.
+    if (!url.isValid() || !url.isLocalFile())
+        return false;
+    const QString host = url.host();
+    return host.isEmpty() || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+}
+
+QList<QUrl> IslandDropDelegate::localFileUrls(const QMimeData* mime)
+{
+    QList<QUrl> files;
+    if (!mime || !mime->hasUrls())
+        return files;
+    for (const QUrl& url : mime->urls()) {
+        if (isLocalFileUrl(url))
+            files.append(url);
+    }
+    return files;
+}
+
+double IslandDropDelegate::expandedWidth() const { return m_model.metrics().expandedSize.width(); }
+
+bool IslandDropDelegate::accepts(const QDropEvent* event) const
+{
+    // A drag out of our own tray released over the island would come straight back into it, or
+    // be moved onto itself.
+    if (event->source() != nullptr)
+        return false;
+    return !localFileUrls(event->mimeData()).isEmpty();
 }
 
 void IslandDropDelegate::enter(QDragEnterEvent* event, const QRectF& islandRect)
 {
-    if (localFiles(event->mimeData()).isEmpty()) {
+    m_accepted = accepts(event);
+    m_overIsland = false;
+    if (!m_accepted) {
         event->ignore();
         return;
     }
-    acceptAsCopy(event);
-    IslandModel& model = m_environment.model;
-    dropTargeted = true;
-    model.shelf().dropActive = true;
-    model.cancelPendingPeek();
-    model.setState(IslandState::expanded);
-    m_facet = IslandFacet::files;
-    hoveredZone = zoneAt(event->position(), islandRect);
+    // Taken for the whole panel, so its moves keep coming; only the island itself is a target.
+    if (track(event->position(), islandRect))
+        event->setDropAction(actionFor(zoneFor(event->position().x() - islandRect.left(), expandedWidth()),
+                                       event->possibleActions()));
+    event->accept();
 }
 
 void IslandDropDelegate::move(QDragMoveEvent* event, const QRectF& islandRect)
 {
-    const DropZone zone = zoneAt(event->position(), islandRect);
-    if (hoveredZone() != zone)
-        hoveredZone = zone;
-    acceptAsCopy(event);
+    if (!m_accepted || !track(event->position(), islandRect)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(actionFor(zoneFor(event->position().x() - islandRect.left(), expandedWidth()),
+                                   event->possibleActions()));
+    event->accept();
 }
 
-void IslandDropDelegate::leave() { endDrag(); }
+bool IslandDropDelegate::track(const QPointF& point, const QRectF& islandRect)
+{
+    if (!PassthroughHostingView::islandHit(point, islandRect)) {
+        if (m_overIsland)
+            clearDragState();
+        return false;
+    }
+    const double x = point.x() - islandRect.left();
+    if (!m_overIsland)
+        reachIsland(x);
+    else
+        updateZone(x);
+    return true;
+}
+
+void IslandDropDelegate::leave()
+{
+    if (m_overIsland)
+        clearDragState();
+    m_accepted = false;
+}
 
 void IslandDropDelegate::drop(QDropEvent* event, const QRectF& islandRect)
 {
-    const bool move = zoneAt(event->position(), islandRect) == DropZone::move;
-    const QList<QUrl> files = localFiles(event->mimeData());
-    acceptAsCopy(event);
-    endDrag();
-    // Stored after the drop has returned to the source, one tray call per file.
-    QPointer<ShelfController> shelf(&m_environment.model.shelf());
-    for (const QUrl& file : files) {
-        m_environment.scheduler.after(0, [shelf, file, move] {
-            if (shelf)
-                shelf->addFiles({file}, move);
-        }, this);
+    const QPointF point = event->position();
+    const bool onIsland = m_accepted && PassthroughHostingView::islandHit(point, islandRect) && accepts(event);
+    if (!onIsland) {
+        leave();
+        event->ignore();
+        return;
     }
+    const bool copy = zoneFor(point.x() - islandRect.left(), expandedWidth()) == DropZone::copy;
+    const QList<QUrl> files = localFileUrls(event->mimeData());
+    clearDragState();
+    m_accepted = false;
+    // Each file reaches the tray on its own, after this drop has returned.
+    QPointer<ShelfController> shelf(&m_model.shelf());
+    for (const QUrl& file : files) {
+        QMetaObject::invokeMethod(
+            &m_model.shelf(),
+            [shelf, file, copy] {
+                if (shelf)
+                    shelf->addFiles({file}, !copy);
+            },
+            Qt::QueuedConnection);
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
-void IslandDropDelegate::endDrag()
+void IslandDropDelegate::reachIsland(double x)
 {
+    m_overIsland = true;
+    dropTargeted = true;
+    m_model.shelf().dropActive = true;
+    m_model.cancelPendingPeek();
+    m_model.setState(IslandState::expanded);
+    m_facet = IslandFacet::files;
+    hoveredZone = zoneFor(x, expandedWidth());
+}
+
+void IslandDropDelegate::updateZone(double x)
+{
+    const DropZone zone = zoneFor(x, expandedWidth());
+    if (hoveredZone() != zone)
+        hoveredZone = zone;
+}
+
+void IslandDropDelegate::clearDragState()
+{
+    m_overIsland = false;
     dropTargeted = false;
-    m_environment.model.shelf().dropActive = false;
+    m_model.shelf().dropActive = false;
     hoveredZone = std::nullopt;
 }

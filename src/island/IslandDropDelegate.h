@@ -1,25 +1,41 @@
 #pragma once
 
 #include "app/IslandFacet.h"
-#include "app/ViewEnvironment.h"
 #include "core/Published.h"
 #include "island/DropZone.h"
 
+#include <QList>
 #include <QObject>
 #include <QRectF>
+#include <QUrl>
 
 #include <optional>
 
+class IslandModel;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QMimeData;
+struct ViewEnvironment;
 
-/// Takes the file drags the island view hands it: expands the island for a drag, keeps the
-/// hovered half current and gives the dropped files to the tray. Positions are in the island
-/// view's coordinates; `islandRect` is the island's rectangle there.
+/// Files dragged onto the island go to the file tray. The island view hands this every drag
+/// event inside its panel, with the pointer in its own coordinates and the island's target
+/// rectangle:
 ///
-/// Kept simple until the island's full drop target arrives: local files only, each stored with
-/// its own tray call once the drop has returned.
+/// - A drag carrying no local file, or one started in this program, is refused and changes
+///   nothing. Only local file URLs (a "file" URL whose host is empty or "localhost") ever reach
+///   the tray; anything else in the drag is left out.
+/// - When the drag reaches the island, the island expands 172 points high with its Files facet
+///   open (any pending peek cancelled), and `dropTargeted` and the tray's drop flag go on.
+/// - While it moves, `hoveredZone` names the half of the expanded island under the pointer
+///   (copy when x < half the expanded width, move otherwise, whatever width the island has at
+///   that moment), and the drag cursor shows that operation.
+/// - Leaving the island clears the three values; the island stays as it is.
+/// - On the drop, the zone decides copy or move once, the drag state is cleared, and each file
+///   becomes its own tray call, queued on the event loop so it runs after the drop has returned.
+///   The drop is finished towards the source as a copy, also on the move half: the tray moves
+///   the file itself, and a source told "moved" may delete its original, which would lose the
+///   file when the tray is off or the move fails.
 class IslandDropDelegate : public QObject {
     Q_OBJECT
 public:
@@ -28,19 +44,35 @@ public:
     ~IslandDropDelegate() override;
 
     /// A file drag is over the island.
-    Published<bool> dropTargeted{nullptr, false};
+    Published<bool> dropTargeted{false};
     /// The half of the expanded island under the drag; none outside a drag.
-    Published<std::optional<DropZone>> hoveredZone{nullptr, std::nullopt};
+    Published<std::optional<DropZone>> hoveredZone{std::nullopt};
 
     void enter(QDragEnterEvent* event, const QRectF& islandRect);
     void move(QDragMoveEvent* event, const QRectF& islandRect);
     void leave();
     void drop(QDropEvent* event, const QRectF& islandRect);
 
-private:
-    DropZone zoneAt(const QPointF& position, const QRectF& islandRect) const;
-    void endDrag();
+    /// The zone of the pointer at `x` in the island's coordinates, against half of the expanded
+    /// width `expandedWidth` (exactly at the half: move).
+    static DropZone zoneFor(double x, double expandedWidth);
+    /// The drag's files that may reach the tray: local file URLs only, in the drag's order.
+    static QList<QUrl> localFileUrls(const QMimeData* mime);
+    static bool isLocalFileUrl(const QUrl& url);
 
-    ViewEnvironment m_environment;
+private:
+    bool accepts(const QDropEvent* event) const;
+    /// Follows the pointer at `point`; true while it is over the island.
+    bool track(const QPointF& point, const QRectF& islandRect);
+    void reachIsland(double x);
+    void updateZone(double x);
+    void clearDragState();
+    double expandedWidth() const;
+
+    IslandModel& m_model;
     Published<std::optional<IslandFacet>>& m_facet;
+    /// The drag in progress carries files we take.
+    bool m_accepted = false;
+    /// It is over the island.
+    bool m_overIsland = false;
 };
