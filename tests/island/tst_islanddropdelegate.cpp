@@ -6,6 +6,7 @@
 #include "support/IslandTestServices.h"
 #include "support/TrayFixture.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QtTest>
@@ -124,6 +125,32 @@ private slots:
         QVERIFY(!f.facet());
         QVERIFY(f.dragStateClear());
         QCOMPARE(f.trayChanges, 0);
+    }
+
+    void dragStartedInThisProgramIsRefused()
+    {
+        Drop f;
+        const QString source = f.outsideFile("ours.txt");
+        const auto mime = Drop::urls({QUrl::fromLocalFile(source)});
+        // A real drag of ours in progress (as from the tray's own list), looked at from inside it.
+        QObject dragSource;
+        auto* drag = new QDrag(&dragSource);
+        drag->setMimeData(Drop::urls({QUrl::fromLocalFile(source)}).release());
+        bool entered = true;
+        std::optional<Qt::DropAction> dropped;
+        QTimer::singleShot(0, &dragSource, [&] {
+            entered = f.enter(mime.get(), {400, 10});
+            dropped = f.drop(mime.get(), {600, 60});
+            QDrag::cancel();
+        });
+        drag->exec(Qt::CopyAction | Qt::MoveAction);
+        QVERIFY(!entered);
+        QCOMPARE(dropped, std::nullopt);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.model.state(), IslandState::idle);
+        QVERIFY(f.dragStateClear());
+        QCOMPARE(f.trayChanges, 0);
+        QVERIFY(QFileInfo::exists(source));
     }
 
     void enteringTheIslandExpandsItOnTheFilesFacet()
