@@ -1,0 +1,107 @@
+// The now-playing card on this machine, with fakes for everything outside it.
+//
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build/bench bench_nowplayingcard
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_nowplayingcard
+//
+// CardFrame/ratio: one frame of the playing card (440 wide, with its artwork, blurred backdrop,
+// texts, buttons and progress bar) painted into an image at device pixel ratio 1 and 2, as every
+// tick of its progress bar paints it. The backdrop is blurred once for the artwork before the
+// loop; the counter `backdrops` shows how many times it was made in all (1 means never per frame).
+// CardBackdrop/ratio: the backdrop made afresh, the cost paid once for each new artwork.
+
+#include "controllers/NowPlayingController.h"
+#include "island/Fonts.h"
+#include "island/HeroBackdrop.h"
+#include "island/NowPlayingHero.h"
+#include "support/IslandTestServices.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+/// An album cover with some detail: a diagonal gradient under a few discs.
+QImage artwork()
+{
+    QImage image(600, 600, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 600, 600);
+    gradient.setColorAt(0, QColor(34, 90, 200));
+    gradient.setColorAt(1, QColor(230, 80, 60));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < 6; ++i) {
+        painter.setBrush(QColor::fromHsv(i * 55, 200, 240));
+        painter.drawEllipse(QPointF(80 + i * 90, 300 + (i % 2 ? 120 : -120)), 70, 70);
+    }
+    return image;
+}
+
+struct PlayingCard : IslandModelFixture {
+    ViewEnvironment environment = views();
+    NowPlayingHero hero{environment};
+
+    PlayingCard()
+    {
+        NowPlayingController& nowPlaying = model.nowPlaying();
+        nowPlaying.artwork = artwork();
+        nowPlaying.artworkToken = 1;
+        NowPlayingSnapshot snapshot;
+        snapshot.title = QStringLiteral("A Song With a Fairly Long Title, Live");
+        snapshot.artist = QStringLiteral("The Band");
+        snapshot.isPlaying = true;
+        snapshot.elapsed = 42;
+        snapshot.duration = 200;
+        nowPlaying.snapshot = snapshot;
+        hero.resize(440, hero.heightForWidth(440));
+    }
+};
+
+QImage frameImage(const QWidget& widget, double ratio)
+{
+    QImage image((QSizeF(widget.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void CardFrame(benchmark::State& state)
+{
+    const double ratio = double(state.range(0));
+    PlayingCard card;
+    QImage image = frameImage(card.hero, ratio);
+    image.fill(Qt::black);
+    card.hero.render(&image); // the backdrop is made here, once
+    for (auto _ : state) {
+        image.fill(Qt::black);
+        card.hero.render(&image, {}, {}, QWidget::DrawChildren);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["backdrops"] = card.hero.backdrop().renderCount();
+}
+BENCHMARK(CardFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+void CardBackdrop(benchmark::State& state)
+{
+    const double ratio = double(state.range(0));
+    const QImage art = artwork();
+    for (auto _ : state) {
+        QImage backdrop = HeroBackdrop::render(art, true, QSizeF(440, 100), ratio);
+        benchmark::DoNotOptimize(backdrop.constBits());
+    }
+}
+BENCHMARK(CardBackdrop)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Fonts::registerInter();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
