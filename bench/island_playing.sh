@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Starts the real program under a private X server (with a compositing manager) and a private
+# session bus, and measures the processor time of its whole process over 20 s in three states:
+# idle (island collapsed, nothing playing: the figure bench/app_startup.sh reports), a track
+# playing with the island collapsed (the disc turning, the bars moving), and the same track with
+# the island expanded on the now-playing card (the pointer held over it). Targets: 0.2 %, 2 % and
+# 4 % of one core. The player is mpv with its MPRIS plugin (packages mpv, mpv-mpris), playing a
+# generated tone without an audio device.
+#
+#   bench/island_playing.sh [path/to/quillhaven]    (default: a release build in build/bench)
+source "$(dirname "$0")/../scripts/lib/common.sh"
+
+binary="${1:-}"
+if [ -z "$binary" ]; then
+    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+    binary="$QH_ROOT/build/bench/quillhaven"
+fi
+window_seconds=20
+mpris_plugin=/usr/lib/mpv-mpris/mpris.so
+command -v mpv >/dev/null && [ -f "$mpris_plugin" ] || { echo "mpv and mpv-mpris are needed" >&2; exit 1; }
+command -v xdotool >/dev/null || { echo "xdotool is needed" >&2; exit 1; }
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+xcompmgr >/dev/null 2>&1 &
+pids+=($!)
+dbus-daemon --session --nofork --nopidfile --print-address=6 6>"$work/bus" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus")"
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$XDG_CONFIG_HOME/Quillhaven" "$XDG_DATA_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# Not a first launch: no settings window.
+printf '{"hasOnboarded":{"type":"bool","value":true}}\n' >"$XDG_CONFIG_HOME/Quillhaven/defaults.json"
+
+# The pointer away from the island while it stays collapsed.
+xdotool mousemove 200 700
+QT_QPA_PLATFORM=xcb "$binary" 2>"$work/stderr" &
+app=$!
+pids+=($app)
+# Let the launch banner run out.
+sleep 6
+kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+hz=$(getconf CLK_TCK)
+# cpu_window: the program's processor time over $window_seconds, in % of one core.
+cpu_window() {
+    local t0
+    t0=$(ticks "$app")
+    sleep "$window_seconds"
+    awk -v t="$(($(ticks "$app") - t0))" -v hz="$hz" -v s="$window_seconds" 'BEGIN {printf "%.2f", 100 * t / hz / s}'
+}
+
+idle=$(cpu_window)
+
+mpv --no-config --script="$mpris_plugin" --ao=null --vo=null --no-terminal --loop-file=inf \
+    --force-media-title="Benchmark Tone" "av://lavfi:sine=frequency=440:sample_rate=44100" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    [ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] && break
+    sleep 0.1
+done
+[ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] || { echo "mpv does not play" >&2; exit 1; }
+# The program finds the player and the island settles with its now-playing row.
+sleep 4
+collapsed=$(cpu_window)
+
+# The pointer over the island: it expands on the now-playing card and stays open.
+xdotool mousemove 960 12 sleep 0.2 mousemove 960 16
+sleep 3
+expanded=$(cpu_window)
+
+verdict() { awk -v c="$1" -v t="$2" 'BEGIN {print (c <= t) ? "ok" : "OVER TARGET"}'; }
+printf 'idle, collapsed, nothing playing    %6s %%   (target 0.2 %%)   %s\n' "$idle" "$(verdict "$idle" 0.2)"
+printf 'playing, island collapsed           %6s %%   (target 2 %%)     %s\n' "$collapsed" "$(verdict "$collapsed" 2)"
+printf 'playing, island expanded on card    %6s %%   (target 4 %%)     %s\n' "$expanded" "$(verdict "$expanded" 4)"
+printf '(processor time of the whole process over %d s, in %% of one core)\n' "$window_seconds"
+
+kill -TERM "$app"
+wait "$app"
