@@ -21,6 +21,8 @@ ActivityOverlay::ActivityOverlay(const ViewEnvironment& environment, QWidget* pa
 
 ActivityOverlay::~ActivityOverlay() = default;
 
+ActivityContent* ActivityOverlay::banner() const { return m_banner; }
+
 void ActivityOverlay::activityChanged(const std::optional<LiveActivity>& activity)
 {
     m_current = activity;

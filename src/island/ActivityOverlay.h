@@ -25,7 +25,7 @@ public:
     ~ActivityOverlay() override;
 
     /// The banner on screen now, if any.
-    ActivityContent* banner() const { return m_banner; }
+    ActivityContent* banner() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
