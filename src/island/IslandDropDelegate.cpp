@@ -69,10 +69,21 @@ bool IslandDropDelegate::accepts(const QDropEvent* event) const
     return !localFileUrls(event->mimeData()).isEmpty();
 }
 
+QList<QUrl> IslandDropDelegate::filesAtDrop(const QDropEvent* event) const
+{
+    if (event->source() != nullptr)
+        return {};
+    // Over XDND the data is asked of the source again at the drop, and a source that cannot match
+    // the drop to its drag answers with nothing; the files it offered during the drag are the same.
+    const QList<QUrl> files = localFileUrls(event->mimeData());
+    return files.isEmpty() ? m_files : files;
+}
+
 void IslandDropDelegate::enter(QDragEnterEvent* event, const QRectF& islandRect)
 {
     m_accepted = accepts(event);
     m_overIsland = false;
+    m_files = m_accepted ? localFileUrls(event->mimeData()) : QList<QUrl>();
     if (!m_accepted) {
         event->ignore();
         return;
@@ -115,21 +126,23 @@ void IslandDropDelegate::leave()
     if (m_overIsland)
         clearDragState();
     m_accepted = false;
+    m_files.clear();
 }
 
 void IslandDropDelegate::drop(QDropEvent* event, const QRectF& islandRect)
 {
     const QPointF point = event->position();
-    const bool onIsland = m_accepted && PassthroughHostingView::islandHit(point, islandRect) && accepts(event);
+    const QList<QUrl> files = m_accepted ? filesAtDrop(event) : QList<QUrl>();
+    const bool onIsland = !files.isEmpty() && PassthroughHostingView::islandHit(point, islandRect);
     if (!onIsland) {
         leave();
         event->ignore();
         return;
     }
     const bool copy = zoneFor(point.x() - islandRect.left(), expandedWidth()) == DropZone::copy;
-    const QList<QUrl> files = localFileUrls(event->mimeData());
     clearDragState();
     m_accepted = false;
+    m_files.clear();
     // Each file reaches the tray on its own, after this drop has returned.
     QPointer<ShelfController> shelf(&m_model.shelf());
     for (const QUrl& file : files) {

@@ -62,6 +62,8 @@ public:
 
 private:
     bool accepts(const QDropEvent* event) const;
+    /// The local files a drop delivers: the drop's own, else those the drag offered on entering.
+    QList<QUrl> filesAtDrop(const QDropEvent* event) const;
     /// Follows the pointer at `point`; true while it is over the island.
     bool track(const QPointF& point, const QRectF& islandRect);
     void reachIsland(double x);
@@ -75,4 +77,6 @@ private:
     bool m_accepted = false;
     /// It is over the island.
     bool m_overIsland = false;
+    /// The local files the drag offered when it entered.
+    QList<QUrl> m_files;
 };

@@ -254,6 +254,22 @@ private slots:
         QVERIFY(QFileInfo::exists(source));
     }
 
+    void dropWhoseDataComesBackEmptyDeliversTheFilesOfTheDrag()
+    {
+        // As an XDND source does that cannot match the drop to its drag.
+        Drop f;
+        const QString source = f.outsideFile("offered.txt");
+        const auto mime = Drop::urls({QUrl::fromLocalFile(source)});
+        QVERIFY(f.enter(mime.get(), {400, 10}));
+        QMimeData empty;
+        QCOMPARE(f.drop(&empty, {300, 60}), std::optional(Qt::CopyAction));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.trayNames(), QStringList{"offered.txt"});
+        // A later drag that offers nothing at its drop delivers nothing of the earlier one.
+        f.delegate.leave();
+        QCOMPARE(f.drop(&empty, {300, 60}), std::nullopt);
+    }
+
     void dropOfAFileThatIsGoneClearsTheStateAndStoresNothing()
     {
         Drop f;
