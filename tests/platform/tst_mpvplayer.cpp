@@ -7,6 +7,7 @@
 #include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "support/PrivateDBus.h"
+#include "support/TaggedWav.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -23,42 +23,6 @@
 namespace {
 
 const QString mprisPlugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
-
-QByteArray le32(quint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-QByteArray le16(quint16 v)
-{
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-QByteArray infoChunk(const char* id, const QByteArray& text)
-{
-    QByteArray value = text + '\0';
-    if (value.size() % 2)
-        value += '\0';
-    return QByteArray(id, 4) + le32(quint32(text.size() + 1)) + value;
-}
-
-/// A silent mono WAV of `seconds` with RIFF INFO title and artist tags.
-QByteArray taggedWav(int seconds, const QByteArray& title, const QByteArray& artist)
-{
-    const quint32 rate = 8000;
-    const QByteArray samples(int(rate * 2 * seconds), '\0');
-    const QByteArray format = QByteArray("fmt ") + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate * 2) +
-                              le16(2) + le16(16);
-    const QByteArray info = QByteArray("INFO") + infoChunk("INAM", title) + infoChunk("IART", artist);
-    const QByteArray list = QByteArray("LIST") + le32(quint32(info.size())) + info;
-    const QByteArray data = QByteArray("data") + le32(quint32(samples.size())) + samples;
-    const QByteArray body = QByteArray("WAVE") + format + list + data;
-    return QByteArray("RIFF") + le32(quint32(body.size())) + body;
-}
 
 } // namespace
 
@@ -94,7 +58,7 @@ void MpvPlayerTest::initTestCase()
                                               std::tuple{"second.wav", "Second Title", "Second Artist"}}) {
         QFile out(m_dir.filePath(QString::fromLatin1(file)));
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(taggedWav(30, title, artist));
+        out.write(TaggedWav::make(30, title, artist));
     }
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
