@@ -14,13 +14,10 @@
 
 namespace {
 
-Qt::DropAction actionFor(DropZone zone, Qt::DropActions possible)
-{
-    // A source that offers no move still gets its drop: the tray copies instead.
-    if (zone == DropZone::move && (possible & Qt::MoveAction))
-        return Qt::MoveAction;
-    return Qt::CopyAction;
-}
+/// What the source is shown and told, on either half. The tray moves the file itself on the
+/// move half; a source shown "move" may delete its original (Qt's sources act on the last action
+/// shown, not on the one the drop finishes with), racing the tray's own move.
+constexpr Qt::DropAction proposedAction = Qt::CopyAction;
 
 } // namespace
 
@@ -90,8 +87,7 @@ void IslandDropDelegate::enter(QDragEnterEvent* event, const QRectF& islandRect)
     }
     // Taken for the whole panel, so its moves keep coming; only the island itself is a target.
     if (track(event->position(), islandRect))
-        event->setDropAction(actionFor(zoneFor(event->position().x() - islandRect.left(), expandedWidth()),
-                                       event->possibleActions()));
+        event->setDropAction(proposedAction);
     event->accept();
 }
 
@@ -101,8 +97,7 @@ void IslandDropDelegate::move(QDragMoveEvent* event, const QRectF& islandRect)
         event->ignore();
         return;
     }
-    event->setDropAction(actionFor(zoneFor(event->position().x() - islandRect.left(), expandedWidth()),
-                                   event->possibleActions()));
+    event->setDropAction(proposedAction);
     event->accept();
 }
 
@@ -154,7 +149,7 @@ void IslandDropDelegate::drop(QDropEvent* event, const QRectF& islandRect)
             },
             Qt::QueuedConnection);
     }
-    event->setDropAction(Qt::CopyAction);
+    event->setDropAction(proposedAction);
     event->accept();
 }
 

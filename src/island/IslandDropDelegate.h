@@ -29,13 +29,14 @@ struct ViewEnvironment;
 ///   open (any pending peek cancelled), and `dropTargeted` and the tray's drop flag go on.
 /// - While it moves, `hoveredZone` names the half of the expanded island under the pointer
 ///   (copy when x < half the expanded width, move otherwise, whatever width the island has at
-///   that moment), and the drag cursor shows that operation.
+///   that moment); the island's zones overlay shows which.
 /// - Leaving the island clears the three values; the island stays as it is.
 /// - On the drop, the zone decides copy or move once, the drag state is cleared, and each file
 ///   becomes its own tray call, queued on the event loop so it runs after the drop has returned.
-///   The drop is finished towards the source as a copy, also on the move half: the tray moves
-///   the file itself, and a source told "moved" may delete its original, which would lose the
-///   file when the tray is off or the move fails.
+/// - Towards the source the drag is a copy throughout, on the move half too: the tray moves the
+///   file itself. A source told "moved" may delete its original, which would lose the file when
+///   the tray is off or its move fails; and Qt's sources take the action the cursor last showed,
+///   not the one the drop is finished with, so the cursor shows a copy as well.
 class IslandDropDelegate : public QObject {
     Q_OBJECT
 public:

@@ -180,12 +180,11 @@ private slots:
         auto watch = f.delegate.hoveredZone.subscribeLater([&](const std::optional<DropZone>&) { ++writes; });
         QCOMPARE(f.move(mime.get(), {260, 40}), std::optional(Qt::CopyAction));
         QCOMPARE(writes, 0); // same half: nothing written
-        QCOMPARE(f.move(mime.get(), {440, 40}), std::optional(Qt::MoveAction));
+        // The source is shown a copy on the move half too: the tray moves the file itself.
+        QCOMPARE(f.move(mime.get(), {440, 40}), std::optional(Qt::CopyAction));
         QCOMPARE(f.delegate.hoveredZone(), std::optional(DropZone::move));
         QCOMPARE(f.move(mime.get(), {300, 40}), std::optional(Qt::CopyAction));
         QCOMPARE(writes, 2);
-        // A source that offers no move is shown a copy on the move half.
-        QCOMPARE(f.move(mime.get(), {600, 40}, expandedIsland, Qt::CopyAction), std::optional(Qt::CopyAction));
     }
 
     void leavingKeepsTheIslandOpenOnItsFiles()
