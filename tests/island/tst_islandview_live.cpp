@@ -1,0 +1,321 @@
+// The island's content against real parts, under an X server of this test's own with a
+// compositing manager: mpv playing through its MPRIS plugin on a private bus drives the collapsed
+// bars and the now-playing card, whose play/pause button (clicked with a real pointer) pauses
+// mpv; and a file dragged over XDND from a second X client onto the island lands in the tray
+// while the client keeps its file.
+
+#include "controllers/NowPlayingController.h"
+#include "controllers/ShelfController.h"
+#include "core/QtScheduler.h"
+#include "island/AnimatedBars.h"
+#include "island/CollapsedContent.h"
+#include "island/Fonts.h"
+#include "island/IslandDropDelegate.h"
+#include "island/IslandView.h"
+#include "island/NowPlayingHero.h"
+#include "platform/linux/MprisNames.h"
+#include "platform/linux/MprisNotificationBridge.h"
+#include "platform/linux/MprisScriptHost.h"
+#include "support/IslandTestServices.h"
+#include "support/PrivateDBus.h"
+#include "support/PrivateXServer.h"
+#include "support/TaggedWav.h"
+#include "support/TrayFixture.h"
+
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString mprisPlugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
+
+/// The other X client: a window that drags the file named on its command line when pressed,
+/// offering copy and move, and prints what the target finished the drag as ("done <action>").
+class DragSource : public QWidget {
+public:
+    explicit DragSource(QString path) : m_path(std::move(path))
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setGeometry(100, 400, 200, 80);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(m_path)});
+        drag->setMimeData(mime);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        std::printf("done %d\n", int(action));
+        std::fflush(stdout);
+    }
+    void showEvent(QShowEvent*) override
+    {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_path;
+};
+
+int runDragSource(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DragSource source(QString::fromLocal8Bit(argv[2]));
+    source.show();
+    return app.exec();
+}
+
+/// The island model on real time, over fakes except for now playing, which reaches the players
+/// on `bus` when one is given.
+struct LiveIsland : TestSettings {
+    QtScheduler scheduler;
+    IslandTestServices fakes;
+    std::unique_ptr<MprisScriptHost> playerHost;
+    std::unique_ptr<ScriptQueue> playerScripts;
+    std::unique_ptr<MprisNotificationBridge> playerNotifications;
+    std::unique_ptr<IslandModel> model;
+    FakeScreenProvider screens;
+    FakeAutomationBackend automation;
+    std::unique_ptr<IslandView> view;
+
+    explicit LiveIsland(std::optional<QDBusConnection> bus = std::nullopt)
+    {
+        IslandServices services = fakes.services();
+        if (bus) {
+            playerHost = std::make_unique<MprisScriptHost>(*bus, QString());
+            playerScripts = std::make_unique<ScriptQueue>(*playerHost);
+            playerNotifications = std::make_unique<MprisNotificationBridge>(*bus);
+            services.scripts = playerScripts.get();
+            services.playerNotifications = playerNotifications.get();
+        }
+        model = std::make_unique<IslandModel>(settings, scheduler, services);
+        model->start();
+        view = std::make_unique<IslandView>(ViewEnvironment{
+            *model, settings, scheduler, fakes.pasteboard, fakes.workspace, fakes.revealer, screens,
+            fakes.accessibilityTrust, automation, [] {}, QStringLiteral("Computer")});
+        // The panel as the program places it: at the top centre of the screen.
+        view->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        view->setAttribute(Qt::WA_TranslucentBackground);
+        const QSize panel = model->metrics().panelSize.toSize();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        view->setGeometry((screen.width() - panel.width()) / 2, 0, panel.width(), panel.height());
+    }
+    ~LiveIsland()
+    {
+        view.reset();
+        model->stop();
+        model.reset();
+    }
+
+    /// A point of the panel in screen coordinates.
+    QPoint onScreen(const QPointF& inPanel) const { return view->mapToGlobal(inPanel.toPoint()); }
+    QPoint onScreen(const QWidget* child, const QPointF& point) const
+    {
+        return child->mapToGlobal(point.toPoint());
+    }
+};
+
+/// What the screen shows in `rect` (screen coordinates), through the X server.
+QImage screenshot(const QRect& rect)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height()).toImage();
+}
+
+int brightPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) > 200 ? 1 : 0;
+    }
+    return n;
+}
+
+QString playerctlStatus(const QString& busAddress)
+{
+    QProcess playerctl;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    playerctl.setProcessEnvironment(environment);
+    playerctl.start(QStringLiteral("playerctl"), {QStringLiteral("--player=mpv"), QStringLiteral("status")});
+    playerctl.waitForFinished(5000);
+    return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(15000) && process.exitCode() == 0;
+}
+
+} // namespace
+
+class IslandViewLiveTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(Fonts::registerInter()); }
+    void mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt();
+    void fileDraggedFromAnotherClientLandsInTheTray_data();
+    void fileDraggedFromAnotherClientLandsInTheTray();
+};
+
+void IslandViewLiveTest::mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt()
+{
+    const QString mpv = QStandardPaths::findExecutable(QStringLiteral("mpv"));
+    if (mpv.isEmpty() || !QFile::exists(mprisPlugin) || QStandardPaths::findExecutable("playerctl").isEmpty())
+        QSKIP("mpv, its MPRIS plugin and playerctl (packages mpv, mpv-mpris, playerctl) are needed");
+    PrivateDBus bus;
+    QVERIFY(!bus.start().isEmpty());
+    QTemporaryDir dir;
+    QFile song(dir.filePath(QStringLiteral("song.wav")));
+    QVERIFY(song.open(QIODevice::WriteOnly));
+    song.write(TaggedWav::make(120, "Lighthouse Keeper", "Tidal Orchestra"));
+    song.close();
+
+    QProcess player;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("HOME"), dir.path());
+    player.setProcessEnvironment(environment);
+    player.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    player.start(mpv, {"--no-config", "--script=" + mprisPlugin, "--ao=null", "--vo=null", "--no-terminal",
+                       "--keep-open=yes", song.fileName()});
+    QVERIFY(player.waitForStarted());
+    auto stopPlayer = qScopeGuard([&player] {
+        player.terminate();
+        if (!player.waitForFinished(5000))
+            player.kill();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(playerctlStatus(bus.address()), QStringLiteral("Playing"), 15000);
+
+    BusConnection connection(bus.address());
+    QVERIFY(connection.connection.isConnected());
+    LiveIsland island(connection.connection);
+    island.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    NowPlayingController& nowPlaying = island.model->nowPlaying();
+    QTRY_COMPARE_WITH_TIMEOUT(nowPlaying.snapshot().title.value_or(QString()), QStringLiteral("Lighthouse Keeper"),
+                              15000);
+    QVERIFY(nowPlaying.snapshot().isPlaying);
+
+    // Collapsed: the row with the bars, moving on screen.
+    CollapsedContent* row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = qobject_cast<CollapsedContent*>(island.view->content())) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(row->bars().isAnimating(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(row->rowOpacity(), 1.0, 5000);
+    const QRect bars = QRect(island.onScreen(row, row->bars().rect().topLeft()), row->bars().rect().size().toSize())
+                           .adjusted(-1, -1, 1, 1);
+    const QImage first = screenshot(bars);
+    QVERIFY2(brightPixels(first) > 10, "no bars on screen");
+    QTRY_VERIFY_WITH_TIMEOUT(screenshot(bars) != first, 3000);
+
+    // Hovered: the island opens on the card, which shows mpv's title.
+    const QPoint top = island.onScreen(island.view->islandRect().center());
+    QVERIFY(xdotool({"mousemove", QString::number(top.x()), QString::number(top.y())}));
+    NowPlayingHero* card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = island.view->findChild<NowPlayingHero*>()) != nullptr && card->isVisible(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(island.model->state(), IslandState::expanded, 5000);
+    QTest::qWait(1000); // the island springs open and its content fades in
+    const NowPlayingHero::Layout& layout = card->currentLayout();
+    QVERIFY(layout.hasTrack);
+    const QRect title(island.onScreen(card, layout.title.topLeft()), layout.title.size().toSize());
+    QVERIFY2(brightPixels(screenshot(title)) > 40, "no title on screen");
+    QVERIFY(brightPixels(screenshot(QRect(island.onScreen(card, layout.play.topLeft()), layout.play.size().toSize())))
+            > 200);
+
+    // A real click on play/pause pauses mpv.
+    const QPoint play = island.onScreen(card, layout.play.center());
+    QVERIFY(xdotool({"mousemove", QString::number(play.x()), QString::number(play.y()), "click", "1"}));
+    QTRY_COMPARE_WITH_TIMEOUT(playerctlStatus(bus.address()), QStringLiteral("Paused"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!nowPlaying.snapshot().isPlaying, 10000);
+}
+
+void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray_data()
+{
+    QTest::addColumn<double>("dropX");
+    QTest::addColumn<bool>("moved");
+    // In the expanded island: its left half copies, its right half moves.
+    QTest::newRow("copy half") << 120.0 << false;
+    QTest::newRow("move half") << 360.0 << true;
+}
+
+void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
+{
+    QFETCH(double, dropX);
+    QFETCH(bool, moved);
+    LiveIsland island;
+    island.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    TrayFixture files;
+    const QString path = files.outside + QStringLiteral("/dragged note.txt");
+    TrayFixture::write(path, "from elsewhere");
+
+    QProcess source;
+    source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    source.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--drag-source"), path});
+    QVERIFY(source.waitForStarted());
+    auto stopSource = qScopeGuard([&source] {
+        source.kill();
+        source.waitForFinished();
+    });
+    QVERIFY2(source.waitForReadyRead(10000), qPrintable(source.errorString()));
+    QVERIFY(source.readLine().startsWith("ready"));
+    QTest::qWait(300); // the source's window maps
+
+    // Over the collapsed island first, then across the opened island to the drop point.
+    const QPoint entry = island.onScreen(island.view->islandRect().center());
+    const QRectF expanded(QPointF((island.model->metrics().panelSize.width() - 480) / 2, 0), QSizeF(480, 172));
+    const QPoint target = island.onScreen(QPointF(expanded.left() + dropX, 110));
+    auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    // The pointer runs on its own: this process must answer the drag meanwhile.
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"),
+                  QStringList{"mousemove", "200", "440", "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
+                              "230", "430", "sleep", "0.3", "mousemove"}
+                      + at(entry) + QStringList{"sleep", "0.8", "mousemove"} + at(target)
+                      + QStringList{"sleep", "0.5", "mousemove"} + at(target + QPoint(2, 2))
+                      + QStringList{"sleep", "0.5", "mouseup", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(pointer.exitCode(), 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 10000);
+    // Finished towards the source as a copy, whichever half took it.
+    QCOMPARE(source.readLine().trimmed(), QByteArray("done ") + QByteArray::number(int(Qt::CopyAction)));
+    ShelfController& shelf = island.model->shelf();
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(shelf.trayPath()).entryList(QDir::Files), QStringList{"dragged note.txt"}, 5000);
+    QVERIFY(!shelf.dropActive());
+    QCOMPARE(QFileInfo::exists(path), !moved);
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--drag-source") == 0)
+        return runDragSource(argc, argv);
+    PrivateXServer server;
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !server.start()
+        || !server.startCompositor()) {
+        std::fprintf(stderr, "Xvfb, xcompmgr and xdotool are needed\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    IslandViewLiveTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_islandview_live.moc"
