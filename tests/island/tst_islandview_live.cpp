@@ -144,16 +144,19 @@ int brightPixels(const QImage& image)
     return n;
 }
 
-QString playerctlStatus(const QString& busAddress)
+/// What playerctl reads of mpv on the bus at `busAddress` ("status", or "metadata", "title").
+QString playerctl(const QString& busAddress, const QStringList& query)
 {
     QProcess playerctl;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     playerctl.setProcessEnvironment(environment);
-    playerctl.start(QStringLiteral("playerctl"), {QStringLiteral("--player=mpv"), QStringLiteral("status")});
+    playerctl.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=mpv")} + query);
     playerctl.waitForFinished(5000);
     return QString::fromUtf8(playerctl.readAllStandardOutput()).trimmed();
 }
+
+QString playerctlStatus(const QString& busAddress) { return playerctl(busAddress, {QStringLiteral("status")}); }
 
 bool xdotool(const QStringList& arguments)
 {
@@ -201,6 +204,9 @@ void IslandViewLiveTest::mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt()
             player.kill();
     });
     QTRY_COMPARE_WITH_TIMEOUT(playerctlStatus(bus.address()), QStringLiteral("Playing"), 15000);
+    // mpv names the file until it has read the tags; the island starts on the settled player.
+    QTRY_COMPARE_WITH_TIMEOUT(playerctl(bus.address(), {"metadata", "title"}), QStringLiteral("Lighthouse Keeper"),
+                              15000);
 
     BusConnection connection(bus.address());
     QVERIFY(connection.connection.isConnected());
