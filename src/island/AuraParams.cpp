@@ -31,8 +31,8 @@ AuraParams auraParams(const AuraInputs& inputs)
     const bool emphasised = inputs.state == IslandState::expanded || inputs.activity.has_value();
     const double w = inputs.islandSize.width(), h = inputs.islandSize.height();
     if (emphasised) {
-        params.width = w + 26;
-        params.height = h + 26;
+        params.width = w + auraEmphasisGrowth;
+        params.height = h + auraEmphasisGrowth;
         params.blur = 15;
         params.animate = params.mode != AuraMode::idle;
     } else {

@@ -35,6 +35,9 @@ struct AuraParams {
     bool operator==(const AuraParams&) const = default;
 };
 
+/// How much larger than the island the emphasised glow is, both ways.
+inline constexpr double auraEmphasisGrowth = 26;
+
 /// The first that applies: the launch banner plays music; a device or the charging banner
 /// builds; the unlock banner is a message; a measured processor above 74 °C is thermal; playing
 /// is music; otherwise idle. The lock banner falls through like no banner.

@@ -9,6 +9,7 @@
 #include "island/ScopedPainterState.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -50,7 +51,7 @@ AuraView::AuraView(Scheduler& scheduler, QWidget* parent)
       m_height(scheduler, 0.0, [this] { repaintBounds(); }),
       m_scale(scheduler, 1.0, [this] { repaintBounds(); }),
       m_level(scheduler, 0.0, [this] { repaintBounds(); }),
-      m_pulse(scheduler, pulsePeriod, [this](double) { update(m_paintedBounds); })
+      m_pulse(scheduler, pulsePeriod, [this](double) { repaintPulse(); })
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -92,6 +93,35 @@ void AuraView::repaintBounds()
     const QRect now = bounds();
     update(m_paintedBounds.united(now));
     m_paintedBounds = now;
+}
+
+void AuraView::repaintPulse()
+{
+    // The glow only pulses around an emphasised island, whose opaque fill covers its middle.
+    // Repainting the glow there would repaint the island's content too, fifteen times a second;
+    // only around the island's edge and its rounded bottom corners does the glow show. The
+    // corners are left out in steps, each as far in as a circle of a radius above any the island
+    // takes reaches at the step's lower edge.
+    constexpr double cornerAllowance = 44;
+    constexpr int cornerSteps = 6;
+    const double islandWidth = m_width.value() - auraEmphasisGrowth;
+    const double islandHeight = m_height.value() - auraEmphasisGrowth;
+    QRegion region(m_paintedBounds);
+    if (m_params.scale == 1.0 && islandWidth > 2 * cornerAllowance && islandHeight > cornerAllowance) {
+        const double left = width() / 2.0 - islandWidth / 2;
+        const double cornerTop = islandHeight - cornerAllowance;
+        region -= QRect(QPoint(int(std::ceil(left)), 0),
+                        QPoint(int(std::floor(left + islandWidth)) - 1, int(std::floor(cornerTop)) - 1));
+        for (int step = 0; step < cornerSteps; ++step) {
+            const double top = cornerTop + cornerAllowance * step / cornerSteps;
+            const double bottom = cornerTop + cornerAllowance * (step + 1) / cornerSteps;
+            const double down = bottom - cornerTop;
+            const double inset = cornerAllowance - std::sqrt(cornerAllowance * cornerAllowance - down * down) + 1;
+            region -= QRect(QPoint(int(std::ceil(left + inset)), int(std::floor(top))),
+                            QPoint(int(std::floor(left + islandWidth - inset)) - 1, int(std::floor(bottom)) - 1));
+        }
+    }
+    update(region);
 }
 
 void AuraView::paintEvent(QPaintEvent*)

@@ -38,6 +38,7 @@ private:
     void paintGlow(QPainter& painter, const QRectF& rect, double opacity, bool moving);
     QRect bounds() const;
     void repaintBounds();
+    void repaintPulse();
 
     Scheduler& m_scheduler;
     AuraParams m_params;
