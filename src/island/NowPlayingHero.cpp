@@ -250,6 +250,16 @@ void NowPlayingHero::syncProgress(const Animation& animation)
 
 void NowPlayingHero::snapshotChanged(const NowPlayingSnapshot& snapshot)
 {
+    NowPlayingSnapshot sameTrack = snapshot;
+    sameTrack.elapsed = m_drawnSnapshot ? m_drawnSnapshot->elapsed : snapshot.elapsed;
+    const bool onlyPosition = m_drawnSnapshot == sameTrack;
+    m_drawnSnapshot = snapshot;
+    if (onlyPosition) {
+        // A player reporting its position now and then moves the bar and its times, nothing else.
+        syncProgress();
+        repaintScrubber();
+        return;
+    }
     relayout();
     m_bars->setPlaying(snapshot.hasTrack() && snapshot.isPlaying);
     if (!snapshot.hasTrack() || !(snapshot.duration > 0)) {

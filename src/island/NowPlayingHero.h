@@ -123,6 +123,8 @@ private:
     Scheduler& m_scheduler;
     NowPlayingController& m_nowPlaying;
     Layout m_layout;
+    /// The snapshot last drawn in full.
+    std::optional<NowPlayingSnapshot> m_drawnSnapshot;
     std::optional<double> m_dragFraction;
     bool m_dragging = false;
     Button m_pressed = Button::none;
