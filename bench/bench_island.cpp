@@ -19,6 +19,7 @@
 // Run with --benchmark_repetitions=5 for medians. The frames' CPU time is the whole process's:
 // Qt's raster engine hands large fills and scalings to worker threads.
 
+#include "island/AuraReactionLayer.h"
 #include "island/BlurCache.h"
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
@@ -29,7 +30,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <map>
+
 namespace {
+/// CPU time of the calling thread: the main thread's share of a frame.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Island {
     IslandModelFixture fixture;
     IslandView view{fixture.views()};
@@ -66,7 +78,8 @@ struct Island {
         for (const QRect& rect : region)
             painter.fillRect(rect, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        view.render(&painter, {}, region, QWidget::DrawChildren);
+        // A region renders with its bounding rectangle at the target offset.
+        view.render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
         return image;
     }
 };
@@ -111,6 +124,7 @@ static void ExpandedSweepFrame(benchmark::State& state)
     constexpr int sweepFrames = 64;
     int frame = 0;
     double area = 0;
+    double mainThread = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (frame++ % sweepFrames == 0)
@@ -122,13 +136,82 @@ static void ExpandedSweepFrame(benchmark::State& state)
         for (const QRect& rect : region)
             area += double(rect.width()) * rect.height();
         state.ResumeTiming();
+        const double start = threadCpuMs();
         if (!region.isEmpty())
             benchmark::DoNotOptimize(island.render(ratio, region));
+        mainThread += threadCpuMs() - start;
     }
+    // The process's CPU time is the benchmark's; the main thread's alone, in ms a frame.
+    state.counters["mainThreadMs"] = mainThread / frame;
     // The share of the panel a frame repaints, on average.
     state.counters["panelShare"] = area / frame / (island.view.width() * island.view.height());
 }
 BENCHMARK(ExpandedSweepFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+namespace {
+/// Times each widget's own paint: from its paint event to the next one.
+struct PaintTimes : QObject {
+    std::map<QString, double> ms;
+    QString current;
+    double since = 0;
+    PaintTimes() { qApp->installEventFilter(this); }
+    ~PaintTimes() override { qApp->removeEventFilter(this); }
+    void close()
+    {
+        if (!current.isEmpty())
+            ms[current] += threadCpuMs() - since;
+        current.clear();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            close();
+            current = watched->metaObject()->className();
+            since = threadCpuMs();
+        }
+        return false;
+    }
+};
+} // namespace
+
+static void SweepBreakdown(benchmark::State& state)
+{
+    Island island;
+    island.expand();
+    const double ratio = static_cast<double>(state.range(0));
+    island.render(ratio);
+    PaintedRegion painted(&island.view);
+    constexpr int sweepFrames = 64;
+    int frame = 0;
+    std::map<QString, double> phaseMs;
+    std::map<QString, int> phaseCount;
+    std::map<QString, double> widgetMs;
+    for (auto _ : state) {
+        if (frame++ % sweepFrames == 0)
+            island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
+        island.fixture.scheduler.advance(1.0 / 60);
+        painted.region = QRegion();
+        QCoreApplication::processEvents();
+        const QRegion region = painted.region;
+        const auto& r = island.view.reactions();
+        const QString phase = r.sweepOpacity() <= 0 || r.sweepProgress() <= 0 ? "none" : r.sweepScale() > 1 ? "flare" : "grow";
+        PaintTimes times;
+        const double start = threadCpuMs();
+        if (!region.isEmpty())
+            benchmark::DoNotOptimize(island.render(ratio, region));
+        times.close();
+        phaseMs[phase] += threadCpuMs() - start;
+        ++phaseCount[phase];
+        for (auto& [name, ms] : times.ms)
+            widgetMs[name] += ms;
+    }
+    for (auto& [phase, ms] : phaseMs)
+        state.counters[(phase + "Ms").toStdString()] = ms / phaseCount[phase];
+    for (auto& [name, ms] : widgetMs)
+        if (ms / frame > 0.05)
+            state.counters[name.toStdString()] = ms / frame;
+}
+BENCHMARK(SweepBreakdown)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(640);
 
 static void ExpandBlurCache(benchmark::State& state)
 {

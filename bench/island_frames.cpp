@@ -1,0 +1,144 @@
+// Frames of the expanded island with a running sweep, written as PNG files to look at, and a
+// check that frames repainted only where the views asked equal frames painted whole.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/island_frames <folder> [ratio]
+//
+// Writes <folder>/sweep-<ms>.png at points of a sweep (its halo growing, whole, flaring) and
+// blink-<ms>.png during a blink, then plays two sweeps at 60 Hz repainting only the region each
+// frame asks for, and prints the largest difference of a channel from the whole frame.
+
+#include "island/IslandView.h"
+#include "support/IslandTestServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+struct Island {
+    IslandModelFixture fixture;
+    IslandView view{fixture.views()};
+
+    Island()
+    {
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        fixture.scheduler.advance(0.1);
+        fixture.model.hoverEntered(true);
+        for (int frame = 0; frame < 120; ++frame)
+            fixture.scheduler.advance(1.0 / 60);
+        QCoreApplication::processEvents();
+    }
+
+    /// `region` of the view (all of it when empty) painted over `image`, cleared there first.
+    void render(QImage& image, const QRegion& region = {})
+    {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : region.isEmpty() ? QRegion(view.rect()) : region)
+            painter.fillRect(rect, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // A region renders with its bounding rectangle at the target offset.
+        view.render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+    }
+
+    QImage whole(double ratio)
+    {
+        QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        render(image);
+        return image;
+    }
+};
+
+/// Collects the region of the view its widgets are asked to paint.
+struct PaintedRegion : QObject {
+    QWidget* view;
+    QRegion region;
+    explicit PaintedRegion(QWidget* v) : view(v) { qApp->installEventFilter(this); }
+    ~PaintedRegion() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget)))
+            region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(view, QPoint()));
+        return false;
+    }
+};
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    QPoint where;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24}) {
+                const int d = std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff));
+                if (d > largest) { largest = d; where = QPoint(x, y); }
+            }
+        }
+    }
+    if (largest > 8) std::printf("  %d at %d,%d\n", largest, where.x(), where.y());
+    return largest;
+}
+
+void writeFrames(const QString& folder, double ratio)
+{
+    Island island;
+    island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
+    double at = 0;
+    for (int ms : {50, 150, 250, 350, 450, 550, 600, 700, 800, 900}) {
+        island.fixture.scheduler.advance(ms / 1000.0 - at);
+        at = ms / 1000.0;
+        island.whole(ratio).save(QDir(folder).filePath(QString("sweep-%1.png").arg(ms, 4, 10, QChar('0'))));
+    }
+    island.fixture.scheduler.advance(1);
+    island.fixture.model.reaction = AuraReaction(AuraReactionKind::blink(2, QColor(0x30, 0xD1, 0x58)));
+    island.fixture.scheduler.advance(0.05);
+    island.whole(ratio).save(QDir(folder).filePath("blink-0050.png"));
+}
+
+void compareRepaints(double ratio)
+{
+    Island island;
+    QImage image = island.whole(ratio);
+    image.save("/tmp/iv3/first.png");
+    std::printf("view %d,%d %dx%d\n", island.view.x(), island.view.y(), island.view.width(), island.view.height());
+    PaintedRegion painted(&island.view);
+    int largest = 0;
+    for (int frame = 0; frame < 140; ++frame) {
+        if (frame % 64 == 0)
+            island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
+        island.fixture.scheduler.advance(1.0 / 60);
+        painted.region = QRegion();
+        QCoreApplication::processEvents();
+        if (!painted.region.isEmpty())
+            island.render(image, painted.region);
+        const QImage whole = island.whole(ratio);
+        const int d = largestDifference(image, whole);
+        if (d > 8 && largest <= 8) { std::printf("frame %d\n", frame); image.save("/tmp/iv3/part.png"); whole.save("/tmp/iv3/whole.png"); }
+        largest = std::max(largest, d);
+    }
+    std::printf("ratio %g: largest difference of a repainted frame from a whole one: %d\n", ratio, largest);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [ratio]\n", argv[0]);
+        return 2;
+    }
+    const double ratio = argc > 2 ? std::atof(argv[2]) : 2.0;
+    QDir().mkpath(argv[1]);
+    writeFrames(argv[1], ratio);
+    compareRepaints(ratio);
+    return 0;
+}
