@@ -37,6 +37,18 @@ constexpr double sweepMiterLimit = 10;
 
 EasedCurve curve(EasedCurve::Curve shape, double duration) { return EasedCurve{shape, duration}; }
 
+/// How far a halo of `pen` blurred with `sigma` reaches from its line.
+double haloReach(double penWidth, double sigma) { return penWidth / 2 + std::ceil(3 * sigma) + 1; }
+
+/// The part of `island` (bottom corners of `radius`) that no halo reaching `reach` from the
+/// outline touches: farther than both the reach and the corner radius from each edge is farther
+/// than the reach from the rounded corners too.
+QRect untouchedMiddle(const QRectF& island, double radius, double reach)
+{
+    const double margin = std::max(reach, radius);
+    return island.adjusted(margin, margin, -margin, -margin).toRect();
+}
+
 /// Paints a blurred halo of `line` (which lies along the outline of `island`, bottom corners of
 /// `radius`) without its empty middle: no point of the outline is nearer to it than the halo
 /// reaches. A halo drawn afresh each frame is scaled up from a reduced image, and its middle
@@ -44,11 +56,8 @@ EasedCurve curve(EasedCurve::Curve shape, double duration) { return EasedCurve{s
 void paintHaloAlongOutline(QPainter& painter, const QPainterPath& line, const QPen& pen, double sigma,
                            double opacity, BlurCache* cache, const QRectF& island, double radius)
 {
-    const double reach = pen.widthF() / 2 + std::ceil(3 * sigma) + 1;
-    // Farther than both the reach and the corner radius from each edge is farther than the reach
-    // from the rounded corners too.
-    const double margin = std::max(reach, radius);
-    const QRect hole = island.adjusted(margin, margin, -margin, -margin).toRect();
+    const double reach = haloReach(pen.widthF(), sigma);
+    const QRect hole = untouchedMiddle(island, radius, reach);
     ScopedPainterState state(painter);
     if (!hole.isEmpty()) {
         const QRect all = island.adjusted(-reach, -reach, reach, reach).toAlignedRect().adjusted(-1, -1, 1, 1);
@@ -136,7 +145,17 @@ QRect AuraReactionLayer::flashBounds(const QRectF& islandRect)
     return flared.adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
-void AuraReactionLayer::repaintFlashes() { update(flashBounds(m_frame.rect())); }
+QRegion AuraReactionLayer::flashRegion(const QRectF& islandRect, double radius)
+{
+    // The flare only scales outwards, so the halo at scale 1 reaches farthest in. Leaving the
+    // middle out spares the island's content a repaint on every frame of a flash.
+    const double reach = std::max(haloReach(sweepHaloWidth, sweepHaloBlur), haloReach(blinkHaloWidth, blinkHaloBlur));
+    const QRect middle = untouchedMiddle(islandRect, radius, reach);
+    const QRegion bounds(flashBounds(islandRect));
+    return middle.isEmpty() ? bounds : bounds.subtracted(QRegion(middle));
+}
+
+void AuraReactionLayer::repaintFlashes() { update(flashRegion(m_frame.rect(), m_frame.radius())); }
 
 void AuraReactionLayer::paintEvent(QPaintEvent*)
 {

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -43,6 +44,9 @@ public:
 
     /// Where flashes of an island at `islandRect` can reach.
     static QRect flashBounds(const QRectF& islandRect);
+    /// What a frame of a flash repaints: `flashBounds` without the middle of the island (bottom
+    /// corners of `radius`) that no flash reaches.
+    static QRegion flashRegion(const QRectF& islandRect, double radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
