@@ -73,18 +73,15 @@ struct PaintedRegion : QObject {
 int largestDifference(const QImage& a, const QImage& b)
 {
     int largest = 0;
-    QPoint where;
+
     for (int y = 0; y < a.height(); ++y) {
         const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x) {
-            for (int shift : {0, 8, 16, 24}) {
-                const int d = std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff));
-                if (d > largest) { largest = d; where = QPoint(x, y); }
-            }
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
         }
     }
-    if (largest > 8) std::printf("  %d at %d,%d\n", largest, where.x(), where.y());
     return largest;
 }
 
@@ -108,8 +105,6 @@ void compareRepaints(double ratio)
 {
     Island island;
     QImage image = island.whole(ratio);
-    image.save("/tmp/iv3/first.png");
-    std::printf("view %d,%d %dx%d\n", island.view.x(), island.view.y(), island.view.width(), island.view.height());
     PaintedRegion painted(&island.view);
     int largest = 0;
     for (int frame = 0; frame < 140; ++frame) {
@@ -120,10 +115,7 @@ void compareRepaints(double ratio)
         QCoreApplication::processEvents();
         if (!painted.region.isEmpty())
             island.render(image, painted.region);
-        const QImage whole = island.whole(ratio);
-        const int d = largestDifference(image, whole);
-        if (d > 8 && largest <= 8) { std::printf("frame %d\n", frame); image.save("/tmp/iv3/part.png"); whole.save("/tmp/iv3/whole.png"); }
-        largest = std::max(largest, d);
+        largest = std::max(largest, largestDifference(image, island.whole(ratio)));
     }
     std::printf("ratio %g: largest difference of a repainted frame from a whole one: %d\n", ratio, largest);
 }

@@ -17,6 +17,8 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -44,6 +46,47 @@ struct ShownIsland {
         QApplication::sendEvent(&view, &enter);
     }
 };
+
+/// Collects the region of `view` its widgets are asked to paint.
+struct PaintedRegion : QObject {
+    QWidget* view;
+    QRegion region;
+    explicit PaintedRegion(QWidget* v) : view(v) { qApp->installEventFilter(this); }
+    ~PaintedRegion() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget)))
+            region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(view, QPoint()));
+        return false;
+    }
+};
+
+/// `region` of `view` (all of it when empty) painted over `image`, cleared there first, as a
+/// translucent window repaints.
+void renderInto(QImage& image, QWidget& view, const QRegion& region = {})
+{
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : region.isEmpty() ? QRegion(view.rect()) : region)
+        painter.fillRect(rect, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    view.render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
+        }
+    }
+    return largest;
+}
 
 /// Which content class `widget` is, by the kind it stands for.
 std::optional<IslandContentKind> kindOfWidget(QWidget* widget)
@@ -349,6 +392,36 @@ private slots:
         QVERIFY(body.value() < 10);
         const QColor below = image.pixelColor(QPoint(int(island.center().x()), int(island.bottom() + 20)));
         QCOMPARE(below.alpha() > 20, shadowDrawn);
+    }
+
+    void flashesRepaintEverythingTheyChange()
+    {
+        // Flashes repaint only around the outline; what they leave out must not have changed.
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        fixture.model.hoverEntered(true);
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+        QImage image(island.view.size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(image, island.view);
+        PaintedRegion painted(&island.view);
+        for (int frame = 0; frame < 72; ++frame) {
+            if (frame == 0)
+                fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(0x0A, 0x84, 0xFF)));
+            if (frame == 40)
+                fixture.model.reaction = AuraReaction(AuraReactionKind::blink(2, QColor(0x30, 0xD1, 0x58)));
+            fixture.scheduler.advance(1.0 / 60);
+            painted.region = QRegion();
+            QCoreApplication::processEvents();
+            const QRegion region = painted.region;
+            if (!region.isEmpty())
+                renderInto(image, island.view, region);
+            if (frame % 12 == 11) {
+                QImage whole(island.view.size(), QImage::Format_ARGB32_Premultiplied);
+                renderInto(whole, island.view);
+                QVERIFY2(largestChannelDifference(image, whole) <= 1, qPrintable(QString("frame %1").arg(frame)));
+            }
+        }
     }
 
     void restingIslandRunsNoTimer()
