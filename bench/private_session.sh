@@ -1,0 +1,39 @@
+# Sourced by the benchmark scripts: a private X server with a compositing manager (and, on
+# request, a window manager), a private session bus and a temporary home, so that nothing of the
+# user's session is touched. Everything started is stopped, and the folder removed, on exit.
+#
+#   start_private_session [--window-manager]
+# leaves $work (the temporary folder) and the array $pids (to which callers may add their own).
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_private_session() {
+    exec 5>"$work/display"
+    Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n1 "$work/display")"
+    if [ "${1:-}" = --window-manager ]; then
+        openbox --sm-disable >/dev/null 2>&1 &
+        pids+=($!)
+    fi
+    xcompmgr >/dev/null 2>&1 &
+    pids+=($!)
+    dbus-daemon --session --nofork --nopidfile --print-address=6 6>"$work/bus" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+    export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus")"
+
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+    export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/home/.cache"
+    mkdir -p "$XDG_CONFIG_HOME/Quillhaven" "$XDG_DATA_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    # Not a first launch: no settings window at start.
+    printf '{"hasOnboarded":{"type":"bool","value":true}}\n' >"$XDG_CONFIG_HOME/Quillhaven/defaults.json"
+}
