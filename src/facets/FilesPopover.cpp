@@ -10,6 +10,7 @@
 #include "facets/FileRowContent.h"
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
+#include "facets/KeyedRows.h"
 #include "island/TextDrawing.h"
 
 #include <QPainter>
@@ -81,7 +82,7 @@ double FilesPopover::contentHeight(double) const
     const double height = headerHeight() + G::spacing;
     if (m_rows.isEmpty())
         return height + G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this)
-            + G::emptyPadding;
+               + G::emptyPadding;
     // The height the rows come to rest at: the island measures where the content is going.
     double rows = 0;
     for (const auto& row : m_rows)
@@ -124,57 +125,21 @@ FilesRow* FilesPopover::makeRow(const ShelfItem& item)
 
 void FilesPopover::itemsChanged()
 {
-    QHash<QString, QPointer<FilesRow>> existing;
-    for (const auto& row : m_rows) {
-        if (row)
-            existing.insert(row->item().path(), row);
-    }
-    QList<QPointer<FilesRow>> rows;
-    for (const ShelfItem& item : m_shelf.items()) {
-        QPointer<FilesRow> row = existing.take(item.path());
-        if (row)
-            row->setSizeText(fileSizeLabel(m_shelf, item.url));
-        else
-            row = makeRow(item);
-        rows.append(row);
-    }
-    // Rows go later: the remove button being clicked belongs to one of them.
-    for (const auto& gone : std::as_const(existing)) {
-        if (gone) {
-            // Its hiding is no pointer leaving: the expansion stays until another row is entered.
-            gone->onEnter = nullptr;
-            gone->onLeave = nullptr;
-            gone->hide();
-            gone->deleteLater();
-        }
-    }
-    m_rows = rows;
+    m_rows = KeyedRows::relist(
+        m_rows, m_shelf.items(), [](const FilesRow* row) { return row->item().path(); },
+        [](const ShelfItem& item) { return item.path(); },
+        [this](FilesRow* row, const ShelfItem& item) { row->setSizeText(fileSizeLabel(m_shelf, item.url)); },
+        [this](const ShelfItem& item) { return QPointer<FilesRow>(makeRow(item)); });
     m_newFolder->setEnabled(!m_rows.isEmpty());
     placeChildren();
-    // Shown once listed and in place: a row appearing under the pointer is entered at once, and
-    // its expansion must find it where it is.
-    for (const auto& row : std::as_const(m_rows)) {
-        if (row && row->isHidden())
-            row->show();
-    }
+    KeyedRows::showPlaced(m_rows);
     update();
     heightMayHaveChanged();
 }
 
 void FilesPopover::expansionChanged()
 {
-    const std::optional<QString> expanded = m_expandedShelf();
-    bool changed = false;
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        const bool open = expanded && *expanded == row->item().path();
-        if (open != row->isExpanded()) {
-            row->setExpanded(open);
-            changed = true;
-        }
-    }
-    if (changed)
+    if (KeyedRows::applyExpansion(m_rows, m_expandedShelf(), [](const FilesRow* row) { return row->item().path(); }))
         heightMayHaveChanged();
 }
 
@@ -217,9 +182,10 @@ void FilesPopover::paintEvent(QPaintEvent*)
                  uiFont(14, Weight::semibold, this), Qt::white, Qt::ElideNone);
     if (m_rows.isEmpty()) {
         const QFont emptyFont = uiFont(12.5, Weight::regular, this);
-        drawTextLine(painter,
-                     QRectF(0, header + G::spacing + G::emptyPadding, width(), FacetPainting::lineHeight(emptyFont, this)),
-                     QStringLiteral("Drag a file onto the notch to stash it"), emptyFont, white(0.4), Qt::ElideRight,
-                     Qt::AlignCenter);
+        drawTextLine(
+            painter,
+            QRectF(0, header + G::spacing + G::emptyPadding, width(), FacetPainting::lineHeight(emptyFont, this)),
+            QStringLiteral("Drag a file onto the notch to stash it"), emptyFont, white(0.4), Qt::ElideRight,
+            Qt::AlignCenter);
     }
 }

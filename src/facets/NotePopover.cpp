@@ -6,6 +6,7 @@
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
+#include "facets/KeyedRows.h"
 #include "facets/NoteEditor.h"
 #include "facets/NoteRow.h"
 #include "island/RoundedShapes.h"
@@ -60,7 +61,8 @@ NoteRow* NotePopover::row(const QUuid& id) const
 double NotePopover::headerHeight() const
 {
     return std::max({FacetPainting::lineHeight(uiFont(14, Weight::semibold, this), this),
-                     FacetPainting::lineHeight(uiFont(10, Weight::regular, this), this), m_save->naturalSize().height()});
+                     FacetPainting::lineHeight(uiFont(10, Weight::regular, this), this),
+                     m_save->naturalSize().height()});
 }
 
 double NotePopover::editorTileHeight() const { return G::editorPadding + G::editorHeight + G::editorPadding; }
@@ -69,7 +71,8 @@ double NotePopover::contentHeight(double width) const
 {
     double height = headerHeight() + G::spacing + editorTileHeight() + G::spacing;
     if (m_rows.isEmpty()) {
-        height += G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this) + G::emptyPadding;
+        height +=
+            G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this) + G::emptyPadding;
     } else {
         for (const auto& row : m_rows)
             height += row ? row->targetHeight(width) : 0;
@@ -98,56 +101,19 @@ NoteRow* NotePopover::makeRow(const QuickNote& note)
 
 void NotePopover::notesChanged()
 {
-    QHash<QUuid, QPointer<NoteRow>> existing;
-    for (const auto& row : m_rows) {
-        if (row)
-            existing.insert(row->note().id, row);
-    }
-    QList<QPointer<NoteRow>> rows;
-    for (const QuickNote& note : m_controller.notes()) {
-        QPointer<NoteRow> row = existing.take(note.id);
-        if (row)
-            row->setNote(note);
-        else
-            row = makeRow(note);
-        rows.append(row);
-    }
-    // Rows go later: the "×" being clicked belongs to one of them.
-    for (const auto& gone : std::as_const(existing)) {
-        if (gone) {
-            // Its hiding is no pointer leaving: the expansion stays until another row is entered.
-            gone->onEnter = nullptr;
-            gone->onLeave = nullptr;
-            gone->hide();
-            gone->deleteLater();
-        }
-    }
-    m_rows = rows;
+    m_rows = KeyedRows::relist(
+        m_rows, m_controller.notes(), [](const NoteRow* row) { return row->note().id; },
+        [](const QuickNote& note) { return note.id; }, [](NoteRow* row, const QuickNote& note) { row->setNote(note); },
+        [this](const QuickNote& note) { return QPointer<NoteRow>(makeRow(note)); });
     placeChildren();
-    // Shown once listed and in place: a row appearing under the pointer is entered at once, and
-    // its expansion must find it where it is.
-    for (const auto& row : std::as_const(m_rows)) {
-        if (row && row->isHidden())
-            row->show();
-    }
+    KeyedRows::showPlaced(m_rows);
     update();
     heightMayHaveChanged();
 }
 
 void NotePopover::expansionChanged()
 {
-    const std::optional<QUuid> expanded = m_expandedNote();
-    bool changed = false;
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        const bool open = expanded && *expanded == row->note().id;
-        if (open != row->isExpanded()) {
-            row->setExpanded(open);
-            changed = true;
-        }
-    }
-    if (changed)
+    if (KeyedRows::applyExpansion(m_rows, m_expandedNote(), [](const NoteRow* row) { return row->note().id; }))
         heightMayHaveChanged();
 }
 
