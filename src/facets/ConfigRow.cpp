@@ -18,6 +18,7 @@
 #include "island/SymbolRegistry.h"
 #include "island/TextDrawing.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 
@@ -316,14 +317,17 @@ void ConfigRow::placeChildren()
     }
 }
 
-void ConfigRow::paintEvent(QPaintEvent*)
+void ConfigRow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF row(0, 0, width(), tabRowHeight());
     painter.fillPath(continuousRoundedRect(row, G::plateRadius), white(0.05));
+    // The aura's pulse behind the island asks for slivers at the row's corners fifteen times a
+    // second; shaping the titles of tabs it does not reach would be most of the cost of it.
+    const QRegion& dirty = event->region();
     for (const auto& tab : m_tabs) {
-        if (tab)
+        if (tab && dirty.intersects(tab->geometry().adjusted(-4, -4, 4, 4)))
             paintTab(painter, tab->facet(), QRectF(tab->geometry()));
     }
 }
