@@ -17,7 +17,7 @@
 #
 #   bench/app_startup.sh [path/to/quillhaven]    (default: a release build in build/bench)
 source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test bench
+ensure_packages test
 
 binary="${1:-}"
 if [ -z "$binary" ]; then
