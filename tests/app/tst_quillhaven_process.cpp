@@ -1,6 +1,7 @@
 #include "core/JsonFileUserDefaults.h"
 #include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,38 +14,11 @@
 
 namespace {
 
-/// A user's home of the test's own, past the first launch, and the session the program runs in.
-struct Session {
-    QTemporaryDir home;
-    QProcessEnvironment environment;
-
-    explicit Session(const QString& busAddress)
+/// The session of these tests: the tray is not kept between runs of the program.
+struct Session : ProgramSession {
+    explicit Session(const QString& busAddress) : ProgramSession(busAddress)
     {
-        const QString config = home.filePath(".config"), runtime = home.filePath("runtime");
-        QDir().mkpath(config + "/Quillhaven");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        {
-            JsonFileUserDefaults defaults(config + "/Quillhaven/defaults.json");
-            defaults.setBool("hasOnboarded", true);
-            defaults.setBool("fileTrayPersist", false);
-        }
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", config);
-        environment.insert("XDG_DATA_HOME", dataHome());
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
-    }
-    QString dataHome() const { return home.filePath(".local/share"); }
-
-    void start(QProcess& app) const
-    {
-        app.setProcessEnvironment(environment);
-        app.setProcessChannelMode(QProcess::SeparateChannels);
-        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
+        JsonFileUserDefaults(defaultsPath()).setBool("fileTrayPersist", false);
     }
 };
 
@@ -132,8 +106,7 @@ private slots:
         QFETCH(bool, sessionBus);
         PrivateDBus bus;
         QTemporaryDir nowhere;
-        const QString address =
-            sessionBus ? bus.start() : QStringLiteral("unix:path=") + nowhere.filePath("no-bus");
+        const QString address = sessionBus ? bus.start() : QStringLiteral("unix:path=") + nowhere.filePath("no-bus");
         QVERIFY(!address.isEmpty());
         Session session(address);
 

@@ -1,14 +1,12 @@
 // The whole program while a clipboard owner that never answers holds the clipboard: hover still
 // expands the island, and a termination signal is acted on at once.
 
-#include "core/JsonFileUserDefaults.h"
 #include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <xcb/shape.h>
@@ -24,7 +22,8 @@ QRect inputBounds(xcb_window_t window)
     xcb_connection_t* xcb = xcb_connect(nullptr, nullptr);
     QRect bounds;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(xcb)).data->root;
-    auto* shape = xcb_shape_get_rectangles_reply(xcb, xcb_shape_get_rectangles(xcb, window, XCB_SHAPE_SK_INPUT), nullptr);
+    auto* shape =
+        xcb_shape_get_rectangles_reply(xcb, xcb_shape_get_rectangles(xcb, window, XCB_SHAPE_SK_INPUT), nullptr);
     auto* position = xcb_translate_coordinates_reply(xcb, xcb_translate_coordinates(xcb, window, root, 0, 0), nullptr);
     if (shape && position) {
         const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(shape);
@@ -66,24 +65,11 @@ private slots:
 
     void hoverAndTerminationAreNotHeldUpByASilentClipboardOwner()
     {
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString config = home.filePath(".config"), runtime = home.filePath("runtime");
-        QVERIFY(QDir().mkpath(config + "/Quillhaven") && QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        JsonFileUserDefaults(config + "/Quillhaven/defaults.json").setBool("hasOnboarded", true);
+        const ProgramSession session(m_bus.address());
+        QVERIFY(session.home.isValid() && QFile::exists(session.defaultsPath()));
 
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", config);
-        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
+        session.start(app);
         QVERIFY(app.waitForStarted());
         QByteArray errors;
         QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);
@@ -106,9 +92,11 @@ private slots:
         // The top centre: the hover catcher, which expands the island whatever it shows (the
         // island's own area below it only keeps an open island open).
         const QPoint island(collapsed.center().x(), collapsed.top() + 4);
-        QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(island.x()), QString::number(island.y())}), 0);
+        QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(island.x()), QString::number(island.y())}),
+                 0);
         QTRY_VERIFY_WITH_TIMEOUT(inputBounds(panel).height() > collapsed.height(), 10000);
-        QVERIFY2(sinceAsked.elapsed() < 2500, qPrintable(QStringLiteral("expanded after %1 ms").arg(sinceAsked.elapsed())));
+        QVERIFY2(sinceAsked.elapsed() < 2500,
+                 qPrintable(QStringLiteral("expanded after %1 ms").arg(sinceAsked.elapsed())));
 
         QElapsedTimer sinceSignal;
         sinceSignal.start();

@@ -1,15 +1,13 @@
 // The whole program while one connection owns twenty player names and answers nothing: the poll
 // that asks them is under way, and a termination signal is still acted on at once.
 
-#include "core/JsonFileUserDefaults.h"
 #include "support/FakeMprisPlayer.h"
 #include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
+#include "support/ProgramSession.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -26,24 +24,11 @@ private slots:
 
     void terminationIsNotHeldUpBySilentPlayers()
     {
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        const QString config = home.filePath(".config"), runtime = home.filePath("runtime");
-        QVERIFY(QDir().mkpath(config + "/Quillhaven") && QDir().mkpath(runtime));
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        JsonFileUserDefaults(config + "/Quillhaven/defaults.json").setBool("hasOnboarded", true);
+        const ProgramSession session(m_bus.address());
+        QVERIFY(session.home.isValid() && QFile::exists(session.defaultsPath()));
 
         QProcess app;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", config);
-        environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-        environment.insert("XDG_RUNTIME_DIR", runtime);
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus.address());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
-        app.setProcessEnvironment(environment);
-        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
+        session.start(app);
         QVERIFY(app.waitForStarted());
         QByteArray errors;
         QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);

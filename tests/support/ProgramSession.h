@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/JsonFileUserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+/// A user's home of the test's own, past the first launch, and the session the real program runs
+/// in (the test's private bus, the X server of its DISPLAY). The including test defines
+/// QUILLHAVEN_BINARY.
+struct ProgramSession {
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+
+    explicit ProgramSession(const QString& busAddress)
+    {
+        const QString runtime = home.filePath("runtime");
+        QDir().mkpath(configHome() + "/Quillhaven");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        JsonFileUserDefaults(defaultsPath()).setBool("hasOnboarded", true);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", configHome());
+        environment.insert("XDG_DATA_HOME", dataHome());
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("QT_LOGGING_RULES", "quillhaven.panel.info=true");
+    }
+    QString configHome() const { return home.filePath(".config"); }
+    QString dataHome() const { return home.filePath(".local/share"); }
+    QString defaultsPath() const { return configHome() + "/Quillhaven/defaults.json"; }
+
+    void start(QProcess& app) const
+    {
+        app.setProcessEnvironment(environment);
+        app.start(QStringLiteral(QUILLHAVEN_BINARY), {});
+    }
+};
