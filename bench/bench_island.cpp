@@ -23,6 +23,7 @@
 #include "island/BlurCache.h"
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -71,31 +72,8 @@ struct Island {
             image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(ratio);
         }
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        if (region.isEmpty())
-            painter.fillRect(view.rect(), Qt::transparent);
-        for (const QRect& rect : region)
-            painter.fillRect(rect, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // A region renders with its bounding rectangle at the target offset.
-        view.render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        renderInto(image, view, region);
         return image;
-    }
-};
-
-/// Collects the region of the view its widgets are asked to paint.
-struct PaintedRegion : QObject {
-    QWidget* view;
-    QRegion region;
-    explicit PaintedRegion(QWidget* v) : view(v) { qApp->installEventFilter(this); }
-    ~PaintedRegion() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget)))
-            region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(view, QPoint()));
-        return false;
     }
 };
 } // namespace
@@ -194,7 +172,9 @@ static void SweepBreakdown(benchmark::State& state)
         QCoreApplication::processEvents();
         const QRegion region = painted.region;
         const auto& r = island.view.reactions();
-        const QString phase = r.sweepOpacity() <= 0 || r.sweepProgress() <= 0 ? "none" : r.sweepScale() > 1 ? "flare" : "grow";
+        const QString phase = r.sweepOpacity() <= 0 || r.sweepProgress() <= 0 ? "none"
+                              : r.sweepScale() > 1                            ? "flare"
+                                                                              : "grow";
         PaintTimes times;
         const double start = threadCpuMs();
         if (!region.isEmpty())

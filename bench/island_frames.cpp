@@ -9,6 +9,7 @@
 
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,56 +35,14 @@ struct Island {
         QCoreApplication::processEvents();
     }
 
-    /// `region` of the view (all of it when empty) painted over `image`, cleared there first.
-    void render(QImage& image, const QRegion& region = {})
-    {
-        QPainter painter(&image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& rect : region.isEmpty() ? QRegion(view.rect()) : region)
-            painter.fillRect(rect, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        // A region renders with its bounding rectangle at the target offset.
-        view.render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
-    }
-
     QImage whole(double ratio)
     {
         QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
-        render(image);
+        renderInto(image, view);
         return image;
     }
 };
-
-/// Collects the region of the view its widgets are asked to paint.
-struct PaintedRegion : QObject {
-    QWidget* view;
-    QRegion region;
-    explicit PaintedRegion(QWidget* v) : view(v) { qApp->installEventFilter(this); }
-    ~PaintedRegion() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget)))
-            region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(view, QPoint()));
-        return false;
-    }
-};
-
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift : {0, 8, 16, 24})
-                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
-        }
-    }
-    return largest;
-}
 
 void writeFrames(const QString& folder, double ratio)
 {
@@ -114,8 +73,8 @@ void compareRepaints(double ratio)
         painted.region = QRegion();
         QCoreApplication::processEvents();
         if (!painted.region.isEmpty())
-            island.render(image, painted.region);
-        largest = std::max(largest, largestDifference(image, island.whole(ratio)));
+            renderInto(image, island.view, painted.region);
+        largest = std::max(largest, largestChannelDifference(image, island.whole(ratio)));
     }
     std::printf("ratio %g: largest difference of a repainted frame from a whole one: %d\n", ratio, largest);
 }

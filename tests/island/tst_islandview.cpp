@@ -3,14 +3,15 @@
 // menu, and no timer left running while the island rests.
 
 #include "controllers/SystemMonitorController.h"
+#include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
 #include "island/CollapsedContent.h"
 #include "island/ExpandedContent.h"
 #include "island/FacetChangeHandlers.h"
 #include "island/HUDOverlay.h"
 #include "island/IslandView.h"
-#include "facets/DropZonesOverlay.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,47 +47,6 @@ struct ShownIsland {
         QApplication::sendEvent(&view, &enter);
     }
 };
-
-/// Collects the region of `view` its widgets are asked to paint.
-struct PaintedRegion : QObject {
-    QWidget* view;
-    QRegion region;
-    explicit PaintedRegion(QWidget* v) : view(v) { qApp->installEventFilter(this); }
-    ~PaintedRegion() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && (widget == view || view->isAncestorOf(widget)))
-            region += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(view, QPoint()));
-        return false;
-    }
-};
-
-/// `region` of `view` (all of it when empty) painted over `image`, cleared there first, as a
-/// translucent window repaints.
-void renderInto(QImage& image, QWidget& view, const QRegion& region = {})
-{
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : region.isEmpty() ? QRegion(view.rect()) : region)
-        painter.fillRect(rect, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    view.render(&painter, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
-}
-
-int largestChannelDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift : {0, 8, 16, 24})
-                largest = std::max(largest, std::abs(int((p[x] >> shift) & 0xff) - int((q[x] >> shift) & 0xff)));
-        }
-    }
-    return largest;
-}
 
 /// Which content class `widget` is, by the kind it stands for.
 std::optional<IslandContentKind> kindOfWidget(QWidget* widget)
@@ -131,7 +91,8 @@ private slots:
         QCOMPARE(view.contentKind(), IslandContentKind::expanded);
         QCOMPARE(view.frame().rect().width(), collapsedWidth);
         fixture.scheduler.advance(0.286);
-        QVERIFY2(qAbs(view.frame().rect().width() - 495.4) < 1.0, qPrintable(QString::number(view.frame().rect().width())));
+        QVERIFY2(qAbs(view.frame().rect().width() - 495.4) < 1.0,
+                 qPrintable(QString::number(view.frame().rect().width())));
         // The content is laid out at the size the island is going to.
         QCOMPARE(view.islandRect().width(), fixture.model.metrics().expandedSize.width());
         fixture.scheduler.advance(3);
@@ -310,7 +271,8 @@ private slots:
         fixture.model.setState(IslandState::expanded);
         // Every observer of the request, including later ones, sees it within its notification.
         QList<Facet> seen;
-        Subscription later = fixture.model.requestedFacet.subscribeLater([&](const Facet& requested) { seen << requested; });
+        Subscription later =
+            fixture.model.requestedFacet.subscribeLater([&](const Facet& requested) { seen << requested; });
         fixture.model.requestedFacet = IslandFacet::clipboard;
         QCOMPARE(island.view.facet(), Facet(IslandFacet::clipboard));
         QCOMPARE(fixture.model.requestedFacet(), Facet(IslandFacet::clipboard));
