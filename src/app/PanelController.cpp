@@ -147,6 +147,7 @@ void PanelController::createPanel(const ScreenInfo& screen)
     panel->setContentView(hosting);
 
     panel->setFrame(frame);
+    panel->setShapeChangedHandler([this] { reportTranslucency(); });
     m_panel = std::move(panel);
     m_hostingView = hosting;
     updateIslandRegion();
@@ -178,7 +179,13 @@ void PanelController::repositionPanel()
 void PanelController::orderPanelFront()
 {
     m_panel->orderFront();
-    // Showing is when the panel looks again for a compositing manager.
+    // Showing is when the panel looks again for a compositing manager (it also hears of one
+    // starting or stopping while shown).
+    reportTranslucency();
+}
+
+void PanelController::reportTranslucency()
+{
     const bool translucent = !m_panel->isShapedToIsland();
     if (translucent == m_translucent)
         return;

@@ -79,7 +79,7 @@ public:
 
 signals:
     /// The panel started or stopped showing translucent pixels (a compositing manager came or
-    /// went, seen when the panel is shown or moved).
+    /// went).
     void translucencyChanged(bool translucent);
 
 private:
@@ -87,6 +87,7 @@ private:
     void applyMetrics(const ScreenInfo& screen);
     void updateIslandRegion();
     void orderPanelFront();
+    void reportTranslucency();
     void onLocked();
     void onUnlocked();
 

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
+
 class QWidget;
 
 /// The borderless, transparent window that carries the island: above other windows, on every
@@ -31,4 +33,7 @@ public:
     /// True when the window is cut to the island's outline because nothing on the display shows
     /// translucent pixels: whatever is drawn around the island (glow, shadow) would not be seen.
     virtual bool isShapedToIsland() const = 0;
+    /// Called after the window has cut itself to the island or stopped doing so on its own, because
+    /// a compositing manager started or stopped while it was shown.
+    virtual void setShapeChangedHandler(std::function<void()> handler) = 0;
 };

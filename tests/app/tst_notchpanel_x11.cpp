@@ -322,6 +322,24 @@ private slots:
         f.controller.repositionPanel();
         QVERIFY(!panel.isShapedToIsland());
     }
+
+    void aCompositorComingOrGoingWhileShownIsSeenAtOnce()
+    {
+        RealPanelFixture f;
+        NotchPanel& panel = f.panel();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QList<bool> reported;
+        connect(&f.controller, &PanelController::translucencyChanged, this, [&](bool translucent) { reported << translucent; });
+
+        // As on a desktop that starts its compositor after this program: nothing moves the panel.
+        QVERIFY(g_server->stopCompositor());
+        QTRY_VERIFY(panel.isShapedToIsland());
+        QVERIFY(!panel.mask().isEmpty());
+        QVERIFY(g_server->startCompositor());
+        QTRY_VERIFY(!panel.isShapedToIsland());
+        QVERIFY(panel.mask().isEmpty());
+        QTRY_COMPARE(reported, (QList<bool>{false, true}));
+    }
 };
 
 int main(int argc, char* argv[])

@@ -265,6 +265,12 @@ private slots:
         f.screenLock.unlock();
         f.scheduler.advance(0.7);
         QCOMPARE(reported, (QList<bool>{false, true}));
+
+        // The panel itself tells of a compositing manager stopping or starting while it is shown.
+        f.panel().changeShape(true);
+        QVERIFY(!f.controller.isPanelTranslucent());
+        f.panel().changeShape(false);
+        QCOMPARE(reported, (QList<bool>{false, true, false, true}));
     }
 
     void lockHidesAndUnlockShowsAfterADelay()

@@ -49,6 +49,15 @@ public:
     }
 
     bool isShapedToIsland() const override { return shapedToIsland; }
+    void setShapeChangedHandler(std::function<void()> handler) override { m_shapeChanged = std::move(handler); }
+
+    /// Plays a compositing manager starting (`shaped` false) or stopping (true) while shown.
+    void changeShape(bool shaped)
+    {
+        shapedToIsland = shaped;
+        if (m_shapeChanged)
+            m_shapeChanged();
+    }
 
     QWidget* content() const { return m_content.get(); }
 
@@ -69,6 +78,7 @@ private:
     }
 
     std::function<void(const QString&)> m_log;
+    std::function<void()> m_shapeChanged;
     std::unique_ptr<QWidget> m_content;
     QRect m_frame;
     bool m_visible = false;

@@ -1,5 +1,6 @@
 #include "platform/linux/NotchPanel.h"
 
+#include "platform/linux/CompositorWatcher.h"
 #include "platform/linux/X11PanelHints.h"
 
 #include <QDateTime>
@@ -20,6 +21,8 @@ NotchPanel::NotchPanel(OutlineShape outline, QWidget* parent)
     setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Nimbrel"));
+    auto* compositor = new CompositorWatcher(this);
+    connect(compositor, &CompositorWatcher::compositingChanged, this, &NotchPanel::onCompositingChanged);
 }
 
 NotchPanel::~NotchPanel() = default;
@@ -149,4 +152,15 @@ void NotchPanel::applyOutline()
     if (region.isEmpty())
         region = QRegion(0, 0, 1, 1);
     setMask(region);
+}
+
+void NotchPanel::onCompositingChanged()
+{
+    // A hidden panel looks again when it is next shown.
+    if (!QWidget::isVisible())
+        return;
+    const bool wasShaped = m_shapedToIsland;
+    applyOutline();
+    if (m_shapedToIsland != wasShaped && m_shapeChanged)
+        m_shapeChanged();
 }

@@ -39,6 +39,7 @@ public:
     void setIslandOutline(const QRectF& rect, double bottomRadius) override;
     /// Whether the window is cut to the island because nothing composites translucent pixels.
     bool isShapedToIsland() const override { return m_shapedToIsland; }
+    void setShapeChangedHandler(std::function<void()> handler) override { m_shapeChanged = std::move(handler); }
 
     /// The input region last applied, in device pixels.
     QRegion appliedInputRegion() const { return m_appliedInput.value_or(QRegion()); }
@@ -55,6 +56,7 @@ protected:
 private:
     void applyInputRegion();
     void applyOutline();
+    void onCompositingChanged();
 
     OutlineShape m_outline;
     QWidget* m_content = nullptr;
@@ -66,4 +68,5 @@ private:
     bool m_shapedToIsland = false;
     bool m_painted = false;
     bool m_watchingWindow = false;
+    std::function<void()> m_shapeChanged;
 };

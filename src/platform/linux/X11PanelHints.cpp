@@ -125,12 +125,31 @@ bool hasCompositingManager()
     xcb_connection_t* xcb = connection();
     if (!xcb)
         return false;
-    const xcb_atom_t selection = atom(xcb, "_NET_WM_CM_S" + QByteArray::number(defaultScreenNumber()));
+    const xcb_atom_t selection = compositingSelection();
     if (selection == XCB_ATOM_NONE)
         return false;
     Reply<xcb_get_selection_owner_reply_t> reply(
         xcb_get_selection_owner_reply(xcb, xcb_get_selection_owner(xcb, selection), nullptr));
     return reply && reply->owner != XCB_NONE;
+}
+
+xcb_connection_t* xcbConnection() { return connection(); }
+
+xcb_window_t rootWindow()
+{
+    xcb_connection_t* xcb = connection();
+    if (!xcb)
+        return XCB_WINDOW_NONE;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(xcb));
+    for (int skip = defaultScreenNumber(); skip > 0 && screens.rem > 0; --skip)
+        xcb_screen_next(&screens);
+    return screens.rem > 0 ? screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+xcb_atom_t compositingSelection()
+{
+    xcb_connection_t* xcb = connection();
+    return xcb ? atom(xcb, "_NET_WM_CM_S" + QByteArray::number(defaultScreenNumber())) : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace X11PanelHints

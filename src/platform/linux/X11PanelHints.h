@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <xcb/xproto.h>
+
 /// What the island's panel needs of the X server and the window manager, on the xcb platform.
 /// Every call does nothing (or answers "no") on another platform.
 namespace X11PanelHints {
@@ -31,5 +33,12 @@ std::optional<QList<QRect>> inputRegion(WId window);
 /// True when a compositing manager runs on the default screen, so translucent pixels show what
 /// is below instead of black.
 bool hasCompositingManager();
+
+/// Qt's connection to the X server; null on another platform.
+xcb_connection_t* xcbConnection();
+/// The root window of the default screen; none without a connection.
+xcb_window_t rootWindow();
+/// The selection a compositing manager of the default screen owns (`_NET_WM_CM_S<n>`).
+xcb_atom_t compositingSelection();
 
 } // namespace X11PanelHints
