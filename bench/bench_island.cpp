@@ -1,12 +1,15 @@
 // One frame of the whole island view on this machine.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release && ninja -C build/bench bench_island
-//   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_island
+//   QT_QPA_PLATFORM=offscreen build/bench/bench/bench_island                     (ratio 1)
+//   QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 build/bench/bench/bench_island   (ratio 2)
 //
+// The device pixel ratio is the screen's, as on a real screen of that ratio: the widgets draw
+// for it (their blurs and cached images are made for it) into an image of that ratio. The
+// benchmarks' names end in it.
 // ExpandedFrame/ratio: the expanded island (aura, shadow, black body, content, outline) with a
-// sweep running along its outline, the whole panel rendered into an image of its size at device
-// pixel ratio 1 and 2, half-way through the sweep: every layer drawn everywhere, more than any
-// frame on screen draws.
+// sweep running along its outline, the whole panel rendered into an image of its size,
+// half-way through the sweep: every layer drawn everywhere, more than any frame on screen draws.
 // ExpandedSweepFrame/ratio: frames of the same island as the window draws them: at 60 Hz the
 // sweep runs, flares and starts again while the aura pulses, and each frame repaints only what
 // the views asked to repaint (the region the window's own paint of the frame covered), cleared
@@ -63,10 +66,11 @@ struct Island {
 
     QImage image;
 
-    /// Renders `region` of the view (all of it when empty) into an image of the panel's size,
-    /// cleared there first; the image is made once per ratio.
-    const QImage& render(double ratio, const QRegion& region = {})
+    /// Renders `region` of the view (all of it when empty) into an image of the panel's size at
+    /// the view's own device pixel ratio, cleared there first; the image is made once.
+    const QImage& render(const QRegion& region = {})
     {
+        const double ratio = view.devicePixelRatioF();
         const QSize pixels = (QSizeF(view.size()) * ratio).toSize();
         if (image.size() != pixels) {
             image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -84,19 +88,16 @@ static void ExpandedFrame(benchmark::State& state)
     island.expand();
     island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
     island.fixture.scheduler.advance(0.4);
-    const double ratio = static_cast<double>(state.range(0));
-    island.render(ratio);
+    island.render();
     for (auto _ : state)
-        benchmark::DoNotOptimize(island.render(ratio));
+        benchmark::DoNotOptimize(island.render());
 }
-BENCHMARK(ExpandedFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 static void ExpandedSweepFrame(benchmark::State& state)
 {
     Island island;
     island.expand();
-    const double ratio = static_cast<double>(state.range(0));
-    island.render(ratio);
+    island.render();
     PaintedRegion painted(&island.view);
     // A sweep lasts 1.06 s: one starts every 64 frames.
     constexpr int sweepFrames = 64;
@@ -116,7 +117,7 @@ static void ExpandedSweepFrame(benchmark::State& state)
         state.ResumeTiming();
         const double start = threadCpuMs();
         if (!region.isEmpty())
-            benchmark::DoNotOptimize(island.render(ratio, region));
+            benchmark::DoNotOptimize(island.render(region));
         mainThread += threadCpuMs() - start;
     }
     // The process's CPU time is the benchmark's; the main thread's alone, in ms a frame.
@@ -124,7 +125,6 @@ static void ExpandedSweepFrame(benchmark::State& state)
     // The share of the panel a frame repaints, on average.
     state.counters["panelShare"] = area / frame / (island.view.width() * island.view.height());
 }
-BENCHMARK(ExpandedSweepFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 namespace {
 /// Times each widget's own paint: from its paint event to the next one.
@@ -156,8 +156,7 @@ static void SweepBreakdown(benchmark::State& state)
 {
     Island island;
     island.expand();
-    const double ratio = static_cast<double>(state.range(0));
-    island.render(ratio);
+    island.render();
     PaintedRegion painted(&island.view);
     constexpr int sweepFrames = 64;
     int frame = 0;
@@ -178,7 +177,7 @@ static void SweepBreakdown(benchmark::State& state)
         PaintTimes times;
         const double start = threadCpuMs();
         if (!region.isEmpty())
-            benchmark::DoNotOptimize(island.render(ratio, region));
+            benchmark::DoNotOptimize(island.render(region));
         times.close();
         phaseMs[phase] += threadCpuMs() - start;
         ++phaseCount[phase];
@@ -191,15 +190,13 @@ static void SweepBreakdown(benchmark::State& state)
         if (ms / frame > 0.05)
             state.counters[name.toStdString()] = ms / frame;
 }
-BENCHMARK(SweepBreakdown)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(640);
 
 static void ExpandBlurCache(benchmark::State& state)
 {
-    const double ratio = static_cast<double>(state.range(0));
     int hits = 0, misses = 0, movingFrames = 0;
     for (auto _ : state) {
         Island island;
-        island.render(ratio);
+        island.render();
         BlurCache& cache = BlurCache::shared();
         cache.clear();
         cache.resetStatistics();
@@ -208,7 +205,7 @@ static void ExpandBlurCache(benchmark::State& state)
             island.fixture.scheduler.advance(1.0 / 60);
             if (island.view.frame().isMoving())
                 ++movingFrames;
-            island.render(ratio);
+            island.render();
         }
         hits += cache.hits();
         misses += cache.misses();
@@ -218,12 +215,28 @@ static void ExpandBlurCache(benchmark::State& state)
     state.counters["movingFrames"] = movingFrames;
     state.counters["hitRate"] = hits + misses ? double(hits) / (hits + misses) : 0;
 }
-BENCHMARK(ExpandBlurCache)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // Named after the ratio the screen gives the widgets.
+    const auto named = [](const char* name) {
+        return QStringLiteral("%1/%2").arg(QLatin1String(name)).arg(qApp->devicePixelRatio()).toStdString();
+    };
+    benchmark::RegisterBenchmark(named("ExpandedFrame").c_str(), ExpandedFrame)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(named("ExpandedSweepFrame").c_str(), ExpandedSweepFrame)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark(named("SweepBreakdown").c_str(), SweepBreakdown)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(640);
+    benchmark::RegisterBenchmark(named("ExpandBlurCache").c_str(), ExpandBlurCache)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

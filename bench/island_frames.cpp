@@ -3,6 +3,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench/island_frames <folder> [ratio]
 //
+// The ratio (2 unless given) is the screen's, set before the program starts (QT_SCALE_FACTOR), so
+// the widgets draw for it as on a real screen of that ratio, into images of that ratio.
 // Writes <folder>/sweep-<ms>.png at points of a sweep (its halo growing, whole, flaring) and
 // blink-<ms>.png during a blink, then plays two sweeps at 60 Hz repainting only the region each
 // frame asks for, and prints the largest difference of a channel from the whole frame.
@@ -17,7 +19,6 @@
 #include <QPainter>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 struct Island {
@@ -35,8 +36,9 @@ struct Island {
         QCoreApplication::processEvents();
     }
 
-    QImage whole(double ratio)
+    QImage whole()
     {
+        const double ratio = view.devicePixelRatioF();
         QImage image((QSizeF(view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
         renderInto(image, view);
@@ -44,7 +46,7 @@ struct Island {
     }
 };
 
-void writeFrames(const QString& folder, double ratio)
+void writeFrames(const QString& folder)
 {
     Island island;
     island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
@@ -52,18 +54,19 @@ void writeFrames(const QString& folder, double ratio)
     for (int ms : {50, 150, 250, 350, 450, 550, 600, 700, 800, 900}) {
         island.fixture.scheduler.advance(ms / 1000.0 - at);
         at = ms / 1000.0;
-        island.whole(ratio).save(QDir(folder).filePath(QString("sweep-%1.png").arg(ms, 4, 10, QChar('0'))));
+        island.whole().save(QDir(folder).filePath(QString("sweep-%1.png").arg(ms, 4, 10, QChar('0'))));
     }
     island.fixture.scheduler.advance(1);
     island.fixture.model.reaction = AuraReaction(AuraReactionKind::blink(2, QColor(0x30, 0xD1, 0x58)));
     island.fixture.scheduler.advance(0.05);
-    island.whole(ratio).save(QDir(folder).filePath("blink-0050.png"));
+    island.whole().save(QDir(folder).filePath("blink-0050.png"));
 }
 
-void compareRepaints(double ratio)
+void compareRepaints()
 {
     Island island;
-    QImage image = island.whole(ratio);
+    QImage image = island.whole();
+    const double ratio = island.view.devicePixelRatioF();
     PaintedRegion painted(&island.view);
     int largest = 0;
     for (int frame = 0; frame < 140; ++frame) {
@@ -74,7 +77,7 @@ void compareRepaints(double ratio)
         QCoreApplication::processEvents();
         if (!painted.region.isEmpty())
             renderInto(image, island.view, painted.region);
-        largest = std::max(largest, largestChannelDifference(image, island.whole(ratio)));
+        largest = std::max(largest, largestChannelDifference(image, island.whole()));
     }
     std::printf("ratio %g: largest difference of a repainted frame from a whole one: %d\n", ratio, largest);
 }
@@ -82,14 +85,14 @@ void compareRepaints(double ratio)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <folder> [ratio]\n", argv[0]);
         return 2;
     }
-    const double ratio = argc > 2 ? std::atof(argv[2]) : 2.0;
+    qputenv("QT_SCALE_FACTOR", argc > 2 ? argv[2] : "2");
+    QApplication app(argc, argv);
     QDir().mkpath(argv[1]);
-    writeFrames(argv[1], ratio);
-    compareRepaints(ratio);
+    writeFrames(argv[1]);
+    compareRepaints();
     return 0;
 }
