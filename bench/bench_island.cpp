@@ -13,7 +13,10 @@
 // ExpandedSweepFrame/ratio: frames of the same island as the window draws them: at 60 Hz the
 // sweep runs, flares and starts again while the aura pulses, and each frame repaints only what
 // the views asked to repaint (the region the window's own paint of the frame covered), cleared
-// first as a translucent window's is. Target: 4 ms at ratio 2.
+// first as a translucent window's is, over five whole sweeps. Target: 4 ms at ratio 2.
+// SweepBreakdown/ratio: the same frames, the main thread's time in ms a frame of each phase of the
+// sweep (its line growing, flaring, none showing), each widget's paint over all frames, and each
+// widget's paint in a frame of each phase ("grow.AuraReactionLayer").
 // ExpandBlurCache: one expand from the collapsed island with an empty cache, frame by frame at
 // 60 Hz over one second of virtual time, each frame rendered; reports the blur cache's hits and
 // misses over it and their rate. While the island's size springs, the aura and the shadow are
@@ -38,6 +41,9 @@
 #include <map>
 
 namespace {
+// A sweep lasts 1.06 s: one starts every 64 frames.
+constexpr int sweepFrames = 64;
+
 /// CPU time of the calling thread: the main thread's share of a frame.
 double threadCpuMs()
 {
@@ -99,8 +105,6 @@ static void ExpandedSweepFrame(benchmark::State& state)
     island.expand();
     island.render();
     PaintedRegion painted(&island.view);
-    // A sweep lasts 1.06 s: one starts every 64 frames.
-    constexpr int sweepFrames = 64;
     int frame = 0;
     double area = 0;
     double mainThread = 0;
@@ -158,11 +162,11 @@ static void SweepBreakdown(benchmark::State& state)
     island.expand();
     island.render();
     PaintedRegion painted(&island.view);
-    constexpr int sweepFrames = 64;
     int frame = 0;
     std::map<QString, double> phaseMs;
     std::map<QString, int> phaseCount;
     std::map<QString, double> widgetMs;
+    std::map<std::pair<QString, QString>, double> phaseWidgetMs;
     for (auto _ : state) {
         if (frame++ % sweepFrames == 0)
             island.fixture.model.reaction = AuraReaction(AuraReactionKind::sweep(QColor(120, 200, 255)));
@@ -181,14 +185,20 @@ static void SweepBreakdown(benchmark::State& state)
         times.close();
         phaseMs[phase] += threadCpuMs() - start;
         ++phaseCount[phase];
-        for (auto& [name, ms] : times.ms)
+        for (auto& [name, ms] : times.ms) {
             widgetMs[name] += ms;
+            phaseWidgetMs[{phase, name}] += ms;
+        }
     }
     for (auto& [phase, ms] : phaseMs)
         state.counters[(phase + "Ms").toStdString()] = ms / phaseCount[phase];
     for (auto& [name, ms] : widgetMs)
         if (ms / frame > 0.05)
             state.counters[name.toStdString()] = ms / frame;
+    // Each widget's share of a frame of a phase, where it is worth noting.
+    for (auto& [key, ms] : phaseWidgetMs)
+        if (ms / phaseCount[key.first] > 0.05)
+            state.counters[(key.first + "." + key.second).toStdString()] = ms / phaseCount[key.first];
 }
 
 static void ExpandBlurCache(benchmark::State& state)
@@ -228,12 +238,14 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();
+    // Five whole sweeps: a frame of a growing line costs less than one of a flare.
     benchmark::RegisterBenchmark(named("ExpandedSweepFrame").c_str(), ExpandedSweepFrame)
         ->Unit(benchmark::kMillisecond)
+        ->Iterations(5 * sweepFrames)
         ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark(named("SweepBreakdown").c_str(), SweepBreakdown)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(640);
+        ->Iterations(10 * sweepFrames);
     benchmark::RegisterBenchmark(named("ExpandBlurCache").c_str(), ExpandBlurCache)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);

@@ -3,12 +3,14 @@
 #include "core/Scheduler.h"
 #include "island/BlurCache.h"
 #include "island/BlurPainting.h"
+#include "island/BlurredImage.h"
 #include "island/IslandFrame.h"
 #include "island/PathTrim.h"
 #include "island/ScopedOpacity.h"
 #include "island/ScopedPainterState.h"
 #include "island/SweepPerimeterShape.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -35,6 +37,10 @@ constexpr double sweepHaloWidth = 7;
 constexpr double sweepHaloBlur = 6;
 constexpr double sweepMiterLimit = 10;
 
+// A paint may come a little after the frame that asked for it, drawing a later moment: each
+// frame's repaint reaches as far as the next frame's.
+constexpr double frameAhead = 1.0 / 60;
+
 EasedCurve curve(EasedCurve::Curve shape, double duration) { return EasedCurve{shape, duration}; }
 
 /// How far a halo of `pen` blurred with `sigma` reaches from its line.
@@ -49,13 +55,43 @@ QRect untouchedMiddle(const QRectF& island, double radius, double reach)
     return island.adjusted(margin, margin, -margin, -margin).toRect();
 }
 
+/// How far a change of a halo blurred at a device's pixel ratio `dpr` can reach from the line
+/// that changed: the halo's reach and the rounding of its reduced image to whole pixels (the
+/// blur's boxes and the smooth scaling up each spread a change by a pixel or two of it).
+double haloChangeReach(double penWidth, double sigma, double dpr)
+{
+    const double reducedPixel = 1 / (dpr * BlurredImage::reductionFor(sigma * dpr));
+    return haloReach(penWidth, sigma) + 4 * reducedPixel;
+}
+
+/// The part of `island` (bottom corners of `radius`) the halo of a whole sweep scaled by
+/// `smallest` … `largest` about the island's centre covers at one of those scales.
+QRegion flareRegion(const QRectF& island, double radius, double smallest, double largest)
+{
+    auto scaled = [&](double scale) {
+        const QPointF centre = island.center();
+        return QRectF(centre.x() - island.width() * scale / 2, centre.y() - island.height() * scale / 2,
+                      island.width() * scale, island.height() * scale);
+    };
+    const double outer = (sweepHaloWidth / 2 + 3 * sweepHaloBlur + 2) * largest;
+    const QRegion bounds(scaled(largest).adjusted(-outer, -outer, outer, outer).toAlignedRect());
+    const double inner = haloReach(sweepHaloWidth, sweepHaloBlur) * smallest;
+    // A pixel short of the middle the paint leaves out, which is whole points before scaling.
+    const QRect middle = untouchedMiddle(scaled(smallest), radius * smallest, inner).adjusted(1, 1, -1, -1);
+    return middle.isEmpty() ? bounds : bounds.subtracted(QRegion(middle));
+}
+
 /// Paints a blurred halo of `line` (which lies along the outline of `island`, bottom corners of
 /// `radius`) without its empty middle: no point of the outline is nearer to it than the halo
 /// reaches. A halo drawn afresh each frame is scaled up from a reduced image, and its middle
-/// would be half of what that blends.
-void paintHaloAlongOutline(QPainter& painter, const QPainterPath& line, const QPen& pen, double sigma,
-                           double opacity, BlurCache* cache, const QRectF& island, double radius)
+/// would be half of what that blends. A line growing towards `whole` is blurred on the pixels of
+/// the whole line's halo, so that what it has drawn stays the same while its tip moves on.
+void paintHaloAlongOutline(QPainter& painter, const QPainterPath& line, const QPainterPath& whole, const QPen& pen,
+                           double sigma, double opacity, BlurCache* cache, const QRectF& island, double radius,
+                           const QRect& repainted)
 {
+    // A halo blurred afresh is blurred only where this paint reaches.
+    const QRectF needed = painter.worldTransform().inverted().mapRect(QRectF(repainted));
     const double reach = haloReach(pen.widthF(), sigma);
     const QRect hole = untouchedMiddle(island, radius, reach);
     ScopedPainterState state(painter);
@@ -63,7 +99,7 @@ void paintHaloAlongOutline(QPainter& painter, const QPainterPath& line, const QP
         const QRect all = island.adjusted(-reach, -reach, reach, reach).toAlignedRect().adjusted(-1, -1, 1, 1);
         painter.setClipRegion(QRegion(all).subtracted(QRegion(hole)), Qt::IntersectClip);
     }
-    paintBlurredStroke(painter, line, pen, sigma, opacity, cache);
+    paintBlurredStroke(painter, line, pen, sigma, opacity, cache, whole.boundingRect(), needed);
 }
 } // namespace
 
@@ -155,48 +191,113 @@ QRegion AuraReactionLayer::flashRegion(const QRectF& islandRect, double radius)
     return middle.isEmpty() ? bounds : bounds.subtracted(QRegion(middle));
 }
 
-void AuraReactionLayer::repaintFlashes() { update(flashRegion(m_frame.rect(), m_frame.radius())); }
-
-void AuraReactionLayer::paintEvent(QPaintEvent*)
+AuraReactionLayer::Flashes AuraReactionLayer::flashesAt(double time) const
 {
-    const double blink = std::clamp(m_blink.value(), 0.0, 1.0);
-    const double progress = std::clamp(m_sweepProgress.value(), 0.0, 1.0);
-    const double sweepOpacity = std::clamp(m_sweepOpacity.value(), 0.0, 1.0);
-    const bool sweepShows = progress > 0 && sweepOpacity > 0;
-    if (!(blink > 0) && !sweepShows)
+    Flashes flashes;
+    flashes.island = m_frame.rectAt(time);
+    flashes.radius = m_frame.radius();
+    flashes.blink = std::clamp(m_blink.valueAt(time), 0.0, 1.0);
+    if (flashes.blink > 0)
+        flashes.blinkColor = m_blinkColor;
+    const double progress = std::clamp(m_sweepProgress.valueAt(time), 0.0, 1.0);
+    const double opacity = std::clamp(m_sweepOpacity.valueAt(time), 0.0, 1.0);
+    if (progress > 0 && opacity > 0) {
+        flashes.progress = progress;
+        flashes.opacity = opacity;
+        flashes.scale = m_sweepScale.valueAt(time);
+        // The line grows for 0.6 s; once whole it stays the same while it flares.
+        flashes.whole = progress >= 1 && !m_sweepProgress.isTicking();
+        flashes.sweepColor = m_sweepColor;
+    }
+    return flashes;
+}
+
+void AuraReactionLayer::repaintFlashes()
+{
+    const double now = m_scheduler.now();
+    const double ahead = now + frameAhead;
+    update(changedRegion(flashesAt(now), std::clamp(m_sweepProgress.valueAt(ahead), 0.0, 1.0),
+                         m_sweepScale.valueAt(ahead)));
+}
+
+QRegion AuraReactionLayer::changedRegion(const Flashes& next, double progressAhead, double scaleAhead)
+{
+    // Most frames of a sweep change only part of it: while the line grows, what is around its
+    // tip; while it flares, the ring its halo covers. Anything else repaints all a flash reaches.
+    const Flashes& shown = m_painted;
+    if (next == shown)
+        return {};
+    const bool sameGround = next.island == shown.island && next.radius == shown.radius && next.blink == 0 &&
+                            shown.blink == 0 && !m_frame.isMoving();
+    const bool sameSweep = (shown.progress == 0 || next.progress == 0 || shown.sweepColor == next.sweepColor);
+    if (sameGround && sameSweep) {
+        const bool grows = next.progress > shown.progress && next.scale == 1 && shown.scale == 1 &&
+                           next.opacity == shown.opacity && !next.whole && !shown.whole;
+        if (grows) {
+            const double from = std::min(shown.progress, m_sweepRepaintedTo);
+            m_sweepRepaintedTo = std::max(next.progress, progressAhead);
+            return sweepTipRegion(next, from, m_sweepRepaintedTo);
+        }
+        // Flaring, fading or gone: the ring the halo covered or covers.
+        if (next.progress == shown.progress || next.progress == 0) {
+            const double largest = std::max({shown.scale, next.scale, scaleAhead});
+            return flareRegion(next.island, next.radius, std::min(shown.scale, next.scale), largest);
+        }
+    }
+    m_sweepRepaintedTo = 1;
+    return flashRegion(m_frame.rect(), m_frame.radius());
+}
+
+QRegion AuraReactionLayer::sweepTipRegion(const Flashes& flashes, double from, double to) const
+{
+    const QPainterPath outline = SweepPerimeterShape{IslandRadii::standardTop, flashes.radius}.path(flashes.island);
+    const QPainterPath part = trimPath(outline, std::max(0.0, from), to);
+    if (part.isEmpty())
+        return {};
+    const double reach = haloChangeReach(sweepHaloWidth, sweepHaloBlur, devicePixelRatioF());
+    const QRect around = part.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
+    return flashRegion(flashes.island, flashes.radius).intersected(around);
+}
+
+void AuraReactionLayer::paintEvent(QPaintEvent* event)
+{
+    const Flashes flashes = flashesAt(m_scheduler.now());
+    m_painted = flashes;
+    if (!(flashes.blink > 0) && !(flashes.progress > 0))
         return;
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF island = m_frame.rect();
-    const QPainterPath outline = SweepPerimeterShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
+    const QRectF island = flashes.island;
+    const QPainterPath outline = SweepPerimeterShape{IslandRadii::standardTop, flashes.radius}.path(island);
     // A still outline is the same halo for every frame of a blink; a moving one is new each frame.
     BlurCache* cache = m_frame.isMoving() ? nullptr : &BlurCache::shared();
 
-    if (blink > 0) {
+    if (flashes.blink > 0) {
         {
-            ScopedOpacity opacity(painter, blink);
-            painter.strokePath(outline, QPen(m_blinkColor, blinkLineWidth, Qt::SolidLine, Qt::FlatCap));
+            ScopedOpacity opacity(painter, flashes.blink);
+            painter.strokePath(outline, QPen(flashes.blinkColor, blinkLineWidth, Qt::SolidLine, Qt::FlatCap));
         }
-        paintHaloAlongOutline(painter, outline, QPen(m_blinkColor, blinkHaloWidth, Qt::SolidLine, Qt::FlatCap),
-                              blinkHaloBlur, blink * blinkHaloOpacity, cache, island, m_frame.radius());
+        paintHaloAlongOutline(painter, outline, outline,
+                              QPen(flashes.blinkColor, blinkHaloWidth, Qt::SolidLine, Qt::FlatCap), blinkHaloBlur,
+                              flashes.blink * blinkHaloOpacity, cache, island, flashes.radius,
+                              event->region().boundingRect());
     }
 
-    if (sweepShows) {
-        const QPainterPath line = trimPath(outline, 0, progress);
+    if (flashes.progress > 0) {
+        const QPainterPath line = trimPath(outline, 0, flashes.progress);
         ScopedPainterState state(painter);
         const QPointF centre = island.center();
-        const double scale = m_sweepScale.value();
         painter.translate(centre);
-        painter.scale(scale, scale);
+        painter.scale(flashes.scale, flashes.scale);
         painter.translate(-centre);
-        ScopedOpacity opacity(painter, sweepOpacity);
-        QPen pen(m_sweepColor, sweepLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        ScopedOpacity opacity(painter, flashes.opacity);
+        QPen pen(flashes.sweepColor, sweepLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         pen.setMiterLimit(sweepMiterLimit);
         painter.strokePath(line, pen);
-        // The line grows for 0.6 s; once whole it stays the same while it flares.
-        const bool whole = progress >= 1 && !m_sweepProgress.isTicking();
-        paintHaloAlongOutline(painter, line, QPen(m_sweepColor, sweepHaloWidth, Qt::SolidLine, Qt::RoundCap),
-                              sweepHaloBlur, 1.0, whole ? cache : nullptr, island, m_frame.radius());
+        const QPainterPath whole = flashes.whole ? line : trimPath(outline, 0, 1);
+        paintHaloAlongOutline(painter, line, whole, QPen(flashes.sweepColor, sweepHaloWidth, Qt::SolidLine, Qt::RoundCap),
+                              sweepHaloBlur, 1.0, flashes.whole ? cache : nullptr, island, flashes.radius,
+                              event->region().boundingRect());
     }
 }

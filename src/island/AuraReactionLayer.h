@@ -52,9 +52,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// What the flashes show at one time: two times that agree on it draw the same pixels.
+    struct Flashes {
+        QRectF island;
+        double radius = 0;
+        double blink = 0;
+        QColor blinkColor;
+        double progress = 0; // 0 while no sweep shows
+        double opacity = 1;
+        double scale = 1;
+        bool whole = false; // the line is whole and its halo kept
+        QColor sweepColor;
+        bool operator==(const Flashes&) const = default;
+    };
+
     void startBlink(int times, const QColor& color);
     void startSweep(const QColor& color);
+    Flashes flashesAt(double time) const;
     void repaintFlashes();
+    QRegion changedRegion(const Flashes& next, double progressAhead, double scaleAhead);
+    QRegion sweepTipRegion(const Flashes& flashes, double from, double to) const;
 
     Scheduler& m_scheduler;
     const IslandFrame& m_frame;
@@ -65,4 +82,8 @@ private:
     Animated<double> m_sweepOpacity;
     Animated<double> m_sweepScale;
     QColor m_sweepColor = standardSweepColor;
+    Flashes m_painted; // as the last paint drew them
+    // How far along the line the repaints asked for since the last paint reach: a paint that
+    // comes late draws a longer line, of which only this much is sure to be on screen.
+    double m_sweepRepaintedTo = 1;
 };

@@ -18,6 +18,15 @@ size_t pathHash(const QPainterPath& path)
     return hash;
 }
 
+/// Where a shape's entry is kept relative to: its bounds' top left moved back to a whole device
+/// pixel, so that the entry's image, made on whole device pixels, is drawn on them again.
+QPointF entryOrigin(const QPainterPath& path, double devicePixelRatio)
+{
+    const QPointF topLeft = path.boundingRect().topLeft();
+    const double dpr = std::isfinite(devicePixelRatio) && devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    return {std::floor(topLeft.x() * dpr) / dpr, std::floor(topLeft.y() * dpr) / dpr};
+}
+
 QBrush translated(QBrush brush, const QPointF& offset)
 {
     if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush)
@@ -44,7 +53,7 @@ bool BlurCache::Key::operator==(const Key& other) const
 
 BlurredImage BlurCache::fill(const QPainterPath& path, const QBrush& brush, double sigma, double devicePixelRatio)
 {
-    const QPointF origin = path.boundingRect().topLeft();
+    const QPointF origin = entryOrigin(path, devicePixelRatio);
     Key key;
     key.path = path.translated(-origin);
     key.brush = translated(brush, -origin);
@@ -56,7 +65,7 @@ BlurredImage BlurCache::fill(const QPainterPath& path, const QBrush& brush, doub
 
 BlurredImage BlurCache::stroke(const QPainterPath& path, const QPen& pen, double sigma, double devicePixelRatio)
 {
-    const QPointF origin = path.boundingRect().topLeft();
+    const QPointF origin = entryOrigin(path, devicePixelRatio);
     Key key;
     key.stroked = true;
     key.path = path.translated(-origin);

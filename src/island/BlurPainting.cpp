@@ -65,11 +65,14 @@ void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& colo
 }
 
 void paintBlurredStroke(QPainter& painter, const QPainterPath& path, const QPen& pen, double sigma, double opacity,
-                        BlurCache* cache)
+                        BlurCache* cache, const QRectF& extent, const QRectF& needed)
 {
     if (!(opacity > 0))
         return;
     const double dpr = devicePixelRatioOf(painter);
-    const BlurredImage blurred = cache ? cache->stroke(path, pen, sigma, dpr) : BlurredImage::fromStroke(path, pen, sigma, dpr);
+    const BlurredImage blurred = cache ? cache->stroke(path, pen, sigma, dpr)
+                                       : BlurredImage::fromStroke(path, pen, sigma, dpr,
+                                                                  extent.isNull() ? path.boundingRect() : extent,
+                                                                  needed);
     drawBlurredImage(painter, blurred, {}, opacity);
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 
 class BlurCache;
 class QPainter;
@@ -19,9 +20,11 @@ void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& colo
                  BlurCache& cache);
 
 /// `path` stroked with `pen`, blurred with a Gaussian of `sigma` points, at `opacity`: a halo.
-/// A shape that changes every frame (a growing sweep) passes no cache and is blurred afresh.
+/// A shape that changes every frame (a growing sweep) passes no cache and is blurred afresh, on
+/// the pixels of a stroke spanning `extent` when given, and only as far as what lies in `needed`
+/// takes when given (see `BlurredImage::fromStroke`).
 void paintBlurredStroke(QPainter& painter, const QPainterPath& path, const QPen& pen, double sigma, double opacity,
-                        BlurCache* cache = nullptr);
+                        BlurCache* cache = nullptr, const QRectF& extent = {}, const QRectF& needed = {});
 
 /// The device pixel ratio a painter draws at (1 when it has no device).
 double devicePixelRatioOf(const QPainter& painter);

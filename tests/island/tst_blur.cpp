@@ -4,6 +4,8 @@
 #include "island/GaussianBlur.h"
 #include "island/ImageEffects.h"
 #include "island/IslandShape.h"
+#include "island/PathTrim.h"
+#include "support/PartialRepaint.h"
 
 #include <QPainter>
 #include <QtTest>
@@ -320,6 +322,78 @@ private slots:
         QVERIFY(qAlpha(image.pixel(100, 50)) > qAlpha(image.pixel(100, 58)));
         QVERIFY(qAlpha(image.pixel(100, 58)) > 0); // spread beyond the pen's width
         QCOMPARE(cache.misses(), 1);
+    }
+
+    void keptHaloIsTheFreshOne_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("1") << 1.0 << 0.0;
+        QTest::newRow("1, between pixels") << 1.0 << 0.3;
+        QTest::newRow("2") << 2.0 << 0.0;
+        QTest::newRow("2, between pixels") << 2.0 << 0.25;
+    }
+
+    void keptHaloIsTheFreshOne()
+    {
+        // A line's halo is blurred afresh while the line grows and kept once it is whole: the
+        // two must be one picture, or the halo steps when the line completes.
+        QFETCH(double, dpr);
+        QFETCH(double, offset);
+        QPainterPath line;
+        line.moveTo(40 + offset, 20 + offset);
+        line.lineTo(40 + offset, 80);
+        line.quadTo(40, 100, 60, 100);
+        line.lineTo(260, 100 + offset);
+        const QPen pen(QColor(120, 200, 255), 7, Qt::SolidLine, Qt::RoundCap);
+        auto draw = [&](BlurCache* cache) {
+            QImage image((QSizeF(300, 140) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(dpr);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(10, 0);
+            paintBlurredStroke(painter, line, pen, 6, 1, cache);
+            return image;
+        };
+        BlurCache cache;
+        const QImage fresh = draw(nullptr);
+        const QImage kept = draw(&cache);
+        QCOMPARE(cache.misses(), 1);
+        QVERIFY2(largestChannelDifference(fresh, kept) <= 2, qPrintable(QString::number(largestChannelDifference(fresh, kept))));
+    }
+
+    void partOfALineBlursOnTheWholeLinesPixels_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+
+    void partOfALineBlursOnTheWholeLinesPixels()
+    {
+        // A growing line's halo is the whole line's away from its tip, so a frame of it need
+        // only repaint around the tip.
+        QFETCH(double, dpr);
+        QPainterPath whole;
+        whole.moveTo(40.5, 20);
+        whole.lineTo(40.5, 220);
+        whole.lineTo(300, 220);
+        const QPainterPath part = trimPath(whole, 0, 0.3); // ends on the upright, at y ≈ 158
+        const QPen pen(Qt::white, 7, Qt::SolidLine, Qt::RoundCap);
+        const BlurredImage all = BlurredImage::fromStroke(whole, pen, 6, dpr);
+        const BlurredImage grown = BlurredImage::fromStroke(part, pen, 6, dpr, whole.boundingRect());
+        QCOMPARE(grown.rect, all.rect);
+        QCOMPARE(grown.image.size(), all.image.size());
+        const double scale = all.image.devicePixelRatio();
+        int largest = 0;
+        for (int y = 0; y < int((120 - all.rect.top()) * scale); ++y) {
+            for (int x = 0; x < all.image.width(); ++x)
+                largest = std::max(largest, std::abs(qAlpha(all.image.pixel(x, y)) - qAlpha(grown.image.pixel(x, y))));
+        }
+        QVERIFY2(largest <= 1, qPrintable(QString::number(largest)));
+        // Near its tip it is not.
+        const QPoint tip(int((40.5 - all.rect.left()) * scale), int((165 - all.rect.top()) * scale));
+        QVERIFY(qAlpha(all.image.pixel(tip)) > qAlpha(grown.image.pixel(tip)) + 20);
     }
 
     void scaledToFillCoversAndCropsTheMiddle()

@@ -364,7 +364,14 @@ private slots:
         fixture.model.hoverEntered(true);
         fixture.scheduler.advance(2);
         QCoreApplication::processEvents();
-        QImage image(island.view.size(), QImage::Format_ARGB32_Premultiplied);
+        // At the screen's ratio, as the window draws (a scaled run makes it 2).
+        const double ratio = island.view.devicePixelRatioF();
+        auto panelImage = [&] {
+            QImage image((QSizeF(island.view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            return image;
+        };
+        QImage image = panelImage();
         renderInto(image, island.view);
         PaintedRegion painted(&island.view);
         for (int frame = 0; frame < 72; ++frame) {
@@ -379,7 +386,7 @@ private slots:
             if (!region.isEmpty())
                 renderInto(image, island.view, region);
             if (frame % 12 == 11) {
-                QImage whole(island.view.size(), QImage::Format_ARGB32_Premultiplied);
+                QImage whole = panelImage();
                 renderInto(whole, island.view);
                 QVERIFY2(largestChannelDifference(image, whole) <= 1, qPrintable(QString("frame %1").arg(frame)));
             }
