@@ -81,6 +81,33 @@ QRegion flareRegion(const QRectF& island, double radius, double smallest, double
     return middle.isEmpty() ? bounds : bounds.subtracted(QRegion(middle));
 }
 
+/// The end of `line` (a path of straight segments) from the first segment that comes within
+/// `margin` of `area`: stroked with a pen whose joins and caps reach no farther than `margin`,
+/// it draws in `area` what the whole line draws there. A line that grows repaints only around
+/// its tip, and rasterising all of it each frame would cost more than the rest of its frame.
+QPainterPath partReaching(const QPainterPath& line, const QRectF& area, double margin)
+{
+    const QRectF near = area.adjusted(-margin, -margin, margin, margin);
+    for (int i = 1; i < line.elementCount(); ++i) {
+        const QPainterPath::Element from = line.elementAt(i - 1), to = line.elementAt(i);
+        if (!to.isLineTo())
+            return line; // a curve or a second subpath: keep it simple
+        const QRectF segment = QRectF(QPointF(from), QPointF(to)).normalized().adjusted(-0.01, -0.01, 0.01, 0.01);
+        if (!segment.intersects(near))
+            continue;
+        if (i == 1)
+            return line;
+        QPainterPath part(QPointF(line.elementAt(i - 1)));
+        for (int j = i; j < line.elementCount(); ++j) {
+            if (!line.elementAt(j).isLineTo())
+                return line;
+            part.lineTo(QPointF(line.elementAt(j)));
+        }
+        return part;
+    }
+    return {};
+}
+
 /// Paints a blurred halo of `line` (which lies along the outline of `island`, bottom corners of
 /// `radius`) without its empty middle: no point of the outline is nearer to it than the halo
 /// reaches. A halo drawn afresh each frame is scaled up from a reduced image, and its middle
@@ -294,7 +321,10 @@ void AuraReactionLayer::paintEvent(QPaintEvent* event)
         ScopedOpacity opacity(painter, flashes.opacity);
         QPen pen(flashes.sweepColor, sweepLineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
         pen.setMiterLimit(sweepMiterLimit);
-        painter.strokePath(line, pen);
+        // A miter reaches its limit times half the pen's width from its corner; one more for the antialiasing.
+        const double penReach = sweepLineWidth / 2 * std::max(sweepMiterLimit, 1.0) + 1;
+        const QRectF repainted = painter.worldTransform().inverted().mapRect(QRectF(event->region().boundingRect()));
+        painter.strokePath(partReaching(line, repainted, penReach), pen);
         const QPainterPath whole = flashes.whole ? line : trimPath(outline, 0, 1);
         paintHaloAlongOutline(painter, line, whole, QPen(flashes.sweepColor, sweepHaloWidth, Qt::SolidLine, Qt::RoundCap),
                               sweepHaloBlur, 1.0, flashes.whole ? cache : nullptr, island, flashes.radius,
