@@ -14,9 +14,12 @@
 #include "island/TextDrawing.h"
 #include "island/TextMetrics.h"
 
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -50,26 +53,35 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
     : FacetView(parent),
       m_monitor(monitor),
       m_blue(blue),
-      // A moving ring redraws its own square only: it eases for most of every second.
+      m_ringColors{blue, FacetPainting::purple(), FacetPainting::cyan()},
+      // A moving ring redraws only what its arc changes: it eases for most of every second.
       m_rings{Animated<double>(scheduler, fraction(monitor.cpu()), [this] { updateRing(0); }),
               Animated<double>(scheduler, fraction(monitor.gpu()), [this] { updateRing(1); }),
-              Animated<double>(scheduler, fraction(monitor.ram()), [this] { updateRing(2); })}
+              Animated<double>(scheduler, fraction(monitor.ram()), [this] { updateRing(2); })},
+      m_arcs{arcFor(fraction(monitor.cpu())), arcFor(fraction(monitor.gpu())), arcFor(fraction(monitor.ram()))},
+      m_shown(figures())
 {
     setContentsMargins(int(G::ringOverdraw), 0, int(G::ringOverdraw), 0);
     // It lies on the card's black, and paints that black itself: a moving ring then repaints
     // its square here alone, not the card, the row and the island under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_volumeCount = int(monitor.volumes().size());
-    // Every figure redraws; the rings ease to a new value, the numbers change at once.
-    connect(&monitor, &ObservableObject::changed, this, qOverload<>(&QWidget::update));
-    m_cpu = monitor.cpu.subscribeLater([this](int value) { m_rings[0].set(fraction(value), G::gaugeCurve); });
-    m_gpu = monitor.gpu.subscribeLater([this](int value) { m_rings[1].set(fraction(value), G::gaugeCurve); });
-    m_ram = monitor.ram.subscribeLater([this](int value) { m_rings[2].set(fraction(value), G::gaugeCurve); });
+    // A sample redraws the parts whose figures changed; the rings ease to a new value, the
+    // numbers change at once. A value that lands at once (animations off) is drawn at once.
+    connect(&monitor, &ObservableObject::changed, this, &SystemPopover::figuresChanged);
+    auto ease = [this](int index, int value) {
+        m_rings[size_t(index)].set(fraction(value), G::gaugeCurve);
+        updateRing(index);
+    };
+    m_cpu = monitor.cpu.subscribeLater([ease](int value) { ease(0, value); });
+    m_gpu = monitor.gpu.subscribeLater([ease](int value) { ease(1, value); });
+    m_ram = monitor.ram.subscribeLater([ease](int value) { ease(2, value); });
     m_volumes = monitor.volumes.subscribeLater([this](const QList<VolumeInfo>& volumes) {
         if (int(volumes.size()) == m_volumeCount)
             return;
         m_volumeCount = int(volumes.size());
         heightMayHaveChanged();
+        update();
     });
 }
 
@@ -115,6 +127,12 @@ SystemPopover::Layout SystemPopover::layout(double width) const
     const std::tuple key{width, m_volumeCount, logicalDpiY()};
     if (!m_layout || m_layout->first != key)
         m_layout = std::pair{key, computeLayout(width)};
+    return m_layout->second;
+}
+
+const SystemPopover::Layout& SystemPopover::currentLayout() const
+{
+    layout(contentsRect().width());
     return m_layout->second;
 }
 
@@ -183,7 +201,115 @@ QRect SystemPopover::ringArea(const Layout& layout, int index) const
     return ring.translated(contentsRect().topLeft()).toAlignedRect();
 }
 
-void SystemPopover::updateRing(int index) { update(ringArea(layout(contentsRect().width()), index)); }
+SystemPopover::Arc SystemPopover::arcFor(double fraction)
+{
+    // From 12 o'clock, clockwise.
+    return {int(std::lround(-std::min(fraction, 1.0) * 360 * 16)), fraction > 0};
+}
+
+QRect SystemPopover::arcChange(const Layout& layout, int index, const Arc& from, const Arc& to) const
+{
+    if (from == to)
+        return {};
+    // In degrees clockwise from 12 o'clock. The arc is drawn as a curve for each quarter turn;
+    // a quarter that ends inside the arc is a different curve from the whole quarter, so the
+    // pixels can differ from the start of the quarter where the shorter arc ends on.
+    const double shorter = -std::max(from.drawn ? from.span : 0, to.drawn ? to.span : 0) / 16.0;
+    const double longer = -std::min(from.drawn ? from.span : 0, to.drawn ? to.span : 0) / 16.0;
+    const double start = 90 * std::floor(shorter / 90);
+    const QRectF frame = layout.rings[size_t(index)];
+    const double radius = frame.width() / 2;
+    auto point = [&](double degrees) {
+        const double radians = qDegreesToRadians(degrees);
+        return QPointF(frame.center().x() + radius * std::sin(radians), frame.center().y() - radius * std::cos(radians));
+    };
+    QRectF swept(point(start), point(longer));
+    swept = swept.normalized();
+    for (double quarter = start + 90; quarter < longer; quarter += 90)
+        swept |= QRectF(point(quarter), QSizeF(0, 0));
+    // Half the line and its round cap on either side, and the antialiased edge beyond.
+    const double reach = G::ringLine / 2 + 1.5;
+    const QRect area = swept.adjusted(-reach, -reach, reach, reach).translated(contentsRect().topLeft()).toAlignedRect();
+    return area & ringArea(layout, index);
+}
+
+void SystemPopover::updateRing(int index)
+{
+    const Arc arc = arcFor(m_rings[size_t(index)].value());
+    Arc& shown = m_arcs[size_t(index)];
+    if (arc == shown)
+        return; // the same pixels: most of an ease-out's tail
+    update(arcChange(currentLayout(), index, shown, arc));
+    shown = arc;
+}
+
+bool SystemPopover::sameLine(const VolumeInfo& a, const VolumeInfo& b)
+{
+    return a.name == b.name && a.isInternal == b.isInternal && freeText(a) == freeText(b);
+}
+
+SystemPopover::Figures SystemPopover::figures() const
+{
+    return {m_monitor.chip(),
+            {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()},
+            m_monitor.gpuMeasured(),
+            m_monitor.cpuHistory(),
+            m_monitor.cpuTemp(),
+            m_monitor.cpuTempMeasured(),
+            m_monitor.fanL(),
+            m_monitor.fanMeasured(),
+            m_monitor.netDown(),
+            m_monitor.volumes()};
+}
+
+QRect SystemPopover::widgetArea(const QRectF& area) const
+{
+    // The same slack the painting allows around each part.
+    return area.adjusted(-1, -1, 1, 1).translated(contentsRect().topLeft()).toAlignedRect();
+}
+
+void SystemPopover::figuresChanged()
+{
+    const Figures now = figures();
+    const Figures before = std::exchange(m_shown, now);
+    const Layout& geometry = currentLayout();
+    if (now.chip != before.chip)
+        update(widgetArea(geometry.header));
+    for (int i = 0; i < 3; ++i) {
+        // The figure in the ring; a placeholder also dims the arc.
+        if (now.rings[size_t(i)] != before.rings[size_t(i)] || (i == 1 && now.gpuMeasured != before.gpuMeasured))
+            update(ringArea(geometry, i));
+    }
+    if (now.rings[0] != before.rings[0] || now.history != before.history)
+        update(widgetArea(geometry.loadCard));
+    if (now.temperature != before.temperature || now.temperatureMeasured != before.temperatureMeasured)
+        update(widgetArea(geometry.tiles[0]));
+    if (now.fan != before.fan || now.fanMeasured != before.fanMeasured)
+        update(widgetArea(geometry.tiles[1]));
+    if (!(now.download == before.download))
+        update(widgetArea(geometry.tiles[2]));
+    // Free space changes with every write: a bar is redrawn for it, its line of text only when
+    // the text changes.
+    const qsizetype lines = geometry.volumeNameLines.size();
+    for (qsizetype i = 0; i < lines; ++i) {
+        const bool wasShown = i < before.volumes.size();
+        const bool isShown = i < now.volumes.size();
+        if (wasShown != isShown || (isShown && !sameLine(before.volumes[i], now.volumes[i])))
+            update(widgetArea(geometry.volumeNameLines[i]));
+        if (wasShown != isShown || (isShown && !(usedFraction(before.volumes[i]) == usedFraction(now.volumes[i]))))
+            update(widgetArea(geometry.volumeBars[i]));
+    }
+}
+
+namespace {
+
+/// Whether any rectangle of `region` meets `area`, exactly.
+bool meets(const QRegion& region, const QRectF& area)
+{
+    return std::any_of(region.begin(), region.end(), [&](const QRect& rect) { return QRectF(rect).intersects(area); });
+}
+
+} // namespace
 
 void SystemPopover::paintEvent(QPaintEvent* event)
 {
@@ -192,29 +318,29 @@ void SystemPopover::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF content = contentsRect();
     painter.translate(content.topLeft());
-    const Layout geometry = layout(content.width());
-    // Only the parts that need it: a ring's frame asks for its square alone.
-    const QRectF dirty = QRectF(event->rect()).translated(-content.topLeft());
-    auto needed = [&](const QRectF& area) { return dirty.intersects(area.adjusted(-1, -1, 1, 1)); };
+    const Layout& geometry = currentLayout();
+    // Only the parts that need it: a ring's frame asks for the part of its square that changes.
+    const QRegion dirty = event->region().translated(-contentsRect().topLeft());
+    auto needed = [&](const QRectF& area) { return meets(dirty, area.adjusted(-1, -1, 1, 1)); };
     if (needed(geometry.header))
         paintHeader(painter, geometry.header);
     for (int i = 0; i < 3; ++i) {
         // Exactly: the ring's own frames reach down to just above its label.
-        const bool label = dirty.intersects(geometry.ringLabels[size_t(i)]);
+        const bool label = meets(dirty, geometry.ringLabels[size_t(i)]);
         if (label || needed(QRectF(ringArea(geometry, i)).translated(-content.topLeft())))
-            paintRing(painter, i, geometry.rings[size_t(i)], geometry.ringLabels[size_t(i)], label);
+            paintRing(painter, i, geometry, dirty, label);
     }
     if (needed(geometry.loadCard))
         paintLoadCard(painter, geometry);
     if (needed(geometry.tiles[0] | geometry.tiles[1] | geometry.tiles[2]))
-        paintTiles(painter, geometry);
+        paintTiles(painter, geometry, dirty);
     QRectF volumes;
     for (const QRectF& line : geometry.volumeNameLines)
         volumes |= line;
     for (const QRectF& bar : geometry.volumeBars)
         volumes |= bar;
     if (needed(volumes))
-        paintVolumes(painter, geometry);
+        paintVolumes(painter, geometry, dirty);
     if (needed(geometry.legend))
         paintLegend(painter, geometry.legend);
 }
@@ -230,64 +356,91 @@ void SystemPopover::paintHeader(QPainter& painter, const QRectF& rect) const
                  uiFont(11, Weight::medium, this), white(0.45), Qt::ElideRight, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void SystemPopover::paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect,
+void SystemPopover::paintRing(QPainter& painter, int index, const Layout& layout, const QRegion& dirty,
                               bool withLabel) const
 {
     static const char* const labels[] = {"CPU", "GPU", "Memory"};
-    const QColor colors[] = {m_blue, FacetPainting::purple(), FacetPainting::cyan()};
-    const bool measured[] = {true, m_monitor.gpuMeasured(), true};
-
-    // The track and the figure change once a second at most; the arc moves on every frame.
+    const QRectF frame = layout.rings[size_t(index)];
     const double ratio = painter.device()->devicePixelRatioF();
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale) {
+        paintRingFigure(painter, index, frame, ratio);
+    } else {
+        // Only the part the repaint reaches, on a picture of its own: the rasteriser works over
+        // the whole device it draws on, and a moving ring's frame asks for a sliver of its square.
+        // The picture keeps the device's pixel grid, so its pixels are the ones drawn in place.
+        const QRectF area = frame.adjusted(-G::ringOverdraw, -G::ringOverdraw, G::ringOverdraw, G::ringOverdraw);
+        const QRectF part = QRectF((dirty & area.toAlignedRect()).boundingRect()) & area;
+        const QRect pixels = device.mapRect(part).toAlignedRect();
+        if (!pixels.isEmpty()) {
+            QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::black);
+            QPainter picturePainter(&picture);
+            picturePainter.setRenderHint(QPainter::Antialiasing);
+            picturePainter.setTransform(device * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+            paintRingFigure(picturePainter, index, frame, ratio);
+            picturePainter.end();
+            painter.drawImage(device.inverted().mapRect(QRectF(pixels)), picture, QRectF(picture.rect()));
+        }
+    }
+
+    if (withLabel)
+        drawTextLine(painter, layout.ringLabels[size_t(index)], QString::fromLatin1(labels[index]),
+                     uiFont(10.5, Weight::medium, this), white(0.65), Qt::ElideNone, Qt::AlignCenter);
+}
+
+void SystemPopover::paintRingFigure(QPainter& painter, int index, const QRectF& frame, double ratio) const
+{
+    // The track and the figure change once a second at most; the arc moves on every frame.
     const QRectF area = frame.adjusted(-G::ringOverdraw, -G::ringOverdraw, G::ringOverdraw, G::ringOverdraw);
     const QPointF origin(std::floor(area.left() * ratio) / ratio, std::floor(area.top() * ratio) / ratio);
     painter.drawPixmap(origin, ringFace(index, frame.translated(-origin), ratio));
 
-    const double shown = m_rings[size_t(index)].value();
-    if (shown > 0) {
-        QColor arcColor = colors[index];
-        if (!measured[index])
-            arcColor.setAlphaF(float(placeholderOpacity));
-        QPen arc(arcColor, G::ringLine);
-        arc.setCapStyle(Qt::RoundCap);
-        painter.setPen(arc);
-        painter.setBrush(Qt::NoBrush);
-        // From 12 o'clock, clockwise, on the circle inscribed in the frame: half the line lies outside.
-        const int span = int(std::lround(-std::min(shown, 1.0) * 360 * 16));
-        painter.drawArc(frame, 90 * 16, span);
-    }
-
-    if (withLabel)
-        drawTextLine(painter, labelRect, QString::fromLatin1(labels[index]), uiFont(10.5, Weight::medium, this),
-                     white(0.65), Qt::ElideNone, Qt::AlignCenter);
+    const Arc& arc = m_arcs[size_t(index)];
+    if (!arc.drawn)
+        return;
+    QColor arcColor = m_ringColors[size_t(index)];
+    if (index == 1 && !m_monitor.gpuMeasured())
+        arcColor.setAlphaF(float(placeholderOpacity));
+    QPen pen(arcColor, G::ringLine);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    // On the circle inscribed in the frame: half the line lies outside.
+    painter.drawArc(frame, 90 * 16, arc.span);
 }
 
 QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) const
 {
     const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
     const bool measured[] = {true, m_monitor.gpuMeasured(), true};
-    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6")
-                            .arg(values[index])
-                            .arg(measured[index])
-                            .arg(ratio)
-                            .arg(logicalDpiY())
-                            .arg(frame.left())
-                            .arg(frame.top());
+    const FaceKey key{values[index], measured[index], ratio, logicalDpiY(), frame.topLeft()};
     RingFace& face = m_faces[size_t(index)];
     if (face.key == key)
         return face.pixmap;
 
-    const QSizeF size(frame.right() + G::ringOverdraw + 1, frame.bottom() + G::ringOverdraw + 1);
-    QPixmap pixmap((size * ratio).toSize());
+    // The figure is drawn over a copy of the track, which stays as long as the place and the ratio.
+    const std::pair trackKey{ratio, frame.topLeft()};
+    if (face.trackKey != trackKey) {
+        const QSizeF size(frame.right() + G::ringOverdraw + 1, frame.bottom() + G::ringOverdraw + 1);
+        QPixmap track((size * ratio).toSize());
+        track.setDevicePixelRatio(ratio);
+        track.fill(Qt::transparent);
+        QPainter painter(&track);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(white(0.12), G::ringLine);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(frame);
+        painter.end();
+        face.trackKey = trackKey;
+        face.track = track;
+    }
+    QPixmap pixmap = face.track.copy();
     pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen track(white(0.12), G::ringLine);
-    track.setCapStyle(Qt::FlatCap);
-    painter.setPen(track);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(frame);
 
     // The number and "%" on one baseline, centred in the ring.
     const QFont valueFont = uiFont(17, Weight::semibold, this);
@@ -308,7 +461,8 @@ QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) co
     drawMonoDigits(painter, QRectF(x, baseline - percentMetrics.ascent(), percentWidth + 1, percentMetrics.height()),
                    QStringLiteral("%"), percentFont, white(0.6 * opacity), Qt::AlignLeft | Qt::AlignTop);
     painter.end();
-    face = RingFace{key, pixmap};
+    face.key = key;
+    face.pixmap = pixmap;
     return pixmap;
 }
 
@@ -322,13 +476,15 @@ void SystemPopover::paintLoadCard(QPainter& painter, const Layout& layout) const
     Sparkline{m_monitor.cpuHistory(), m_blue}.paint(painter, layout.sparkline);
 }
 
-void SystemPopover::paintTiles(QPainter& painter, const Layout& layout) const
+void SystemPopover::paintTiles(QPainter& painter, const Layout& layout, const QRegion& dirty) const
 {
     const QColor colors[] = {FacetPainting::orange(), FacetPainting::cyan(), FacetPainting::green()};
     const QFont captionFont = uiFont(9.5, Weight::regular, this);
     const double headerHeight = std::max(SymbolRegistry::boxSide(G::tileSymbolSize), lineHeight(captionFont, this));
     for (int i = 0; i < 3; ++i) {
         const QRectF tile = layout.tiles[size_t(i)];
+        if (!meets(dirty, tile.adjusted(-1, -1, 1, 1)))
+            continue;
         painter.fillPath(continuousRoundedRect(tile, G::tileRadius), white(0.06));
         const QRectF inner(tile.left() + G::tileLeading, tile.top() + G::tileTop,
                            tile.width() - G::tileLeading - G::tileTrailing, tile.height() - G::tileTop - G::tileBottom);
@@ -380,7 +536,7 @@ QString SystemPopover::shownVolumeName(const Layout& layout, int index) const
                       volumeNameRect(layout, index).width(), Qt::ElideRight, this);
 }
 
-void SystemPopover::paintVolumes(QPainter& painter, const Layout& layout) const
+void SystemPopover::paintVolumes(QPainter& painter, const Layout& layout, const QRegion& dirty) const
 {
     const QList<VolumeInfo>& volumes = m_monitor.volumes();
     const QFont nameFont = uiFont(10.5, Weight::medium, this);
@@ -390,14 +546,17 @@ void SystemPopover::paintVolumes(QPainter& painter, const Layout& layout) const
     for (qsizetype i = 0; i < count; ++i) {
         const VolumeInfo& volume = volumes[i];
         const QRectF line = layout.volumeNameLines[i];
-        drawMonoDigits(painter, line, freeText(volume), freeFont, white(0.5), Qt::AlignRight | Qt::AlignVCenter);
-
-        const SymbolName drive = volume.isInternal ? "internaldrive"_symbol : "externaldrive"_symbol;
-        SymbolRegistry::shared().paint(painter, QRectF(line.left(), line.center().y() - side / 2, side, side), drive,
-                                       G::volumeSymbolSize, Weight::regular, white(0.6));
-        drawTextLine(painter, volumeNameRect(layout, int(i)), volume.name.toUpper(), nameFont, white(0.55));
+        if (meets(dirty, line.adjusted(-1, -1, 1, 1))) {
+            drawMonoDigits(painter, line, freeText(volume), freeFont, white(0.5), Qt::AlignRight | Qt::AlignVCenter);
+            const SymbolName drive = volume.isInternal ? "internaldrive"_symbol : "externaldrive"_symbol;
+            SymbolRegistry::shared().paint(painter, QRectF(line.left(), line.center().y() - side / 2, side, side),
+                                           drive, G::volumeSymbolSize, Weight::regular, white(0.6));
+            drawTextLine(painter, volumeNameRect(layout, int(i)), volume.name.toUpper(), nameFont, white(0.55));
+        }
 
         const QRectF bar = layout.volumeBars[i];
+        if (!meets(dirty, bar.adjusted(-1, -1, 1, 1)))
+            continue;
         const QPainterPath track = capsule(bar);
         painter.fillPath(track, white(0.12));
         const double used = usedFraction(volume);

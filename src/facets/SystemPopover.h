@@ -2,12 +2,14 @@
 
 #include "core/Animated.h"
 #include "core/Subscription.h"
+#include "controllers/VolumeInfo.h"
 #include "facets/FacetView.h"
 
 #include <QColor>
 #include <QList>
 #include <QPixmap>
 #include <QRectF>
+#include <QRegion>
 
 #include <array>
 #include <optional>
@@ -16,7 +18,6 @@
 
 class Scheduler;
 class SystemMonitorController;
-struct VolumeInfo;
 
 /// The System facet: a read-only dashboard of the monitor's figures: the chip and its cores,
 /// rings for processor, graphics and memory load, the processor load of the last 24 samples,
@@ -67,29 +68,80 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// What one frame of a ring's arc draws: its span in 1/16 degree (clockwise, so not above 0)
+    /// and whether it is drawn at all.
+    struct Arc {
+        int span = 0;
+        bool drawn = false;
+        bool operator==(const Arc&) const = default;
+    };
+    /// Everything of the monitor the view shows, to tell which parts a new sample changes.
+    struct Figures {
+        QString chip;
+        std::array<int, 3> rings{};
+        bool gpuMeasured = false;
+        QList<int> history;
+        int temperature = 0;
+        bool temperatureMeasured = false;
+        int fan = 0;
+        bool fanMeasured = false;
+        double download = 0;
+        QList<VolumeInfo> volumes;
+    };
+    struct FaceKey {
+        int value = 0;
+        bool measured = false;
+        double ratio = 0;
+        int dpi = 0;
+        QPointF place;
+        bool operator==(const FaceKey&) const = default;
+    };
+    struct RingFace {
+        std::optional<FaceKey> key;
+        QPixmap pixmap;
+        std::optional<std::pair<double, QPointF>> trackKey;
+        QPixmap track;
+    };
+
     Layout computeLayout(double width) const;
+    /// The last layout at the present width, without a copy.
+    const Layout& currentLayout() const;
     /// The ring's square with its stroke's overdraw, in widget coordinates.
     QRect ringArea(const Layout& layout, int index) const;
+    /// Where the pixels of ring `index` can differ between arcs `from` and `to`, in widget coordinates.
+    QRect arcChange(const Layout& layout, int index, const Arc& from, const Arc& to) const;
+    static Arc arcFor(double fraction);
     void updateRing(int index);
+    Figures figures() const;
+    /// Whether the two volumes' lines of text read the same.
+    static bool sameLine(const VolumeInfo& a, const VolumeInfo& b);
+    /// Repaints the parts whose figures changed since the last call.
+    void figuresChanged();
+    /// `area`, in content coordinates, as the widget's pixels it touches.
+    QRect widgetArea(const QRectF& area) const;
     void paintHeader(QPainter& painter, const QRectF& rect) const;
-    void paintRing(QPainter& painter, int index, const QRectF& frame, const QRectF& labelRect, bool withLabel) const;
+    /// The ring where `dirty` (in content coordinates) reaches it, and its label.
+    void paintRing(QPainter& painter, int index, const Layout& layout, const QRegion& dirty, bool withLabel) const;
+    /// The track, the figure and the arc, at the pixel ratio of the picture they end up in.
+    void paintRingFigure(QPainter& painter, int index, const QRectF& frame, double ratio) const;
     /// The ring's track and figure, drawn with `frame` at that place in the picture, kept until
     /// the figure, the pixel ratio or the place changes.
     QPixmap ringFace(int index, const QRectF& frame, double ratio) const;
     void paintLoadCard(QPainter& painter, const Layout& layout) const;
-    void paintTiles(QPainter& painter, const Layout& layout) const;
-    void paintVolumes(QPainter& painter, const Layout& layout) const;
+    void paintTiles(QPainter& painter, const Layout& layout, const QRegion& dirty) const;
+    void paintVolumes(QPainter& painter, const Layout& layout, const QRegion& dirty) const;
     void paintLegend(QPainter& painter, const QRectF& rect) const;
     double tileHeight(int index) const;
     double volumeNameHeight() const;
 
     SystemMonitorController& m_monitor;
     QColor m_blue;
+    std::array<QColor, 3> m_ringColors;
     std::array<Animated<double>, 3> m_rings;
-    struct RingFace {
-        QString key;
-        QPixmap pixmap;
-    };
+    /// The arcs on screen, or on it once the repaints asked for are done: a ring's frame draws
+    /// the arc its tick asked for, and a tick that would draw the same pixels asks for nothing.
+    std::array<Arc, 3> m_arcs;
+    Figures m_shown;
     mutable std::array<RingFace, 3> m_faces;
     /// The last layout, with the width, volume count and vertical DPI it was made for.
     mutable std::optional<std::pair<std::tuple<double, int, int>, Layout>> m_layout;

@@ -1,11 +1,13 @@
 // The System facet over the monitor with fake counters and virtual time: the rings' motion,
-// what the rings and bars draw, placeholders, the volume list and its height.
+// what the rings and bars draw, placeholders, the volume list and its height, and that its
+// partial repaints leave nothing stale.
 
 #include "app/IslandModel.h"
 #include "controllers/SystemMonitorController.h"
 #include "facets/FacetPainting.h"
 #include "facets/SystemPopover.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -158,6 +160,56 @@ private slots:
         QCOMPARE(host.view->headerDetail(), QStringLiteral("Apple Silicon \u00b7 4-core"));
         host.monitor.chip = QStringLiteral("<b>AMD</b> Ryzen 7");
         QCOMPARE(host.view->headerDetail(), QStringLiteral("<b>AMD</b> Ryzen 7 \u00b7 4-core"));
+    }
+
+    void partialRepaintsLeaveNothingStale()
+    {
+        // A ring's frame repaints only where its arc changes, a sample only the parts whose
+        // figures changed; what they leave out must look as a whole repaint would. The values
+        // cross quarter turns both ways, fill and empty a ring and flip the graphics placeholder.
+        SystemHost host;
+        host.monitor.volumes = QList<VolumeInfo>{volume("Data", 100, 75)};
+        host.view->resize(418, host.view->heightForWidth(418));
+        host.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(host.view.get()));
+        QImage image(host.view->size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(image, *host.view);
+        PaintedRegion painted(host.view.get());
+        const QList<std::array<int, 3>> samples = {{25, 90, 50}, {74, 100, 0}, {76, 0, 1},  {100, 37, 99},
+                                                   {3, 50, 50},  {0, 51, 49},  {26, 24, 75}, {26, 24, 75}};
+        for (qsizetype sample = 0; sample < samples.size(); ++sample) {
+            const auto [cpu, gpu, ram] = samples[sample];
+            host.monitor.cpu = cpu;
+            host.monitor.gpuMeasured = sample % 3 != 0;
+            host.monitor.gpu = gpu;
+            host.monitor.ram = ram;
+            host.monitor.cpuTemp = 40 + cpu / 4;
+            host.monitor.netDown = sample * 0.35;
+            QList<int> history = host.monitor.cpuHistory();
+            history.removeFirst();
+            history.append(cpu);
+            host.monitor.cpuHistory = history;
+            if (sample == 4)
+                host.monitor.volumes = QList<VolumeInfo>{volume("Data", 100, 40)};
+            for (int frame = 0; frame < 54; ++frame) {
+                host.fx.scheduler.advance(1.0 / 60);
+                painted.region = QRegion();
+                QCoreApplication::processEvents();
+                if (!painted.region.isEmpty())
+                    renderInto(image, *host.view, painted.region);
+                if (frame % 4 != 3)
+                    continue; // a pixel left stale stays so until it is repainted
+                QImage whole(host.view->size(), QImage::Format_ARGB32_Premultiplied);
+                renderInto(whole, *host.view);
+                QVERIFY2(largestChannelDifference(image, whole) == 0,
+                         qPrintable(QStringLiteral("sample %1, frame %2").arg(sample).arg(frame)));
+            }
+        }
+        // The rings rest (the last sample moved none of them): with no new figure nothing repaints.
+        painted.region = QRegion();
+        host.fx.scheduler.advance(1);
+        QCoreApplication::processEvents();
+        QVERIFY(painted.region.isEmpty());
     }
 
     void theHeightIsTheSameWhateverTheFigures()
