@@ -22,9 +22,10 @@ class SystemMonitorController;
 /// The System facet: a read-only dashboard of the monitor's figures: the chip and its cores,
 /// rings for processor, graphics and memory load, the processor load of the last 24 samples,
 /// tiles for temperature, fan speed and download rate, and the mounted volumes with their free
-/// space. It re-draws on every figure the monitor publishes; only the rings move, easing out over
-/// 0.8 s to a new value while the number changes at once. A figure the monitor did not measure
-/// (a placeholder) is drawn dimmed. The sampling itself is switched by the island view.
+/// space. A sample redraws the parts whose figures it changed; only the rings move, easing out
+/// over 0.8 s to a new value while the number changes at once, and each frame redraws only the
+/// pixels the arc changes. A figure the monitor did not measure (a placeholder) is drawn dimmed.
+/// The sampling itself is switched by the island view.
 class SystemPopover : public FacetView {
     Q_OBJECT
 public:
