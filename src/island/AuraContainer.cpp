@@ -30,6 +30,8 @@ void AuraContainer::setPanelTranslucent(bool translucent)
     refresh();
 }
 
+void AuraContainer::setCoveredRegion(const QRegion& region) { m_view->setCoveredRegion(region); }
+
 AuraInputs AuraContainer::inputs() const
 {
     const IslandModel& model = m_environment.model;

@@ -3,6 +3,7 @@
 #include "app/ViewEnvironment.h"
 #include "island/AuraParams.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +22,8 @@ public:
 
     /// Whether the panel shows translucent pixels (true until told otherwise).
     void setPanelTranslucent(bool translucent);
+    /// Where the island's opaque body covers the glow (see `AuraView::setCoveredRegion`).
+    void setCoveredRegion(const QRegion& region);
 
     AuraInputs inputs() const;
     AuraMode mode() const { return auraMode(inputs()); }

@@ -8,8 +8,8 @@
 #include "island/RoundedShapes.h"
 #include "island/ScopedPainterState.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 
 #include <cmath>
 
@@ -95,39 +95,21 @@ void AuraView::repaintBounds()
     m_paintedBounds = now;
 }
 
-void AuraView::repaintPulse()
+QRegion AuraView::pulseRegion() const
 {
-    // The glow only pulses around an emphasised island, whose opaque fill covers its middle.
-    // Repainting the glow there would repaint the island's content too, fifteen times a second;
-    // only around the island's edge and its rounded bottom corners does the glow show. The
-    // corners are left out in steps, each as far in as a circle of a radius above any the island
-    // takes reaches at the step's lower edge.
-    constexpr double cornerAllowance = 44;
-    constexpr int cornerSteps = 6;
-    const double islandWidth = m_width.value() - auraEmphasisGrowth;
-    const double islandHeight = m_height.value() - auraEmphasisGrowth;
-    QRegion region(m_paintedBounds);
-    if (m_params.scale == 1.0 && islandWidth > 2 * cornerAllowance && islandHeight > cornerAllowance) {
-        const double left = width() / 2.0 - islandWidth / 2;
-        const double cornerTop = islandHeight - cornerAllowance;
-        region -= QRect(QPoint(int(std::ceil(left)), 0),
-                        QPoint(int(std::floor(left + islandWidth)) - 1, int(std::floor(cornerTop)) - 1));
-        for (int step = 0; step < cornerSteps; ++step) {
-            const double top = cornerTop + cornerAllowance * step / cornerSteps;
-            const double bottom = cornerTop + cornerAllowance * (step + 1) / cornerSteps;
-            const double down = bottom - cornerTop;
-            const double inset = cornerAllowance - std::sqrt(cornerAllowance * cornerAllowance - down * down) + 1;
-            region -= QRect(QPoint(int(std::ceil(left + inset)), int(std::floor(top))),
-                            QPoint(int(std::floor(left + islandWidth - inset)) - 1, int(std::floor(bottom)) - 1));
-        }
-    }
-    update(region);
+    // The glow pulses around an emphasised island, whose opaque body covers its middle:
+    // repainting the glow there would repaint the island's content too, fifteen times a second.
+    return QRegion(m_paintedBounds) - m_covered;
 }
 
-void AuraView::paintEvent(QPaintEvent*)
+void AuraView::repaintPulse() { update(pulseRegion()); }
+
+void AuraView::paintEvent(QPaintEvent* event)
 {
     const QSizeF size = glowSize();
     if (!(size.width() > 0) || !(size.height() > 0))
+        return;
+    if (!m_covered.isEmpty() && (event->region() - m_covered).isEmpty())
         return;
     QPainter painter(this);
     const double centre = width() / 2.0;

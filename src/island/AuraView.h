@@ -5,6 +5,7 @@
 #include "island/AuraParams.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 class Scheduler;
@@ -24,6 +25,12 @@ public:
     /// Moves to `params`; `jump` shows them at once (the first showing).
     void setParams(const AuraParams& params, bool jump = false);
     const AuraParams& params() const { return m_params; }
+
+    /// Where an opaque island covers the glow (empty for nowhere): the pulse does not repaint
+    /// there, and a repaint wholly inside it draws nothing.
+    void setCoveredRegion(const QRegion& region) { m_covered = region; }
+    /// What a frame of the pulse repaints.
+    QRegion pulseRegion() const;
 
     /// The glow's outer size and scale now, and the pulsing layer's opacity factor.
     QSizeF glowSize() const { return {m_width.value(), m_height.value()}; }
@@ -48,4 +55,5 @@ private:
     Animated<double> m_level;
     Timeline m_pulse;
     QRect m_paintedBounds;
+    QRegion m_covered;
 };

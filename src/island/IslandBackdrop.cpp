@@ -6,12 +6,16 @@
 #include "island/IslandFrame.h"
 #include "island/IslandShape.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
 constexpr double shadowOpacity = 0.6;
 constexpr double shadowBlur = 22;
 constexpr QPointF shadowOffset{0, 18};
+/// How far inside the outline's polygon (whose corners are rounded to whole pixels) a pixel must
+/// lie to be covered in full by the antialiased body.
+constexpr int opaqueInset = 3;
 } // namespace
 
 IslandBackdrop::IslandBackdrop(const IslandFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
@@ -37,12 +41,28 @@ QRect IslandBackdrop::paintedBounds(const QRectF& islandRect)
         .toAlignedRect();
 }
 
-void IslandBackdrop::paintEvent(QPaintEvent*)
+QRegion IslandBackdrop::opaqueRegion(const QPainterPath& outline)
+{
+    const QRegion inside(outline.toFillPolygon().toPolygon());
+    QRegion covered = inside;
+    for (const QPoint step : {QPoint(opaqueInset, 0), QPoint(-opaqueInset, 0), QPoint(0, opaqueInset),
+                              QPoint(0, -opaqueInset)})
+        covered &= inside.translated(step);
+    return covered;
+}
+
+void IslandBackdrop::paintEvent(QPaintEvent* event)
 {
     const QRectF island = m_frame.rect();
     if (island.isEmpty())
         return;
     QPainter painter(this);
+    // Inside the body (as when a control in the island repaints) only the body's black shows.
+    if (!m_opaque.isEmpty() && (event->region() - m_opaque).isEmpty()) {
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect, Qt::black);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
     shape.setFillRule(Qt::WindingFill);

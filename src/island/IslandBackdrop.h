@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
+
+class QPainterPath;
 
 class IslandFrame;
 
@@ -18,6 +21,14 @@ public:
 
     /// Where the body of an island at `islandRect` paints, shadow included.
     static QRect paintedBounds(const QRectF& islandRect);
+    /// The whole pixels the body of the island with `outline` covers opaquely, a little inside
+    /// its antialiased edge: whatever lies beneath there never shows, and the outline's stroke
+    /// does not reach in.
+    static QRegion opaqueRegion(const QPainterPath& outline);
+
+    /// `opaqueRegion` of the island as drawn now, or nothing while it moves (the body drawn at
+    /// paint time may have moved on). A repaint wholly inside it is filled black, no shadow drawn.
+    void setOpaqueRegion(const QRegion& region) { m_opaque = region; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,4 +36,5 @@ protected:
 private:
     const IslandFrame& m_frame;
     bool m_shadowShown = true;
+    QRegion m_opaque;
 };

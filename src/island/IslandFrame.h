@@ -29,6 +29,8 @@ public:
     QRectF rectAt(double time) const { return rectOf(m_size.valueAt(time)); }
     double radius() const { return m_radius; }
     bool isMoving() const { return m_size.isTicking(); }
+    /// The size rests at its target now (true on the frame it lands, which still ticks).
+    bool isSettled() const { return m_size.isSettled(); }
 
 private:
     QRectF rectOf(const QSizeF& size) const;

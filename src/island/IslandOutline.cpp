@@ -4,6 +4,7 @@
 #include "island/IslandFrame.h"
 #include "island/IslandShape.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace {
@@ -19,10 +20,10 @@ IslandOutline::IslandOutline(const IslandFrame& frame, QWidget* parent) : QWidge
 
 IslandOutline::~IslandOutline() = default;
 
-void IslandOutline::paintEvent(QPaintEvent*)
+void IslandOutline::paintEvent(QPaintEvent* event)
 {
     const QRectF island = m_frame.rect();
-    if (island.isEmpty())
+    if (island.isEmpty() || (!m_interior.isEmpty() && (event->region() - m_interior).isEmpty()))
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

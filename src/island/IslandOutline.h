@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
 
 class IslandFrame;
@@ -12,9 +13,14 @@ public:
     explicit IslandOutline(const IslandFrame& frame, QWidget* parent = nullptr);
     ~IslandOutline() override;
 
+    /// Where the stroke does not reach (`IslandBackdrop::opaqueRegion` of the island as drawn):
+    /// a repaint wholly inside it draws nothing.
+    void setInterior(const QRegion& region) { m_interior = region; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const IslandFrame& m_frame;
+    QRegion m_interior;
 };

@@ -224,6 +224,11 @@ void IslandView::frameMoved()
     if (clip.isEmpty())
         clip = QRegion(0, 0, 1, 1); // an empty mask would mean no mask
     m_contentHost->setMask(clip);
+    // While the island moves, the body drawn at paint time may have moved on from this frame.
+    const QRegion opaque = m_frame.isSettled() ? IslandBackdrop::opaqueRegion(outline) : QRegion();
+    m_aura->setCoveredRegion(opaque);
+    m_backdrop->setOpaqueRegion(opaque);
+    m_outline->setInterior(opaque);
     const QRect bounds = IslandBackdrop::paintedBounds(island).united(AuraReactionLayer::flashBounds(island));
     update(m_chromeBounds.united(bounds));
     m_chromeBounds = bounds;

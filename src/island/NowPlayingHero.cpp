@@ -462,11 +462,12 @@ void NowPlayingHero::paintPlaying(QPainter& painter, const QRect& dirty)
     if (touches(m_layout.bars, 1))
         m_bars->paint(painter);
     if (touches(m_layout.label))
-        drawTextLine(painter, m_layout.label, QStringLiteral("NOW PLAYING"), labelFont(this), white(0.6));
+        m_labelLine.draw(painter, m_layout.label, QStringLiteral("NOW PLAYING"), labelFont(this), white(0.6));
     if (touches(m_layout.title))
-        drawTextLine(painter, m_layout.title, snapshot.title.value_or(QString()), titleFont(this), Qt::white);
+        m_titleLine.draw(painter, m_layout.title, snapshot.title.value_or(QString()), titleFont(this), Qt::white);
     if (touches(m_layout.artist))
-        drawTextLine(painter, m_layout.artist, snapshot.artist.value_or(QString()), artistFont(this), white(0.62));
+        m_artistLine.draw(painter, m_layout.artist, snapshot.artist.value_or(QString()), artistFont(this),
+                          white(0.62));
     if (touches(m_layout.previous.united(m_layout.next), 10))
         paintTransport(painter);
     if (dirty.intersects(scrubberRepaintRect()))

@@ -5,6 +5,7 @@
 #include "core/Subscription.h"
 #include "core/Timeline.h"
 #include "island/HeroBackdrop.h"
+#include "island/TextDrawing.h"
 
 #include <QImage>
 #include <QWidget>
@@ -84,6 +85,8 @@ public:
     bool isTicking() const { return m_clock.isActive(); }
     /// The backdrop's cache, to see it is made once per artwork.
     const HeroBackdrop& backdrop() const { return m_backdrop; }
+    /// The title's line, to see it is laid out once for what it shows, not for every frame.
+    const TextLine& titleLine() const { return m_titleLine; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -135,6 +138,10 @@ private:
     std::unique_ptr<AnimatedBars> m_bars;
     Timeline m_clock;
     HeroBackdrop m_backdrop;
+    // The playing texts, drawn again with every frame of the bars beside them.
+    TextLine m_labelLine;
+    TextLine m_titleLine;
+    TextLine m_artistLine;
     QImage m_thumbnail;
     qint64 m_thumbnailKey = -1;
     double m_thumbnailRatio = 0;

@@ -64,27 +64,21 @@ double startIn(const QRectF& rect, double width, Qt::Alignment alignment)
     return rect.left();
 }
 
-/// Draws `text` with its baseline starting at `origin`, at the metrics' exact size. A fractional
-/// size is shaped with the enlarged font and drawn with the same glyphs from the face loaded at
-/// the exact size, so it is rasterised like any other text.
-void drawRun(QPainter& painter, const TextMetrics& metrics, QPointF origin, const QString& text)
+/// The glyphs of `text` as drawn with its baseline starting at the origin, at the metrics' exact
+/// size. A fractional size is shaped with the enlarged font and drawn with the same glyphs from
+/// the face loaded at the exact size, so it is rasterised like any other text.
+QList<QGlyphRun> glyphRunsOf(const TextMetrics& metrics, QPaintDevice* device, const QString& text)
 {
     const double scale = metrics.drawingScale();
-    if (scale == 1.0) {
-        painter.save();
-        painter.setFont(metrics.drawingFont());
-        painter.drawText(origin, text);
-        painter.restore();
-        return;
-    }
-    QTextLayout layout(text, metrics.drawingFont(), painter.device());
+    QTextLayout layout(text, metrics.drawingFont(), device);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid())
-        return;
+        return {};
     const double baseline = line.ascent();
-    for (QGlyphRun run : layout.glyphRuns()) {
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    for (QGlyphRun& run : runs) {
         QRawFont font = run.rawFont();
         font.setPixelSize(font.pixelSize() * scale);
         QList<QPointF> positions = run.positions();
@@ -92,8 +86,22 @@ void drawRun(QPainter& painter, const TextMetrics& metrics, QPointF origin, cons
             position = QPointF(position.x() * scale, (position.y() - baseline) * scale);
         run.setRawFont(font);
         run.setPositions(positions);
-        painter.drawGlyphRun(origin, run);
     }
+    return runs;
+}
+
+/// Draws `text` with its baseline starting at `origin`, at the metrics' exact size.
+void drawRun(QPainter& painter, const TextMetrics& metrics, QPointF origin, const QString& text)
+{
+    if (metrics.drawingScale() == 1.0) {
+        painter.save();
+        painter.setFont(metrics.drawingFont());
+        painter.drawText(origin, text);
+        painter.restore();
+        return;
+    }
+    for (const QGlyphRun& run : glyphRunsOf(metrics, painter.device(), text))
+        painter.drawGlyphRun(origin, run);
 }
 
 } // namespace
@@ -197,4 +205,29 @@ double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text
     });
     painter.restore();
     return width;
+}
+
+QString TextLine::draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                       const QColor& color, Qt::TextElideMode elide, Qt::Alignment alignment)
+{
+    QPaintDevice* device = painter.device();
+    Key key{text, rect, font, elide, alignment, device ? device->devicePixelRatio() : 1.0,
+            device ? double(device->logicalDpiY()) : 0.0};
+    if (m_key != key) {
+        const TextMetrics metrics(font, device);
+        const QString line = singleLineText(text);
+        m_shown = elide == Qt::ElideNone ? line : metrics.elidedText(line, elide, rect.width());
+        const double width = metrics.horizontalAdvance(m_shown);
+        m_origin = {startIn(rect, width, alignment), baselineIn(rect, metrics, alignment)};
+        m_runs = glyphRunsOf(metrics, device, m_shown);
+        m_key = std::move(key);
+        ++m_layoutCount;
+    }
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setPen(color);
+    for (const QGlyphRun& run : m_runs)
+        painter.drawGlyphRun(m_origin, run);
+    painter.restore();
+    return m_shown;
 }

@@ -3,8 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QList>
 #include <QRectF>
 #include <QString>
+
+#include <optional>
 
 class QPaintDevice;
 class QPainter;
@@ -40,3 +44,35 @@ double monoDigitsWidth(const QString& text, const QFont& font, const QPaintDevic
 /// (left, right or centre; vertically centred). Returns the width drawn.
 double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
                       const QColor& color, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+/// One line of text drawn as `drawTextLine` draws it, for a view that repaints the same line
+/// again and again: it is elided and shaped only when its text, rectangle, font, elision,
+/// alignment or device pixel ratio change; every other time its glyphs are drawn as they are.
+class TextLine {
+public:
+    /// Draws like `drawTextLine(painter, rect, text, font, color, elide, alignment)`; returns the text drawn.
+    QString draw(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
+                 Qt::TextElideMode elide = Qt::ElideRight, Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+    /// How many times the line was laid out.
+    int layoutCount() const { return m_layoutCount; }
+
+private:
+    struct Key {
+        QString text;
+        QRectF rect;
+        QFont font;
+        Qt::TextElideMode elide = Qt::ElideRight;
+        Qt::Alignment alignment;
+        double devicePixelRatio = 0;
+        double dpi = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    std::optional<Key> m_key;
+    QString m_shown;
+    /// Positioned for the line's baseline origin.
+    QList<QGlyphRun> m_runs;
+    QPointF m_origin;
+    int m_layoutCount = 0;
+};

@@ -2,14 +2,19 @@
 // spring, the content shown per state, the open facet's handlers, the stored expanded height, the
 // menu, and no timer left running while the island rests.
 
+#include "controllers/NowPlayingController.h"
 #include "controllers/SystemMonitorController.h"
 #include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
+#include "island/AnimatedBars.h"
+#include "island/AuraContainer.h"
+#include "island/AuraView.h"
 #include "island/CollapsedContent.h"
 #include "island/ExpandedContent.h"
 #include "island/FacetChangeHandlers.h"
 #include "island/HUDOverlay.h"
 #include "island/IslandView.h"
+#include "island/NowPlayingHero.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
 
@@ -387,6 +392,60 @@ private slots:
                 renderInto(image, island.view, region);
             if (frame % 12 == 11) {
                 QImage whole = panelImage();
+                renderInto(whole, island.view);
+                QVERIFY2(largestChannelDifference(image, whole) <= 1, qPrintable(QString("frame %1").arg(frame)));
+            }
+        }
+    }
+
+    void playingCardRepaintsEverythingItChanges()
+    {
+        // The expanded island on a playing track: the aura pulses around it and the card's bars
+        // move. Neither repaints more than it changes, and what they leave out must not have
+        // changed; the pulse repaints nothing of the island's content.
+        IslandModelFixture fixture;
+        NowPlayingSnapshot snapshot;
+        snapshot.title = QStringLiteral("A Song With a Fairly Long Title, Live");
+        snapshot.artist = QStringLiteral("The Band");
+        snapshot.isPlaying = true;
+        snapshot.elapsed = 42;
+        snapshot.duration = 200;
+        fixture.model.nowPlaying().snapshot = snapshot;
+        ShownIsland island(fixture);
+        fixture.model.hoverEntered(true);
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+        const AuraView& aura = island.view.aura().view();
+        QVERIFY(aura.isPulsing());
+        auto* hero = island.view.findChild<NowPlayingHero*>();
+        QVERIFY(hero && hero->isVisible() && hero->bars().isAnimating());
+        QVERIFY(!aura.pulseRegion().isEmpty());
+        for (QWidget* content : island.view.expandedContent()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect rect(content->mapTo(&island.view, QPoint()), content->size());
+            QVERIFY2(!aura.pulseRegion().intersects(rect), content->metaObject()->className());
+        }
+
+        // The time under the bar is written as it is when the bar ticks, once a second: it shows
+        // the same second all through the frames below.
+        snapshot.elapsed = 43.52;
+        fixture.model.nowPlaying().snapshot = snapshot;
+        QCoreApplication::processEvents();
+        QImage image(island.view.size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(image, island.view);
+        PaintedRegion painted(&island.view);
+        // The pulse ticks 15 times a second and the bars 20: most frames repaint only one of them,
+        // each drawn at its own tick's time. A longer step before each comparison lets both tick,
+        // so the whole view drawn then shows them as the repaints left them.
+        for (int frame = 0; frame < 36; ++frame) {
+            const bool compared = frame % 12 == 11;
+            fixture.scheduler.advance(compared ? 0.1 : 1.0 / 60);
+            painted.region = QRegion();
+            QCoreApplication::processEvents();
+            const QRegion region = painted.region;
+            if (!region.isEmpty())
+                renderInto(image, island.view, region);
+            if (compared) {
+                QImage whole(island.view.size(), QImage::Format_ARGB32_Premultiplied);
                 renderInto(whole, island.view);
                 QVERIFY2(largestChannelDifference(image, whole) <= 1, qPrintable(QString("frame %1").arg(frame)));
             }

@@ -197,6 +197,61 @@ private slots:
         QVERIFY(!outside);
     }
 
+    void keptLineDrawsAsDrawTextLine_data()
+    {
+        QTest::addColumn<double>("pixels");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("whole size") << 14.0 << 1.0 << 10.0 << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("whole size, ratio 2") << 14.0 << 2.0 << 10.25 << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("fractional size") << 11.5 << 1.0 << 10.5 << int(Qt::AlignRight | Qt::AlignVCenter);
+        QTest::newRow("fractional size, ratio 2") << 11.5 << 2.0 << 9.75 << int(Qt::AlignHCenter | Qt::AlignTop);
+    }
+
+    void keptLineDrawsAsDrawTextLine()
+    {
+        // Drawn twice from what it kept, then again once its text, width or device changed.
+        QFETCH(double, pixels);
+        QFETCH(double, ratio);
+        QFETCH(double, left);
+        QFETCH(int, alignment);
+        const Qt::Alignment align(alignment);
+        const QFont font = Fonts::ui(pixels, Fonts::Weight::bold);
+        const auto blank = [](double imageRatio) {
+            QImage image = imageAtDpi(96, QSize(int(200 * imageRatio), int(40 * imageRatio)));
+            image.setDevicePixelRatio(imageRatio);
+            return image;
+        };
+        TextLine line;
+        struct Case {
+            QString text;
+            double width;
+            double ratio;
+        };
+        const QString title = QStringLiteral("A Song With a Fairly Long Title, Live");
+        const QList<Case> cases{{title, 150, ratio}, {title, 150, ratio}, {QStringLiteral("Another Song"), 150, ratio},
+                                {title, 90, ratio}, {title, 90, ratio == 1 ? 2.0 : 1.0}};
+        int layouts = 0;
+        for (const Case& c : cases) {
+            const QRectF rect(left, 8.5, c.width, 20);
+            QImage expected = blank(c.ratio), kept = blank(c.ratio);
+            {
+                QPainter painter(&expected);
+                drawTextLine(painter, rect, c.text, font, Qt::white, Qt::ElideRight, align);
+            }
+            QString shown;
+            {
+                QPainter painter(&kept);
+                shown = line.draw(painter, rect, c.text, font, Qt::white, Qt::ElideRight, align);
+            }
+            QCOMPARE(kept, expected);
+            QVERIFY(!shown.isEmpty());
+            layouts = line.layoutCount();
+        }
+        QCOMPARE(layouts, 4); // the repeated draws laid nothing out again
+    }
+
     void digitsTakeEqualCells()
     {
         const QFont font = Fonts::ui(14, Fonts::Weight::semibold);
