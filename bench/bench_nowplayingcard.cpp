@@ -8,12 +8,21 @@
 // tick of its progress bar paints it. The backdrop is blurred once for the artwork before the
 // loop; the counter `backdrops` shows how many times it was made in all (1 means never per frame).
 // CardBackdrop/ratio: the backdrop made afresh, the cost paid once for each new artwork.
+// IslandFrame/kind: one repaint of the expanded island over the playing card, through every layer
+// (aura, shadow and body, content, outline), in processor time of the whole process: kind 0 the
+// ring around the island that each frame of the aura's pulse repaints (15 a second), kind 1 the
+// card's bars (20 a second). At the screen's device pixel ratio (QT_SCALE_FACTOR=2 for ratio 2).
 
 #include "controllers/NowPlayingController.h"
+#include "island/AnimatedBars.h"
+#include "island/AuraContainer.h"
+#include "island/AuraView.h"
 #include "island/Fonts.h"
 #include "island/HeroBackdrop.h"
+#include "island/IslandView.h"
 #include "island/NowPlayingHero.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -93,6 +102,64 @@ void CardBackdrop(benchmark::State& state)
     }
 }
 BENCHMARK(CardBackdrop)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+/// The island expanded on the playing card, settled, the aura pulsing and the bars moving.
+struct ExpandedOnCard : IslandModelFixture {
+    IslandView view{views()};
+
+    ExpandedOnCard()
+    {
+        NowPlayingSnapshot snapshot;
+        snapshot.title = QStringLiteral("A Song With a Fairly Long Title, Live");
+        snapshot.artist = QStringLiteral("The Band");
+        snapshot.isPlaying = true;
+        snapshot.elapsed = 42;
+        snapshot.duration = 200;
+        model.nowPlaying().artwork = artwork();
+        model.nowPlaying().artworkToken = 1;
+        model.nowPlaying().snapshot = snapshot;
+        view.resize(model.metrics().panelSize.toSize());
+        view.show();
+        model.hoverEntered(true);
+        scheduler.advance(2);
+        QCoreApplication::processEvents();
+    }
+
+    /// What one frame of `kind` repaints: the pulse's ring or the card's bars.
+    QRegion region(int kind) const
+    {
+        if (kind == 0)
+            return view.aura().view().pulseRegion();
+        const auto* hero = view.findChild<NowPlayingHero*>();
+        const QRect bars = hero->bars().rect().toAlignedRect().adjusted(-1, -1, 1, 1);
+        return QRegion(bars.translated(hero->mapTo(&view, QPoint())));
+    }
+};
+
+// IslandFrame/kind: the region one frame repaints in the expanded island over the playing card,
+// cleared and painted through every layer as the window repaints it, in processor time of the
+// whole process (Qt blends large clipped areas on worker threads): kind 0 is a frame of the
+// aura's pulse (the ring around the island), kind 1 a frame of the card's bars. At the screen's
+// device pixel ratio: QT_SCALE_FACTOR=2 measures ratio 2.
+void IslandFrame(benchmark::State& state)
+{
+    ExpandedOnCard island;
+    const QRegion region = island.region(int(state.range(0)));
+    const double ratio = island.view.devicePixelRatioF();
+    QImage image((QSizeF(island.view.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    renderInto(image, island.view);
+    for (auto _ : state) {
+        renderInto(image, island.view, region);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["rects"] = region.rectCount();
+    qint64 pixels = 0;
+    for (const QRect& rect : region)
+        pixels += qint64(rect.width()) * rect.height();
+    state.counters["pixels"] = double(pixels);
+}
+BENCHMARK(IslandFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

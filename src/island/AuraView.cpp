@@ -4,6 +4,7 @@
 #include "island/BlurCache.h"
 #include "island/BlurPainting.h"
 #include "island/BlurredImage.h"
+#include "island/DeviceImage.h"
 #include "island/Gradients.h"
 #include "island/RoundedShapes.h"
 #include "island/ScopedPainterState.h"
@@ -41,6 +42,12 @@ BlurredImage glowShape(AuraMode mode, const QSizeF& size, double radius, double 
     const QBrush fill = fillOf(mode, local);
     // A size that springs is a new shape every frame: blurring it afresh beats filling the cache.
     return moving ? BlurredImage::fromFill(shape, fill, sigma, dpr) : BlurCache::shared().fill(shape, fill, sigma, dpr);
+}
+/// A kept glow is at the device's resolution: blended pixel for pixel.
+void drawGlowImage(QPainter& painter, const BlurredImage& glow, const QPointF& offset, double opacity)
+{
+    if (!drawAtDevicePixels(painter, glow.image, glow.rect.topLeft() + offset, opacity))
+        drawBlurredImage(painter, glow, offset, opacity);
 }
 } // namespace
 
@@ -114,29 +121,27 @@ void AuraView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const double centre = width() / 2.0;
     const double scale = std::max(0.0, m_scale.value());
-    // Scaled about the top centre: a quiet glow shrinks up behind the island.
-    painter.translate(centre, 0);
-    painter.scale(scale, scale);
-    painter.translate(-centre, 0);
     const bool moving = m_width.isTicking() || m_height.isTicking();
     const QRectF glow(centre - size.width() / 2, 0, size.width(), size.height());
-    paintGlow(painter, glow, m_params.staticOpacity, moving);
-    if (m_params.animate) {
-        const double pulse = auraPulseOpacity(referenceNow(m_scheduler), m_params.mode);
-        paintGlow(painter, glow, pulse * std::clamp(m_level.value(), 0.0, 1.0), moving);
-    }
-}
-
-void AuraView::paintGlow(QPainter& painter, const QRectF& rect, double opacity, bool moving)
-{
-    if (!(opacity > 0))
-        return;
     const double dpr = devicePixelRatioOf(painter);
-    const BlurredImage outer = glowShape(m_params.mode, rect.size(), outerRadius, m_params.blur, dpr, moving);
-    drawBlurredImage(painter, outer, rect.topLeft(), opacity);
-    const QSizeF innerSize(rect.width() * innerWidth, rect.height() * innerHeight);
-    const QPointF innerAt = rect.center() - QPointF(innerSize.width() / 2, innerSize.height() / 2);
+    const BlurredImage outer = glowShape(m_params.mode, glow.size(), outerRadius, m_params.blur, dpr, moving);
+    const QSizeF innerSize(glow.width() * innerWidth, glow.height() * innerHeight);
+    const QPointF innerAt = glow.center() - QPointF(innerSize.width() / 2, innerSize.height() / 2);
     const BlurredImage inner =
         glowShape(m_params.mode, innerSize, innerRadius, m_params.blur * innerBlur, dpr, moving);
-    drawBlurredImage(painter, inner, innerAt, opacity * innerOpacity);
+    const double pulse = m_params.animate ? auraPulseOpacity(referenceNow(m_scheduler), m_params.mode) *
+                                                std::clamp(m_level.value(), 0.0, 1.0)
+                                          : 0.0;
+    // The pulse repaints a ring around the island: drawn rectangle by rectangle.
+    forEachClipRect(painter, event->region(), [&] {
+        ScopedPainterState state(painter);
+        // Scaled about the top centre: a quiet glow shrinks up behind the island.
+        painter.translate(centre, 0);
+        painter.scale(scale, scale);
+        painter.translate(-centre, 0);
+        for (const double opacity : {m_params.staticOpacity, pulse}) {
+            drawGlowImage(painter, outer, glow.topLeft(), opacity);
+            drawGlowImage(painter, inner, innerAt, opacity * innerOpacity);
+        }
+    });
 }

@@ -42,7 +42,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintGlow(QPainter& painter, const QRectF& rect, double opacity, bool moving);
     QRect bounds() const;
     void repaintBounds();
     void repaintPulse();

@@ -1,6 +1,7 @@
 #include "island/IslandBackdrop.h"
 
 #include "app/ViewHelpers.h"
+#include "island/BlurCache.h"
 #include "island/BlurPainting.h"
 #include "island/BlurredImage.h"
 #include "island/IslandFrame.h"
@@ -9,6 +10,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr double shadowOpacity = 0.6;
 constexpr double shadowBlur = 22;
@@ -16,6 +19,30 @@ constexpr QPointF shadowOffset{0, 18};
 /// How far inside the outline's polygon (whose corners are rounded to whole pixels) a pixel must
 /// lie to be covered in full by the antialiased body.
 constexpr int opaqueInset = 3;
+/// The height of the strips the opaque region is cut into.
+constexpr int opaqueStrip = 8;
+
+/// The part of `region` (one run of pixels a row, as an island's outline gives) made of strips
+/// `height` rows high, each as wide as the narrowest row in it: a few rectangles instead of one
+/// for every row along a curve, so a region cut from around it is quick to clip to.
+QRegion inStrips(const QRegion& region, int height)
+{
+    const QRect bounds = region.boundingRect();
+    QRegion strips;
+    for (int top = bounds.top(); top <= bounds.bottom(); top += height) {
+        const QRect strip(bounds.left(), top, bounds.width(), std::min(height, bounds.bottom() + 1 - top));
+        const QRegion rows = region.intersected(strip);
+        int left = bounds.left(), right = bounds.right(), covered = 0;
+        for (const QRect& rect : rows) {
+            left = std::max(left, rect.left());
+            right = std::min(right, rect.right());
+            covered += rect.height();
+        }
+        if (covered == strip.height() && right >= left)
+            strips += QRect(QPoint(left, top), QPoint(right, strip.bottom()));
+    }
+    return strips;
+}
 } // namespace
 
 IslandBackdrop::IslandBackdrop(const IslandFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
@@ -48,7 +75,7 @@ QRegion IslandBackdrop::opaqueRegion(const QPainterPath& outline)
     for (const QPoint step : {QPoint(opaqueInset, 0), QPoint(-opaqueInset, 0), QPoint(0, opaqueInset),
                               QPoint(0, -opaqueInset)})
         covered &= inside.translated(step);
-    return covered;
+    return inStrips(covered, opaqueStrip);
 }
 
 void IslandBackdrop::paintEvent(QPaintEvent* event)
@@ -66,15 +93,26 @@ void IslandBackdrop::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
     shape.setFillRule(Qt::WindingFill);
-    if (m_shadowShown) {
-        if (m_frame.isMoving()) {
+    if (m_frame.isMoving()) {
+        if (m_shadowShown) {
             // A resizing island casts a new shadow every frame; it would only churn the cache.
             drawBlurredImage(painter, BlurredImage::fromFill(shape, black(shadowOpacity), shadowBlur,
                                                              devicePixelRatioOf(painter)),
                              shadowOffset);
-        } else {
-            paintShadow(painter, shape, black(shadowOpacity), shadowBlur, shadowOffset);
         }
+        painter.fillPath(shape, Qt::black);
+        return;
     }
-    painter.fillPath(shape, Qt::black);
+    // A still island: its shadow and its body are images blended in each rectangle repainted
+    // (around it, fifteen times a second while the aura pulses).
+    const auto fill = [&shape](QPainter& target) { target.fillPath(shape, Qt::black); };
+    const BlurredImage shadow = m_shadowShown ? BlurCache::shared().fill(shape, black(shadowOpacity), shadowBlur,
+                                                                         devicePixelRatioOf(painter))
+                                              : BlurredImage{};
+    forEachClipRect(painter, event->region(), [&] {
+        if (!drawAtDevicePixels(painter, shadow.image, shadow.rect.topLeft() + shadowOffset))
+            drawBlurredImage(painter, shadow, shadowOffset);
+        if (!m_body.draw(painter, {island, m_frame.radius()}, island.adjusted(-1, -1, 1, 1), fill))
+            fill(painter);
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "island/DeviceImage.h"
+
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
@@ -37,4 +39,6 @@ private:
     const IslandFrame& m_frame;
     bool m_shadowShown = true;
     QRegion m_opaque;
+    /// The still island's body, kept as an image.
+    DeviceImage m_body;
 };

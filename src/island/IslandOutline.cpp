@@ -10,6 +10,8 @@
 namespace {
 constexpr double strokeOpacity = 0.07;
 constexpr double strokeWidth = 0.5;
+/// Room around the outline's bounds for the stroke and its antialiasing, in points.
+constexpr double strokeMargin = 2;
 } // namespace
 
 IslandOutline::IslandOutline(const IslandFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame)
@@ -27,6 +29,19 @@ void IslandOutline::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island),
-                       QPen(white(strokeOpacity), strokeWidth));
+    const QPainterPath outline = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
+    const auto stroke = [&outline](QPainter& target) {
+        target.strokePath(outline, QPen(white(strokeOpacity), strokeWidth));
+    };
+    // A line this thin is drawn pixel by pixel, each clipped on its own: clipped to the ring the
+    // aura's pulse repaints, ten times slower than an image of it. A still island keeps one.
+    if (!m_frame.isSettled()) {
+        stroke(painter);
+        return;
+    }
+    const QRectF bounds = island.adjusted(-strokeMargin, -strokeMargin, strokeMargin, strokeMargin);
+    forEachClipRect(painter, event->region(), [&] {
+        if (!m_stroke.draw(painter, {island, m_frame.radius()}, bounds, stroke))
+            stroke(painter);
+    });
 }

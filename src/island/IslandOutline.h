@@ -1,5 +1,7 @@
 #pragma once
 
+#include "island/DeviceImage.h"
+
 #include <QRegion>
 #include <QWidget>
 
@@ -17,10 +19,14 @@ public:
     /// a repaint wholly inside it draws nothing.
     void setInterior(const QRegion& region) { m_interior = region; }
 
+    /// The still outline's stroke, kept as an image.
+    const DeviceImage& keptStroke() const { return m_stroke; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const IslandFrame& m_frame;
     QRegion m_interior;
+    DeviceImage m_stroke;
 };
