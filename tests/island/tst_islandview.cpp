@@ -452,6 +452,33 @@ private slots:
         }
     }
 
+    void keptDrawingsFollowTheIsland()
+    {
+        // The still island's body and outline are kept as images: once the island has expanded
+        // and come back, it draws as an island that never moved.
+        IslandModelFixture fixture;
+        ShownIsland island(fixture);
+        fixture.model.hoverEntered(true);
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+        QImage image(island.view.size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(image, island.view);
+        fixture.model.hoverChanged(false);
+        fixture.scheduler.advance(30);
+        QCoreApplication::processEvents();
+        QCOMPARE(fixture.model.state(), IslandState::idle);
+        renderInto(image, island.view);
+
+        IslandView still(fixture.views());
+        still.resize(island.view.size());
+        still.show();
+        fixture.scheduler.advance(0.1);
+        QCoreApplication::processEvents();
+        QImage expected(still.size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(expected, still);
+        QVERIFY(largestChannelDifference(image, expected) <= 1);
+    }
+
     void restingIslandRunsNoTimer()
     {
         IslandModelFixture fixture;
