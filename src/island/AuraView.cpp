@@ -132,6 +132,14 @@ void AuraView::paintEvent(QPaintEvent* event)
     const double pulse = m_params.animate ? auraPulseOpacity(referenceNow(m_scheduler), m_params.mode) *
                                                 std::clamp(m_level.value(), 0.0, 1.0)
                                           : 0.0;
+    const auto paintLayer = [&](QPainter& target, double opacity) {
+        drawGlowImage(target, outer, glow.topLeft(), opacity);
+        drawGlowImage(target, inner, innerAt, opacity * innerOpacity);
+    };
+    // A still glow keeps its static layer as one image; the pulse goes over it.
+    const bool still = !moving && !m_scale.isTicking() && scale == 1.0;
+    const auto paintStatic = [&](QPainter& target) { paintLayer(target, m_params.staticOpacity); };
+    const QRectF staticBounds = outer.rect.translated(glow.topLeft()).adjusted(-1, -1, 1, 1);
     // The pulse repaints a ring around the island: drawn rectangle by rectangle.
     forEachClipRect(painter, event->region(), [&] {
         ScopedPainterState state(painter);
@@ -139,9 +147,9 @@ void AuraView::paintEvent(QPaintEvent* event)
         painter.translate(centre, 0);
         painter.scale(scale, scale);
         painter.translate(-centre, 0);
-        for (const double opacity : {m_params.staticOpacity, pulse}) {
-            drawGlowImage(painter, outer, glow.topLeft(), opacity);
-            drawGlowImage(painter, inner, innerAt, opacity * innerOpacity);
-        }
+        if (!still || !m_static.draw(painter, {glow, m_params.staticOpacity, int(m_params.mode)}, staticBounds,
+                                     paintStatic))
+            paintStatic(painter);
+        paintLayer(painter, pulse);
     });
 }

@@ -3,6 +3,7 @@
 #include "core/Animated.h"
 #include "core/Timeline.h"
 #include "island/AuraParams.h"
+#include "island/DeviceImage.h"
 
 #include <QRect>
 #include <QRegion>
@@ -55,4 +56,6 @@ private:
     Timeline m_pulse;
     QRect m_paintedBounds;
     QRegion m_covered;
+    /// The still glow at its static opacity, kept as one image.
+    DeviceImage m_static;
 };

@@ -22,6 +22,8 @@ public:
     struct Key {
         QRectF shape;
         double radius = 0;
+        /// Whatever else tells drawings of the same shape apart (a mode, a layer shown or not).
+        int variant = 0;
         bool operator==(const Key&) const = default;
     };
     using Paint = std::function<void(QPainter&)>;

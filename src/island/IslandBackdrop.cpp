@@ -103,16 +103,19 @@ void IslandBackdrop::paintEvent(QPaintEvent* event)
         painter.fillPath(shape, Qt::black);
         return;
     }
-    // A still island: its shadow and its body are images blended in each rectangle repainted
-    // (around it, fifteen times a second while the aura pulses).
-    const auto fill = [&shape](QPainter& target) { target.fillPath(shape, Qt::black); };
-    const BlurredImage shadow = m_shadowShown ? BlurCache::shared().fill(shape, black(shadowOpacity), shadowBlur,
-                                                                         devicePixelRatioOf(painter))
-                                              : BlurredImage{};
+    // A still island: its shadow with its body over it, kept as one image blended in each
+    // rectangle repainted (around it, fifteen times a second while the aura pulses).
+    const double dpr = devicePixelRatioOf(painter);
+    const BlurredImage shadow =
+        m_shadowShown ? BlurCache::shared().fill(shape, black(shadowOpacity), shadowBlur, dpr) : BlurredImage{};
+    const auto paintBody = [&](QPainter& target) {
+        if (!drawAtDevicePixels(target, shadow.image, shadow.rect.topLeft() + shadowOffset))
+            drawBlurredImage(target, shadow, shadowOffset);
+        target.fillPath(shape, Qt::black);
+    };
+    const QRectF bounds = m_shadowShown ? QRectF(paintedBounds(island)) : island.adjusted(-1, -1, 1, 1);
     forEachClipRect(painter, event->region(), [&] {
-        if (!drawAtDevicePixels(painter, shadow.image, shadow.rect.topLeft() + shadowOffset))
-            drawBlurredImage(painter, shadow, shadowOffset);
-        if (!m_body.draw(painter, {island, m_frame.radius()}, island.adjusted(-1, -1, 1, 1), fill))
-            fill(painter);
+        if (!m_body.draw(painter, {island, m_frame.radius(), m_shadowShown ? 1 : 0}, bounds, paintBody))
+            paintBody(painter);
     });
 }
