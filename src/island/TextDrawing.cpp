@@ -1,13 +1,16 @@
 #include "island/TextDrawing.h"
 
+#include "island/Fonts.h"
 #include "island/TextMetrics.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -23,12 +26,26 @@ bool isLineBreak(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0x0085 || u == 0x000B || u == 0x000C;
 }
 
-double widestDigit(const TextMetrics& metrics)
-{
+/// The advances of the ten digits in a font on a device, and the widest of them.
+struct DigitAdvances {
+    std::array<double, 10> advance{};
     double widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        widest = std::max(widest, metrics.horizontalAdvance(QString(QChar(digit))));
-    return widest;
+};
+
+/// Measured once for each font and resolution: a time that ticks every second is drawn with them.
+const DigitAdvances& digitAdvances(const TextMetrics& metrics, const QFont& font, const QPaintDevice* device)
+{
+    static QHash<QString, DigitAdvances> measured;
+    const QString key = font.key() + u'|' + QString::number(Fonts::logicalDpiOf(device));
+    auto found = measured.constFind(key);
+    if (found != measured.constEnd())
+        return *found;
+    DigitAdvances digits;
+    for (int digit = 0; digit < 10; ++digit) {
+        digits.advance[digit] = metrics.horizontalAdvance(QString(QChar(u'0' + digit)));
+        digits.widest = std::max(digits.widest, digits.advance[digit]);
+    }
+    return *measured.insert(key, digits);
 }
 
 /// Splits `text` into runs of digits and of everything else, calling `run(text, isDigits)`.
@@ -171,7 +188,7 @@ QString drawTextLine(QPainter& painter, const QRectF& rect, const QString& text,
 double monoDigitsWidth(const QString& text, const QFont& font, const QPaintDevice* device)
 {
     const TextMetrics metrics(font, device);
-    const double cell = widestDigit(metrics);
+    const double cell = digitAdvances(metrics, font, device).widest;
     double width = 0;
     forEachRun(singleLineText(text), [&](const QString& run, bool digits) {
         width += digits ? cell * static_cast<double>(run.size()) : metrics.horizontalAdvance(run);
@@ -184,7 +201,8 @@ double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text
 {
     const TextMetrics metrics(font, painter.device());
     const QString line = singleLineText(text);
-    const double cell = widestDigit(metrics);
+    const DigitAdvances& advances = digitAdvances(metrics, font, painter.device());
+    const double cell = advances.widest;
     const double width = monoDigitsWidth(line, font, painter.device());
     double x = startIn(rect, width, alignment);
     const double baseline = baselineIn(rect, metrics, alignment);
@@ -199,7 +217,10 @@ double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text
         }
         for (QChar digit : run) {
             const QString glyph(digit);
-            drawRun(painter, metrics, {x + (cell - metrics.horizontalAdvance(glyph)) / 2, baseline}, glyph);
+            const char16_t u = digit.unicode();
+            const double advance =
+                u >= u'0' && u <= u'9' ? advances.advance[u - u'0'] : metrics.horizontalAdvance(glyph);
+            drawRun(painter, metrics, {x + (cell - advance) / 2, baseline}, glyph);
             x += cell;
         }
     });
