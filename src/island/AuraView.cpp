@@ -136,8 +136,8 @@ void AuraView::paintEvent(QPaintEvent* event)
         drawGlowImage(target, outer, glow.topLeft(), opacity);
         drawGlowImage(target, inner, innerAt, opacity * innerOpacity);
     };
-    // A still glow keeps its static layer as one image; the pulse goes over it.
-    const bool still = !moving && !m_scale.isTicking() && scale == 1.0;
+    // A still glow (at whatever scale it rests) keeps its static layer as one image; the pulse goes over it.
+    const bool still = !moving && !m_scale.isTicking();
     const auto paintStatic = [&](QPainter& target) { paintLayer(target, m_params.staticOpacity); };
     const QRectF staticBounds = outer.rect.translated(glow.topLeft()).adjusted(-1, -1, 1, 1);
     // The pulse repaints a ring around the island: drawn rectangle by rectangle.
