@@ -68,12 +68,21 @@ void Timeline::updateRunning()
         return;
     m_running = active;
     if (active) {
-        m_origin = m_scheduler.now();
+        m_origin = gridBefore(m_scheduler.now());
         m_periods = 1;
         m_ticker->wake(this, due());
     } else {
         m_ticker->remove(this);
     }
+}
+
+double Timeline::gridBefore(double time) const
+{
+    // Every clock ticks on whole periods of the scheduler's clock, whenever it started: clocks
+    // of periods with common multiples (the pulse's 1/15 s, the bars' 0.05 s, the progress's 1 s)
+    // then fall due together there and share one frame, where started apart they would each cost
+    // one. What a tick draws depends on its time, not on how many ticks came before.
+    return std::floor(time / m_period) * m_period;
 }
 
 double Timeline::due() const { return m_origin + static_cast<double>(m_periods) * m_period; }
@@ -84,7 +93,7 @@ std::optional<double> Timeline::frame(double now)
         // Keep to the grid it started on; after a stall, carry on from now rather than catch up.
         ++m_periods;
         if (due() <= now) {
-            m_origin = now;
+            m_origin = gridBefore(now);
             m_periods = 1;
         }
         if (m_tick)

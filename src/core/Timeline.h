@@ -11,8 +11,8 @@ class FrameTicker;
 class QWidget;
 class Scheduler;
 
-/// A view clock: calls `tick` every `period` seconds (at most once a frame, through the
-/// scheduler's frame ticker) while it is started and, when it follows a widget, while that widget
+/// A view clock: calls `tick` every `period` seconds, on whole periods of the scheduler's clock
+/// (at most once a frame, through the scheduler's frame ticker) while it is started and, when it follows a widget, while that widget
 /// is visible. `tick` receives `referenceNow()`. A stopped or hidden timeline keeps nothing
 /// pending. Periods in use: 1/30 s (the disc), 0.05 s (the bars), 1/15 s (the glow's pulse), 1 s
 /// (the progress bar).
@@ -49,6 +49,7 @@ protected:
 private:
     std::optional<double> frame(double now) override;
     void updateRunning();
+    double gridBefore(double time) const;
     double due() const;
 
     Scheduler& m_scheduler;
@@ -61,6 +62,6 @@ private:
     bool m_widgetVisible = false;
     bool m_started = false;
     bool m_running = false;
-    double m_origin = 0;   // when it started
+    double m_origin = 0;   // the last whole period of the clock before it started
     long long m_periods = 0; // the next tick is this many periods after the start
 };

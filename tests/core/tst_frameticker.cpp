@@ -274,6 +274,35 @@ private slots:
         QCOMPARE(scheduler.pendingCount(), 0);
     }
 
+    void clocksStartedApartShareTheFramesWhereTheirPeriodsMeet()
+    {
+        // The glow's pulse and the bars, started at odd moments: every fifth of a second they fall
+        // due together and cost one frame, not two.
+        VirtualScheduler scheduler;
+        QList<double> pulseTimes, barTimes;
+        Timeline pulse(scheduler, 1.0 / 15, [&](double) { pulseTimes.append(scheduler.now()); });
+        Timeline bars(scheduler, 0.05, [&](double) { barTimes.append(scheduler.now()); });
+        scheduler.advance(0.013);
+        pulse.start();
+        scheduler.advance(0.031);
+        bars.start();
+        const int ticksBefore = scheduler.frameTicker().tickCount();
+        scheduler.advance(2.0);
+
+        QVERIFY(std::abs(pulseTimes.size() - 30) <= 1);
+        QVERIFY(std::abs(barTimes.size() - 40) <= 1);
+        for (int i = 1; i < pulseTimes.size(); ++i)
+            QVERIFY(std::abs(pulseTimes[i] - pulseTimes[i - 1] - 1.0 / 15) < 1e-6);
+        for (int i = 1; i < barTimes.size(); ++i)
+            QVERIFY(std::abs(barTimes[i] - barTimes[i - 1] - 0.05) < 1e-6);
+        int shared = 0;
+        for (double time : pulseTimes)
+            shared += barTimes.contains(time) ? 1 : 0;
+        QCOMPARE(shared, 10);
+        QCOMPARE(scheduler.frameTicker().tickCount() - ticksBefore,
+                 int(pulseTimes.size() + barTimes.size()) - shared);
+    }
+
     void timelineRunsOnlyWhileItsWidgetIsVisible()
     {
         VirtualScheduler scheduler;
