@@ -23,6 +23,7 @@
 #include "island/NowPlayingHero.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
+#include "support/PlayingSnapshot.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -58,13 +59,7 @@ struct PlayingCard : IslandModelFixture {
         NowPlayingController& nowPlaying = model.nowPlaying();
         nowPlaying.artwork = artwork();
         nowPlaying.artworkToken = 1;
-        NowPlayingSnapshot snapshot;
-        snapshot.title = QStringLiteral("A Song With a Fairly Long Title, Live");
-        snapshot.artist = QStringLiteral("The Band");
-        snapshot.isPlaying = true;
-        snapshot.elapsed = 42;
-        snapshot.duration = 200;
-        nowPlaying.snapshot = snapshot;
+        nowPlaying.snapshot = playingSnapshot();
         hero.resize(440, hero.heightForWidth(440));
     }
 };
@@ -109,15 +104,9 @@ struct ExpandedOnCard : IslandModelFixture {
 
     ExpandedOnCard()
     {
-        NowPlayingSnapshot snapshot;
-        snapshot.title = QStringLiteral("A Song With a Fairly Long Title, Live");
-        snapshot.artist = QStringLiteral("The Band");
-        snapshot.isPlaying = true;
-        snapshot.elapsed = 42;
-        snapshot.duration = 200;
         model.nowPlaying().artwork = artwork();
         model.nowPlaying().artworkToken = 1;
-        model.nowPlaying().snapshot = snapshot;
+        model.nowPlaying().snapshot = playingSnapshot();
         view.resize(model.metrics().panelSize.toSize());
         view.show();
         model.hoverEntered(true);

@@ -14,6 +14,7 @@
 #include "island/Fonts.h"
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
+#include "support/PlayingSnapshot.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -64,13 +65,8 @@ struct Gallery : TestSettings {
         NowPlayingController& nowPlaying = model.nowPlaying();
         nowPlaying.artwork = artwork();
         nowPlaying.artworkToken = nowPlaying.artworkToken() + 1;
-        NowPlayingSnapshot snapshot;
-        snapshot.title = QStringLiteral("Harbour Lights (Extended Night Version)");
-        snapshot.artist = QStringLiteral("The Quiet Coast");
-        snapshot.isPlaying = playing;
-        snapshot.elapsed = 42;
-        snapshot.duration = 200;
-        nowPlaying.snapshot = snapshot;
+        nowPlaying.snapshot = playingSnapshot(QStringLiteral("Harbour Lights (Extended Night Version)"),
+                                              QStringLiteral("The Quiet Coast"), playing);
     }
 
     bool show(const QString& scene)

@@ -17,6 +17,7 @@
 #include "island/NowPlayingHero.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
+#include "support/PlayingSnapshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,13 +405,7 @@ private slots:
         // move. Neither repaints more than it changes, and what they leave out must not have
         // changed; the pulse repaints nothing of the island's content.
         IslandModelFixture fixture;
-        NowPlayingSnapshot snapshot;
-        snapshot.title = QStringLiteral("A Song With a Fairly Long Title, Live");
-        snapshot.artist = QStringLiteral("The Band");
-        snapshot.isPlaying = true;
-        snapshot.elapsed = 42;
-        snapshot.duration = 200;
-        fixture.model.nowPlaying().snapshot = snapshot;
+        fixture.model.nowPlaying().snapshot = playingSnapshot();
         ShownIsland island(fixture);
         fixture.model.hoverEntered(true);
         fixture.scheduler.advance(2);
