@@ -405,7 +405,8 @@ private slots:
         // move. Neither repaints more than it changes, and what they leave out must not have
         // changed; the pulse repaints nothing of the island's content.
         IslandModelFixture fixture;
-        fixture.model.nowPlaying().snapshot = playingSnapshot();
+        NowPlayingSnapshot snapshot = playingSnapshot();
+        fixture.model.nowPlaying().snapshot = snapshot;
         ShownIsland island(fixture);
         fixture.model.hoverEntered(true);
         fixture.scheduler.advance(2);
