@@ -29,9 +29,9 @@
 #include "platform/linux/ImageThumbnailer.h"
 #include "platform/linux/ProcSystemStats.h"
 #include "support/IslandTestServices.h"
+#include "support/EncodedImage.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
@@ -71,15 +71,6 @@ QImage picture(int seed, int width, int height)
     gradient.setColorAt(1, QColor::fromHsv((seed * 71 + 120) % 360, 160, 90));
     painter.fillRect(image.rect(), gradient);
     return image;
-}
-
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 /// The island's facet row over this machine's monitor, real tray thumbnails and fakes for the
@@ -157,7 +148,7 @@ struct FacetBench {
             if (i % 5 == 0) {
                 item.kind = ClipKind::image;
                 item.text = QStringLiteral("Image");
-                item.imagePNG = png(picture(i, 320, 200));
+                item.imagePNG = encodedImage(picture(i, 320, 200));
             }
             clipboard.insert(item);
         }

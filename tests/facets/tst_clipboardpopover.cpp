@@ -8,9 +8,9 @@
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
 #include "facets/FacetButton.h"
+#include "support/EncodedImage.h"
 #include "support/IslandTestServices.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QtTest>
 
@@ -21,15 +21,6 @@ namespace {
 ClipItem entry(ClipKind kind, const QString& text, std::optional<QByteArray> png = std::nullopt)
 {
     return ClipItem{QUuid::createUuid(), kind, text, std::move(png), QDateTime::currentDateTimeUtc(), false};
-}
-
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 struct ClipboardHost {
@@ -122,8 +113,8 @@ private slots:
         quarters.setPixel(1, 0, qRgb(0, 255, 0));
         quarters.setPixel(0, 1, qRgb(0, 0, 255));
         quarters.setPixel(1, 1, qRgb(255, 255, 0));
-        host.fill({entry(ClipKind::image, "Image", png(quarters)), entry(ClipKind::image, "Image", QByteArray("not a png")),
-                   entry(ClipKind::image, "Image")});
+        host.fill({entry(ClipKind::image, "Image", encodedImage(quarters)),
+                   entry(ClipKind::image, "Image", QByteArray("not a png")), entry(ClipKind::image, "Image")});
         const QColor purple = colorFromHex(QStringLiteral("#BF5AF2"));
         ClipboardRow* picture = host.row(0);
         QCOMPARE(picture->shownPreview(), QStringLiteral("Image"));
@@ -151,7 +142,7 @@ private slots:
         for (int x = 150; x < 250; ++x)
             for (int y = 0; y < 100; ++y)
                 wide.setPixel(x, y, qRgb(255, 0, 0));
-        const std::optional<QImage> square = ClipBadgeImages::decodeSquare(png(wide), 54);
+        const std::optional<QImage> square = ClipBadgeImages::decodeSquare(encodedImage(wide), 54);
         QVERIFY(square);
         QCOMPARE(square->size(), QSize(54, 54));
         // Filled and centre-cropped: the red middle quarter fills the square.
