@@ -4,6 +4,7 @@
 #include "controllers/ClipboardController.h"
 #include "core/QtScheduler.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "support/ClipTexts.h"
 #include "support/PrivateXServer.h"
 
 #include <QElapsedTimer>
@@ -16,14 +17,6 @@
 
 namespace {
 constexpr int changeTimeoutMs = 5000;
-
-QStringList texts(const QList<ClipItem>& items)
-{
-    QStringList result;
-    for (const ClipItem& item : items)
-        result << item.text;
-    return result;
-}
 } // namespace
 
 class ClipboardSilentOwnerTest : public QObject {
@@ -140,7 +133,7 @@ private slots:
             QVERIFY(owner->waitForFinished(changeTimeoutMs));
         }
         QVERIFY(startOwner(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard"}, "spoken at last"));
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_controller->items()), QStringList{"spoken at last"}, changeTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(clipTexts(m_controller->items()), QStringList{"spoken at last"}, changeTimeoutMs);
     }
 };
 

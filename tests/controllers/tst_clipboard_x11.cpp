@@ -5,6 +5,7 @@
 #include "controllers/ClipboardController.h"
 #include "core/QtScheduler.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "support/ClipTexts.h"
 #include "support/EncodedImage.h"
 #include "support/PrivateXServer.h"
 
@@ -19,14 +20,6 @@
 
 namespace {
 constexpr int changeTimeoutMs = 5000;
-
-QStringList texts(const QList<ClipItem>& items)
-{
-    QStringList result;
-    for (const ClipItem& item : items)
-        result << item.text;
-    return result;
-}
 } // namespace
 
 class ClipboardX11Test : public QObject {
@@ -136,7 +129,7 @@ private slots:
     {
         QVERIFY(xclipCopies({}, "  copied in a terminal \n"));
         // Through the real poll timer this time.
-        QTRY_COMPARE_WITH_TIMEOUT(texts(m_controller->items()), QStringList{"copied in a terminal"}, changeTimeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(clipTexts(m_controller->items()), QStringList{"copied in a terminal"}, changeTimeoutMs);
         QCOMPARE(m_controller->items->first().kind, ClipKind::text);
         QVERIFY(!m_controller->items->first().sensitive);
     }
@@ -181,7 +174,7 @@ private slots:
         m_controller->configure(8, false, 0.8);
         QVERIFY(ownerOffers({"battery staple", hint}));
         pollNow();
-        QCOMPARE(texts(m_controller->items()), QStringList{"battery staple"});
+        QCOMPARE(clipTexts(m_controller->items()), QStringList{"battery staple"});
         QVERIFY(m_controller->items->first().sensitive);
 
         // Picked back, it still tells other clipboard managers to keep out.
@@ -197,7 +190,7 @@ private slots:
         pollNow();
         QVERIFY(xclipCopies({}, "second"));
         pollNow();
-        QCOMPARE(texts(m_controller->items()), (QStringList{"second", "first"}));
+        QCOMPARE(clipTexts(m_controller->items()), (QStringList{"second", "first"}));
 
         int picks = 0;
         m_controller->onPick = [&] { ++picks; };
@@ -209,11 +202,11 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(m_pasteboard->changeCount(), m_controller->lastChange());
         pollNow();
-        QCOMPARE(texts(m_controller->items()), (QStringList{"first", "second"}));
+        QCOMPARE(clipTexts(m_controller->items()), (QStringList{"first", "second"}));
 
         QVERIFY(xclipCopies({}, "third"));
         pollNow();
-        QCOMPARE(texts(m_controller->items()), (QStringList{"third", "first", "second"}));
+        QCOMPARE(clipTexts(m_controller->items()), (QStringList{"third", "first", "second"}));
     }
 };
 

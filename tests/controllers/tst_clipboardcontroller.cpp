@@ -2,6 +2,7 @@
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "support/ClipTexts.h"
 
 #include <QtTest>
 
@@ -17,14 +18,6 @@ QImage solidImage(QColor color, QSize size = {4, 3})
     QImage image(size, QImage::Format_ARGB32);
     image.fill(color);
     return image;
-}
-
-QStringList texts(const QList<ClipItem>& items)
-{
-    QStringList result;
-    for (const ClipItem& item : items)
-        result << item.text;
-    return result;
 }
 } // namespace
 
@@ -77,7 +70,7 @@ private slots:
         Fixture f;
         f.controller.start();
         f.copyAndPoll(QStringLiteral("  hello \n"));
-        QCOMPARE(texts(f.controller.items()), QStringList{"hello"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"hello"});
         QCOMPARE(f.controller.items->first().kind, ClipKind::text);
         QVERIFY(!f.controller.items->first().imagePNG);
         QCOMPARE(f.controller.items->first().time, f.scheduler.wallNow());
@@ -94,7 +87,7 @@ private slots:
         Fixture f;
         for (const char* text : {"A", "A", "B", "A"})
             f.copyAndPoll(QString::fromLatin1(text));
-        QCOMPARE(texts(f.controller.items()), (QStringList{"A", "B", "A"}));
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"A", "B", "A"}));
     }
 
     void keepsTheNewestEntriesUpToTheLimit()
@@ -102,12 +95,12 @@ private slots:
         Fixture f;
         for (int i = 1; i <= 9; ++i)
             f.copyAndPoll(QString::number(i));
-        QCOMPARE(texts(f.controller.items()), (QStringList{"9", "8", "7", "6", "5", "4", "3", "2"}));
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"9", "8", "7", "6", "5", "4", "3", "2"}));
 
         f.controller.configure(3, true, 0.8);
-        QCOMPARE(texts(f.controller.items()), (QStringList{"9", "8", "7"}));
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"9", "8", "7"}));
         f.copyAndPoll(QStringLiteral("10"));
-        QCOMPARE(texts(f.controller.items()), (QStringList{"10", "9", "8"}));
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"10", "9", "8"}));
     }
 
     void historySizeIsAtLeastOne_data()
@@ -156,7 +149,7 @@ private slots:
 
         f.pasteboard.copyText(QStringLiteral("hunter2"), {marker});
         f.controller.poll();
-        QCOMPARE(texts(f.controller.items()), QStringList{"hunter2"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"hunter2"});
         QVERIFY(f.controller.items->first().sensitive);
     }
 
@@ -178,7 +171,7 @@ private slots:
         QVERIFY(f.controller.items->isEmpty());
         f.pasteboard.copyText(QStringLiteral("after"));
         f.scheduler.advance(0.8);
-        QCOMPARE(texts(f.controller.items()), QStringList{"after"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"after"});
     }
 
     void aPollReadsNothingUntilTheCountMoves()
@@ -201,12 +194,12 @@ private slots:
         QVERIFY(!f.controller.isPolling());
         f.pasteboard.copyText(QStringLiteral("while stopped"));
         f.scheduler.advance(5.0);
-        QCOMPARE(texts(f.controller.items()), QStringList{"kept"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"kept"});
 
         // Restarting ignores what was copied while off.
         f.controller.start();
         f.scheduler.advance(5.0);
-        QCOMPARE(texts(f.controller.items()), QStringList{"kept"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"kept"});
     }
 
     void imagesAreRecordedAsPngAndComparedByTheirBytes()
@@ -259,7 +252,7 @@ private slots:
         f.controller.pick(third);
         QCOMPARE(f.pasteboard.lastWrite().text, std::optional<QString>("one"));
         QVERIFY(!f.pasteboard.lastWrite().formats.contains(ClipboardController::passwordManagerHint));
-        QCOMPARE(texts(f.controller.items()), (QStringList{"one", "three", "two"}));
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"one", "three", "two"}));
         QCOMPARE(f.controller.items->first().id, third.id);
         QCOMPARE(f.controller.items->first().time, f.scheduler.wallNow());
         QVERIFY(f.controller.items->first().time > third.time);
@@ -434,7 +427,7 @@ private slots:
         f.pasteboard.copyText(QStringLiteral("copied"));
         QVERIFY(f.controller.isPolling());
         f.scheduler.advance(0.8);
-        QCOMPARE(texts(f.controller.items()), QStringList{"copied"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"copied"});
         QVERIFY(f.controller.isPolling());
         f.scheduler.advance(0.8);
         QVERIFY(!f.controller.isPolling());
@@ -497,7 +490,7 @@ private slots:
         f.scheduler.advance(0.75);
         QVERIFY(f.controller.items->isEmpty());
         f.scheduler.advance(0.1);
-        QCOMPARE(texts(f.controller.items()), QStringList{"x"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"x"});
     }
 
     void thePollLooksNoFurtherWhileAReadIsOut()
@@ -519,14 +512,14 @@ private slots:
 
         f.pasteboard.answerRead();
         QVERIFY(!f.controller.isReading());
-        QCOMPARE(texts(f.controller.items()), QStringList{"second"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"second"});
         // The change made during the read is looked at once more.
         f.scheduler.advance(0.8);
         QCOMPARE(f.pasteboard.readRequests(), 2);
         f.pasteboard.answerRead();
         f.scheduler.advance(1.6);
         QVERIFY(!f.controller.isPolling());
-        QCOMPARE(texts(f.controller.items()), QStringList{"second"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"second"});
     }
 
     void aReadThatTimesOutLeavesTheHistoryAndTheNextChangeIsRead()
@@ -541,7 +534,7 @@ private slots:
         f.pasteboard.copyText(QStringLiteral("owner went silent"));
         f.scheduler.advance(0.8);
         f.pasteboard.failRead();
-        QCOMPARE(texts(f.controller.items()), QStringList{"kept"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"kept"});
         // Not asked again for the same change.
         f.scheduler.advance(5.0);
         QCOMPARE(f.pasteboard.readRequests(), 2);
@@ -551,7 +544,7 @@ private slots:
         f.scheduler.advance(0.8);
         QCOMPARE(f.pasteboard.readRequests(), 3);
         f.pasteboard.answerRead();
-        QCOMPARE(texts(f.controller.items()), (QStringList{"next", "kept"}));
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"next", "kept"}));
     }
 
     void aReadThatComesBackAfterAStopIsDropped()
@@ -570,7 +563,7 @@ private slots:
         f.pasteboard.copyText(QStringLiteral("after"));
         f.scheduler.advance(0.8);
         f.pasteboard.answerRead();
-        QCOMPARE(texts(f.controller.items()), QStringList{"after"});
+        QCOMPARE(clipTexts(f.controller.items()), QStringList{"after"});
     }
 
     void aCaptureTakesTheTimeOfItsPollNotOfTheAnswer()

@@ -20,6 +20,7 @@
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ProcSystemStats.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "support/ClipTexts.h"
 #include "support/FakeDBusService.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateDBus.h"
@@ -107,14 +108,6 @@ std::unique_ptr<QProcess> xclipCopies(const QByteArray& text)
     return process;
 }
 
-QStringList texts(const QList<ClipItem>& items)
-{
-    QStringList result;
-    for (const ClipItem& item : items)
-        result << item.text;
-    return result;
-}
-
 } // namespace
 
 class FacetsRealPartsTest : public QObject {
@@ -166,7 +159,7 @@ private slots:
         QVERIFY2(targets.contains("text/uri-list") && targets.contains("x-special/gnome-copied-files"), targets);
         // The clipboard history, polling this very clipboard, keeps no entry for it.
         QTest::qWait(2000);
-        QVERIFY2(parts.model->clipboard().items->isEmpty(), qPrintable(texts(parts.model->clipboard().items()).join('|')));
+        QVERIFY2(parts.model->clipboard().items->isEmpty(), qPrintable(clipTexts(parts.model->clipboard().items()).join('|')));
 
         // Dragged out with remove-after-drop, and taken: the file goes to the real Trash.
         shelf.removeAfterDrop = true;
@@ -205,7 +198,7 @@ private slots:
 
         const QByteArray markup = "<img src=\"/usr/share/pixmaps/debian-logo.png\"> first";
         auto first = xclipCopies(markup);
-        QTRY_COMPARE_WITH_TIMEOUT(texts(clipboard.items()), QStringList{QString::fromUtf8(markup)}, timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(clipTexts(clipboard.items()), QStringList{QString::fromUtf8(markup)}, timeoutMs);
         auto second = xclipCopies("second\nline");
         QTRY_COMPARE_WITH_TIMEOUT(clipboard.items().size(), 2, timeoutMs);
         QTRY_COMPARE(view.rows().size(), 2);
