@@ -104,9 +104,12 @@ void AuraView::repaintBounds()
 
 QRegion AuraView::pulseRegion() const
 {
+    // A glow at rest reaches no further than its blur; a springing one may overshoot.
+    const bool resting = m_width.isSettled() && m_height.isSettled() && m_scale.isSettled();
+    const QRect glow = resting && !m_drawnExtent.isEmpty() ? m_drawnExtent & m_paintedBounds : m_paintedBounds;
     // The glow pulses around an emphasised island, whose opaque body covers its middle:
     // repainting the glow there would repaint the island's content too, fifteen times a second.
-    return QRegion(m_paintedBounds) - m_covered;
+    return QRegion(glow) - m_covered;
 }
 
 void AuraView::repaintPulse() { update(pulseRegion()); }
@@ -140,6 +143,11 @@ void AuraView::paintEvent(QPaintEvent* event)
     const bool still = !moving && !m_scale.isTicking();
     const auto paintStatic = [&](QPainter& target) { paintLayer(target, m_params.staticOpacity); };
     const QRectF staticBounds = outer.rect.translated(glow.topLeft()).adjusted(-1, -1, 1, 1);
+    m_drawnExtent = QTransform::fromTranslate(centre, 0)
+                        .scale(scale, scale)
+                        .translate(-centre, 0)
+                        .mapRect(staticBounds)
+                        .toAlignedRect();
     // The pulse repaints a ring around the island: drawn rectangle by rectangle.
     forEachClipRect(painter, event->region(), [&] {
         ScopedPainterState state(painter);

@@ -55,6 +55,8 @@ private:
     Animated<double> m_level;
     Timeline m_pulse;
     QRect m_paintedBounds;
+    /// Where the glow last painted reaches: within the bounds, which allow for a spring's overshoot.
+    QRect m_drawnExtent;
     QRegion m_covered;
     /// The still glow at its static opacity, kept as one image.
     DeviceImage m_static;

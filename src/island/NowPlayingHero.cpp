@@ -106,7 +106,7 @@ NowPlayingHero::NowPlayingHero(const ViewEnvironment& environment, QWidget* pare
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_clock.followVisibilityOf(this);
     m_snapshot = m_nowPlaying.snapshot.subscribe([this](const NowPlayingSnapshot& snapshot) { snapshotChanged(snapshot); });
-    m_artwork = m_nowPlaying.artwork.subscribeLater([this](const std::optional<QImage>&) { update(); });
+    m_artwork = m_nowPlaying.artwork.subscribeLater([this](const std::optional<QImage>&) { repaintStill(); });
 }
 
 NowPlayingHero::~NowPlayingHero() = default;
@@ -251,25 +251,29 @@ void NowPlayingHero::syncProgress(const Animation& animation)
 void NowPlayingHero::snapshotChanged(const NowPlayingSnapshot& snapshot)
 {
     NowPlayingSnapshot sameTrack = snapshot;
-    sameTrack.elapsed = m_drawnSnapshot ? m_drawnSnapshot->elapsed : snapshot.elapsed;
-    const bool onlyPosition = m_drawnSnapshot == sameTrack;
+    if (m_drawnSnapshot) {
+        sameTrack.elapsed = m_drawnSnapshot->elapsed;
+        sameTrack.duration = m_drawnSnapshot->duration;
+    }
+    const bool onlyProgress = m_drawnSnapshot == sameTrack;
     m_drawnSnapshot = snapshot;
-    if (onlyPosition) {
-        // A player reporting its position now and then moves the bar and its times, nothing else.
+    if (!snapshot.hasTrack() || !(snapshot.duration > 0)) {
+        // Nothing left to drag through.
+        m_dragFraction.reset();
+        m_knobDiameter.jump(knobResting);
+    }
+    if (onlyProgress) {
+        // A player reporting its position (or a stream its growing length) now and then moves
+        // the bar and its times, nothing else.
         syncProgress();
         repaintScrubber();
         return;
     }
     relayout();
     m_bars->setPlaying(snapshot.hasTrack() && snapshot.isPlaying);
-    if (!snapshot.hasTrack() || !(snapshot.duration > 0)) {
-        // Nothing left to drag through.
-        m_dragFraction.reset();
-        m_knobDiameter.jump(knobResting);
-    }
     syncProgress();
     updateClock();
-    update();
+    repaintStill();
 }
 
 void NowPlayingHero::updateClock()
@@ -377,7 +381,7 @@ void NowPlayingHero::mousePressEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    update(m_pressedRect.toAlignedRect().adjusted(-8, -8, 8, 8));
+    repaintStill(m_pressedRect.toAlignedRect().adjusted(-8, -8, 8, 8));
 }
 
 void NowPlayingHero::mouseMoveEvent(QMouseEvent* event)
@@ -390,7 +394,7 @@ void NowPlayingHero::mouseMoveEvent(QMouseEvent* event)
         const bool inside = m_pressedRect.contains(event->position());
         if (inside != m_pressInside) {
             m_pressInside = inside;
-            update(m_pressedRect.toAlignedRect().adjusted(-8, -8, 8, 8));
+            repaintStill(m_pressedRect.toAlignedRect().adjusted(-8, -8, 8, 8));
         }
         return;
     }
@@ -412,7 +416,7 @@ void NowPlayingHero::mouseReleaseEvent(QMouseEvent* event)
         event->ignore();
         return;
     }
-    update(m_pressedRect.toAlignedRect().adjusted(-8, -8, 8, 8));
+    repaintStill(m_pressedRect.toAlignedRect().adjusted(-8, -8, 8, 8));
     // A plain button acts when released over the place it was pressed, even if the card has
     // changed its layout meanwhile.
     if (m_pressedRect.contains(event->position()))
@@ -437,41 +441,53 @@ void NowPlayingHero::repaintScrubber()
         update(rect);
 }
 
+void NowPlayingHero::repaintStill(const QRect& rect)
+{
+    ++m_stillGeneration;
+    if (rect.isNull())
+        update();
+    else
+        update(rect);
+}
+
 void NowPlayingHero::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const NowPlayingSnapshot& snapshot = m_nowPlaying.snapshot();
-    const QRect dirty = event->rect();
-    painter.drawImage(QPointF(0, 0), m_backdrop.image(m_nowPlaying.artwork(), snapshot.hasTrack(), size(),
-                                                      devicePixelRatioOf(painter)));
-    if (m_layout.hasTrack)
-        paintPlaying(painter, dirty);
-    else
+    if (!m_layout.hasTrack) {
+        paintBackdrop(painter);
         paintEmpty(painter);
-}
-
-void NowPlayingHero::paintPlaying(QPainter& painter, const QRect& dirty)
-{
-    const NowPlayingSnapshot& snapshot = m_nowPlaying.snapshot();
-    const auto touches = [&dirty](const QRectF& rect, double reach = 0) {
-        return dirty.intersects(rect.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+        return;
+    }
+    // What does not move is kept as one image: a frame of the bars or a tick of the bar (twenty
+    // and one a second) blends it where it repaints and draws only what moves over it.
+    const auto paintStill = [this](QPainter& target) {
+        paintBackdrop(target);
+        paintStillParts(target);
     };
-    if (touches(m_layout.thumbnail, 16))
-        paintThumbnail(painter);
-    if (touches(m_layout.bars, 1))
+    if (!m_still.draw(painter, {QRectF(rect()), 0, m_stillGeneration}, QRectF(rect()), paintStill))
+        paintStill(painter);
+    const QRect dirty = event->rect();
+    if (dirty.intersects(m_layout.bars.adjusted(-1, -1, 1, 1).toAlignedRect()))
         m_bars->paint(painter);
-    if (touches(m_layout.label))
-        m_labelLine.draw(painter, m_layout.label, QStringLiteral("NOW PLAYING"), labelFont(this), white(0.6));
-    if (touches(m_layout.title))
-        m_titleLine.draw(painter, m_layout.title, snapshot.title.value_or(QString()), titleFont(this), Qt::white);
-    if (touches(m_layout.artist))
-        m_artistLine.draw(painter, m_layout.artist, snapshot.artist.value_or(QString()), artistFont(this),
-                          white(0.62));
-    if (touches(m_layout.previous.united(m_layout.next), 10))
-        paintTransport(painter);
     if (dirty.intersects(scrubberRepaintRect()))
         paintScrubber(painter);
+}
+
+void NowPlayingHero::paintBackdrop(QPainter& painter)
+{
+    painter.drawImage(QPointF(0, 0), m_backdrop.image(m_nowPlaying.artwork(), m_nowPlaying.snapshot().hasTrack(),
+                                                      size(), devicePixelRatioOf(painter)));
+}
+
+void NowPlayingHero::paintStillParts(QPainter& painter)
+{
+    const NowPlayingSnapshot& snapshot = m_nowPlaying.snapshot();
+    paintThumbnail(painter);
+    m_labelLine.draw(painter, m_layout.label, QStringLiteral("NOW PLAYING"), labelFont(this), white(0.6));
+    m_titleLine.draw(painter, m_layout.title, snapshot.title.value_or(QString()), titleFont(this), Qt::white);
+    m_artistLine.draw(painter, m_layout.artist, snapshot.artist.value_or(QString()), artistFont(this), white(0.62));
+    paintTransport(painter);
 }
 
 const QImage& NowPlayingHero::thumbnailImage(double devicePixelRatio)

@@ -4,6 +4,7 @@
 #include "core/Animated.h"
 #include "core/Subscription.h"
 #include "core/Timeline.h"
+#include "island/DeviceImage.h"
 #include "island/HeroBackdrop.h"
 #include "island/TextDrawing.h"
 
@@ -85,6 +86,8 @@ public:
     bool isTicking() const { return m_clock.isActive(); }
     /// The backdrop's cache, to see it is made once per artwork.
     const HeroBackdrop& backdrop() const { return m_backdrop; }
+    /// The card's kept still parts, to see they are drawn again only when they change.
+    const DeviceImage& stillLayer() const { return m_still; }
     /// The title's line, to see it is laid out once for what it shows, not for every frame.
     const TextLine& titleLine() const { return m_titleLine; }
 
@@ -116,7 +119,11 @@ private:
     void repaintScrubber();
     QRect scrubberRepaintRect() const;
 
-    void paintPlaying(QPainter& painter, const QRect& dirty);
+    /// Repaints `rect` (all of the card by default) after a change to what does not move.
+    void repaintStill(const QRect& rect = {});
+    void paintBackdrop(QPainter& painter);
+    /// Everything on a playing card but the bars and the progress bar with its times.
+    void paintStillParts(QPainter& painter);
     void paintEmpty(QPainter& painter);
     void paintThumbnail(QPainter& painter);
     void paintTransport(QPainter& painter);
@@ -138,7 +145,11 @@ private:
     std::unique_ptr<AnimatedBars> m_bars;
     Timeline m_clock;
     HeroBackdrop m_backdrop;
-    // The playing texts, drawn again with every frame of the bars beside them.
+    /// The playing card without what moves (see `paintStillParts`), made again for each
+    /// generation: every change to what it shows starts a new one.
+    DeviceImage m_still;
+    int m_stillGeneration = 0;
+    // The playing texts, laid out once for what they show.
     TextLine m_labelLine;
     TextLine m_titleLine;
     TextLine m_artistLine;

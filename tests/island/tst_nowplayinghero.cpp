@@ -7,6 +7,7 @@
 #include "island/NowPlayingHero.h"
 #include "platform/PlayerScripts.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
 #include "support/PixelProbe.h"
 
 #include <QtTest>
@@ -375,6 +376,60 @@ private slots:
         PixelProbe::render(f.hero, 2);
         PixelProbe::render(f.hero, 2);
         QCOMPARE(f.hero.backdrop().renderCount(), 2);
+    }
+
+    void whatDoesNotMoveIsDrawnAgainOnlyWhenItChanges()
+    {
+        // The card keeps what does not move as one image. A tick of the bar and a player's
+        // reports of its position (a stream's growing length among them) repaint only the bar
+        // and its times; a new title or a pressed button draws the card again, as a card made
+        // afresh draws it, at both resolutions. The bars beside the label move all along.
+        Card f;
+        f.play(true);
+        f.show();
+        const auto& l = f.hero.currentLayout();
+        // The bar's glow and the knob's shadow reach a little past it.
+        const QRect progress =
+            l.scrubber.united(l.elapsedText).united(l.durationText).toAlignedRect().adjusted(-16, -16, 16, 4);
+        QCoreApplication::processEvents();
+        const int made = f.hero.stillLayer().renderCount();
+        PaintedRegion painted(&f.hero);
+        f.scheduler.advance(1);
+        f.play(true, 31.5, 240);
+        QCoreApplication::processEvents();
+        QVERIFY(!painted.region.isEmpty());
+        const QRect bars = l.bars.toAlignedRect().adjusted(-1, -1, 1, 1);
+        QVERIFY((painted.region - progress - bars).isEmpty());
+        QCOMPARE(f.hero.stillLayer().renderCount(), made);
+
+        // Compared paused, so that the bars and the bar have come to rest on both cards.
+        const auto renamed = [](Card& card) {
+            card.play(false, 31.5, 240, QStringLiteral("Another Song"));
+            card.scheduler.advance(1);
+        };
+        const auto sameAsAFreshCard = [&f](const std::function<void(Card&)>& set) {
+            Card fresh;
+            fresh.show();
+            set(fresh);
+            for (double ratio : {1.0, 2.0}) {
+                if (largestChannelDifference(PixelProbe::render(f.hero, ratio), PixelProbe::render(fresh.hero, ratio)) > 1)
+                    return false;
+            }
+            return true;
+        };
+        renamed(f);
+        QVERIFY(sameAsAFreshCard(renamed));
+        QVERIFY(f.hero.stillLayer().renderCount() > made);
+        const QPoint next = l.next.center().toPoint();
+        const auto pressed = [next](Card& card) { QTest::mousePress(&card.hero, Qt::LeftButton, {}, next); };
+        pressed(f);
+        QVERIFY(!sameAsAFreshCard(renamed));
+        QVERIFY(sameAsAFreshCard([&](Card& card) {
+            renamed(card);
+            pressed(card);
+        }));
+        QTest::mouseRelease(&f.hero, Qt::LeftButton, {}, next + QPoint(0, 60));
+        QVERIFY(sameAsAFreshCard(renamed));
     }
 
     void progressTicksOnlyWhilePlayingAndOnScreen()
