@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 const Spring glowSpring{0.6, 0.82, 0};
@@ -63,6 +64,7 @@ AuraView::AuraView(Scheduler& scheduler, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     m_pulse.followVisibilityOf(this);
+    m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN());
 }
 
 AuraView::~AuraView() = default;
@@ -97,9 +99,57 @@ QRect AuraView::bounds() const
 
 void AuraView::repaintBounds()
 {
+    m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN());
     const QRect now = bounds();
     update(m_paintedBounds.united(now));
     m_paintedBounds = now;
+}
+
+double AuraView::pulseOpacity() const
+{
+    return m_params.animate
+               ? auraPulseOpacity(referenceNow(m_scheduler), m_params.mode) * std::clamp(m_level.value(), 0.0, 1.0)
+               : 0.0;
+}
+
+bool AuraView::isResting() const
+{
+    return m_width.isSettled() && m_height.isSettled() && m_scale.isSettled() && m_level.isSettled() &&
+           m_scale.value() == 1.0;
+}
+
+AuraView::PulseBands AuraView::pulseBands() const
+{
+    // The glow fades out past its shape as the Gaussian's tail: a pixel d points out is at most
+    // erfc(d / σ√2) / 2 of the pulsing layer's strength, and the pulse's opacity swings by 0.3.
+    // Near the shape every frame of the pulse changes what shows; further out a pixel changes by
+    // half a level only after several frames, and past 2.5 σ never. Each band is repainted once
+    // the pulse has moved far enough to change it by half a level, so what shows is never more
+    // than half a level from the glow drawn whole. Straight-edged bands keep the corners with the
+    // band inside them: they are repainted at least as often as they need.
+    const double sigma = m_params.blur;
+    const QRectF shape(width() / 2.0 - m_width.value() / 2, 0, m_width.value(), m_height.value());
+    // The small inner glow lies inside the nearest band.
+    const double innerMargin = reachInSigmas * sigma * innerBlur + 1;
+    const QRectF innerReach =
+        QRectF(shape.center() - QPointF(shape.width() * innerWidth / 2, shape.height() * innerHeight / 2),
+               QSizeF(shape.width() * innerWidth, shape.height() * innerHeight))
+            .marginsAdded(QMarginsF(innerMargin, innerMargin, innerMargin, innerMargin));
+    const double innerOut = std::max({shape.left() - innerReach.left(), innerReach.right() - shape.right(),
+                                      innerReach.bottom() - shape.bottom(), 0.0});
+    const double nearest = std::max(1.3 * sigma, innerOut);
+    const std::array<double, 3> reach{nearest, std::max(1.9 * sigma, nearest), std::max(2.5 * sigma, nearest)};
+    const QRegion glow = pulseRegion();
+    const auto within = [&](double d) {
+        return QRegion(shape.adjusted(-d, -d, d, d).toAlignedRect().adjusted(-1, -1, 1, 1)) & glow;
+    };
+    PulseBands bands;
+    bands.always = within(reach[0]);
+    for (size_t i = 0; i < bands.band.size(); ++i) {
+        bands.band[i] = within(reach[i + 1]) - within(reach[i]);
+        bands.strength[i] = 0.5 * std::erfc(reach[i] / (sigma * std::sqrt(2.0)));
+    }
+    return bands;
 }
 
 QRegion AuraView::pulseRegion() const
@@ -112,7 +162,25 @@ QRegion AuraView::pulseRegion() const
     return QRegion(glow) - m_covered;
 }
 
-void AuraView::repaintPulse() { update(pulseRegion()); }
+void AuraView::repaintPulse()
+{
+    if (!isResting() || !(m_params.blur > 0)) {
+        m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN());
+        update(pulseRegion());
+        return;
+    }
+    const double pulse = pulseOpacity();
+    const PulseBands bands = pulseBands();
+    QRegion region = bands.always;
+    for (size_t i = 0; i < bands.band.size(); ++i) {
+        // A band last drawn at another pulse (or never) is drawn again once it has moved by half a level.
+        if (!(std::abs(pulse - m_bandPulse[i]) * bands.strength[i] * 255 < 0.5)) {
+            region += bands.band[i];
+            m_bandPulse[i] = pulse;
+        }
+    }
+    update(region);
+}
 
 void AuraView::paintEvent(QPaintEvent* event)
 {
@@ -132,9 +200,7 @@ void AuraView::paintEvent(QPaintEvent* event)
     const QPointF innerAt = glow.center() - QPointF(innerSize.width() / 2, innerSize.height() / 2);
     const BlurredImage inner =
         glowShape(m_params.mode, innerSize, innerRadius, m_params.blur * innerBlur, dpr, moving);
-    const double pulse = m_params.animate ? auraPulseOpacity(referenceNow(m_scheduler), m_params.mode) *
-                                                std::clamp(m_level.value(), 0.0, 1.0)
-                                          : 0.0;
+    const double pulse = pulseOpacity();
     const auto paintLayer = [&](QPainter& target, double opacity) {
         drawGlowImage(target, outer, glow.topLeft(), opacity);
         drawGlowImage(target, inner, innerAt, opacity * innerOpacity);

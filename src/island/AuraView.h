@@ -9,6 +9,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
+
 class Scheduler;
 
 /// Draws the aura: two blurred gradient rectangles with continuous corners behind the island,
@@ -30,8 +32,19 @@ public:
     /// Where an opaque island covers the glow (empty for nowhere): the pulse does not repaint
     /// there, and a repaint wholly inside it draws nothing.
     void setCoveredRegion(const QRegion& region) { m_covered = region; }
-    /// What a frame of the pulse repaints.
+    /// The most a frame of the pulse repaints.
     QRegion pulseRegion() const;
+
+    /// The glow around the island by how much the pulse changes it: `always` near the island,
+    /// repainted every frame, then bands whose pixels the pulse changes by at most `strength` of
+    /// its opacity's change; past them the pulse changes no pixel by half a level.
+    struct PulseBands {
+        QRegion always;
+        std::array<QRegion, 2> band;
+        std::array<double, 2> strength{};
+    };
+    /// The bands of the glow as it rests now.
+    PulseBands pulseBands() const;
 
     /// The glow's outer size and scale now, and the pulsing layer's opacity factor.
     QSizeF glowSize() const { return {m_width.value(), m_height.value()}; }
@@ -46,6 +59,10 @@ private:
     QRect bounds() const;
     void repaintBounds();
     void repaintPulse();
+    /// The pulsing layer's opacity now.
+    double pulseOpacity() const;
+    /// Whether the glow rests at full size with the pulse at full strength.
+    bool isResting() const;
 
     Scheduler& m_scheduler;
     AuraParams m_params;
@@ -57,6 +74,8 @@ private:
     QRect m_paintedBounds;
     /// Where the glow last painted reaches: within the bounds, which allow for a spring's overshoot.
     QRect m_drawnExtent;
+    /// The pulse each band was last repainted at.
+    std::array<double, 2> m_bandPulse{};
     QRegion m_covered;
     /// The still glow at its static opacity, kept as one image.
     DeviceImage m_static;

@@ -9,6 +9,8 @@
 #include "island/AuraView.h"
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
+#include "support/PlayingSnapshot.h"
 
 #include <QTest>
 
@@ -222,6 +224,59 @@ private slots:
         }
         // Nothing in the island's middle.
         QCOMPARE(greenAt(middle, island.center().y()), 0);
+    }
+
+    void pulseRepaintsTheFarGlowOnlyAsOftenAsItChanges()
+    {
+        // Around the expanded island, the pulse repaints the glow near it every frame, the fainter
+        // glow further out only once the pulse has moved enough to change it by half a level,
+        // and the faintest edge not at all; the glow shown stays that of the glow drawn whole.
+        IslandModelFixture fixture;
+        fixture.model.nowPlaying().snapshot = playingSnapshot();
+        IslandView view(fixture.views());
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        fixture.model.hoverEntered(true);
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+        const AuraView& aura = view.aura().view();
+        const QPoint offset = aura.mapTo(&view, QPoint());
+        const AuraView::PulseBands bands = aura.pulseBands();
+        const QRegion faintest = aura.pulseRegion() - bands.always - bands.band[0] - bands.band[1];
+        for (const QRegion& region : {bands.always, bands.band[0], bands.band[1], faintest})
+            QVERIFY(!(region & aura.rect()).isEmpty());
+        // A point of each on screen (the glow reaches above the panel's top edge).
+        const auto pointIn = [&](const QRegion& region) { return (region & aura.rect()).begin()->center() + offset; };
+
+        QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(image, view);
+        PaintedRegion painted(&view);
+        std::array<int, 4> repainted{};
+        const int frames = 40;
+        for (int frame = 0; frame < frames; ++frame) {
+            fixture.scheduler.advance(AuraView::pulsePeriod);
+            painted.region = QRegion();
+            QCoreApplication::processEvents();
+            renderInto(image, view, painted.region);
+            const std::array<QRegion, 4> regions{bands.always, bands.band[0], bands.band[1], faintest};
+            for (size_t i = 0; i < regions.size(); ++i)
+                repainted[i] += painted.region.contains(pointIn(regions[i])) ? 1 : 0;
+        }
+        QCOMPARE(repainted[0], frames);
+        QVERIFY2(repainted[1] < frames && repainted[2] < repainted[1] && repainted[2] > 0,
+                 qPrintable(QStringLiteral("%1 %2").arg(repainted[1]).arg(repainted[2])));
+        QCOMPARE(repainted[3], 0);
+        // Compared around the island (the card's times inside it move on their own clock).
+        QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
+        renderInto(whole, view);
+        const QRegion inside = QRegion(view.rect()) - aura.pulseRegion().translated(offset);
+        for (QImage* shown : {&image, &whole}) {
+            QPainter painter(shown);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& rect : inside)
+                painter.fillRect(rect, Qt::transparent);
+        }
+        QVERIFY(largestChannelDifference(image, whole) <= 1);
     }
 
     void auraFollowsTheSettingAndTranslucency()
