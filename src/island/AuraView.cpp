@@ -118,7 +118,18 @@ bool AuraView::isResting() const
            m_scale.value() == 1.0;
 }
 
-AuraView::PulseBands AuraView::pulseBands() const
+const AuraView::PulseBands& AuraView::pulseBands() const
+{
+    const BandsKey key{QSizeF(m_width.value(), m_height.value()), width(), m_params.blur, m_paintedBounds,
+                       m_drawnExtent, m_covered};
+    if (m_bandsKey != key) {
+        m_bands = bandsOf();
+        m_bandsKey = key;
+    }
+    return m_bands;
+}
+
+AuraView::PulseBands AuraView::bandsOf() const
 {
     // The glow fades out past its shape as the Gaussian's tail: a pixel d points out is at most
     // erfc(d / σ√2) / 2 of the pulsing layer's strength, and the pulse's opacity swings by 0.3.
@@ -170,7 +181,7 @@ void AuraView::repaintPulse()
         return;
     }
     const double pulse = pulseOpacity();
-    const PulseBands bands = pulseBands();
+    const PulseBands& bands = pulseBands();
     QRegion region = bands.always;
     for (size_t i = 0; i < bands.band.size(); ++i) {
         // A band last drawn at another pulse (or never) is drawn again once it has moved by half a level.
@@ -221,8 +232,15 @@ void AuraView::paintEvent(QPaintEvent* event)
         painter.translate(centre, 0);
         painter.scale(scale, scale);
         painter.translate(-centre, 0);
-        if (!still || !m_static.draw(painter, {glow, m_params.staticOpacity, int(m_params.mode)}, staticBounds,
-                                     paintStatic))
+        bool drawn = false;
+        if (still) {
+            // The aura is the panel's bottom layer, over a window cleared where it repaints: its
+            // kept still glow is copied there rather than blended.
+            ScopedPainterState copy(painter);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            drawn = m_static.draw(painter, {glow, m_params.staticOpacity, int(m_params.mode)}, staticBounds, paintStatic);
+        }
+        if (!drawn)
             paintStatic(painter);
         paintLayer(painter, pulse);
     });

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class Scheduler;
 
@@ -44,7 +45,7 @@ public:
         std::array<double, 2> strength{};
     };
     /// The bands of the glow as it rests now.
-    PulseBands pulseBands() const;
+    const PulseBands& pulseBands() const;
 
     /// The glow's outer size and scale now, and the pulsing layer's opacity factor.
     QSizeF glowSize() const { return {m_width.value(), m_height.value()}; }
@@ -59,6 +60,8 @@ private:
     QRect bounds() const;
     void repaintBounds();
     void repaintPulse();
+    /// `pulseBands` worked out afresh.
+    PulseBands bandsOf() const;
     /// The pulsing layer's opacity now.
     double pulseOpacity() const;
     /// Whether the glow rests at full size with the pulse at full strength.
@@ -74,6 +77,18 @@ private:
     QRect m_paintedBounds;
     /// Where the glow last painted reaches: within the bounds, which allow for a spring's overshoot.
     QRect m_drawnExtent;
+    /// What the bands were worked out for, and the bands, kept from one frame to the next.
+    struct BandsKey {
+        QSizeF glow;
+        int width = 0;
+        double blur = 0;
+        QRect paintedBounds;
+        QRect drawnExtent;
+        QRegion covered;
+        bool operator==(const BandsKey&) const = default;
+    };
+    mutable std::optional<BandsKey> m_bandsKey;
+    mutable PulseBands m_bands;
     /// The pulse each band was last repainted at.
     std::array<double, 2> m_bandPulse{};
     QRegion m_covered;
