@@ -5,6 +5,7 @@
 #include "island/BlurPainting.h"
 #include "island/BlurredImage.h"
 #include "island/IslandFrame.h"
+#include "island/IslandOutline.h"
 #include "island/IslandShape.h"
 
 #include <QPaintEvent>
@@ -108,14 +109,20 @@ void IslandBackdrop::paintEvent(QPaintEvent* event)
     const double dpr = devicePixelRatioOf(painter);
     const BlurredImage shadow =
         m_shadowShown ? BlurCache::shared().fill(shape, black(shadowOpacity), shadowBlur, dpr) : BlurredImage{};
+    const bool withOutline = m_drawsOutline && m_drawsOutline();
     const auto paintBody = [&](QPainter& target) {
         if (!drawAtDevicePixels(target, shadow.image, shadow.rect.topLeft() + shadowOffset))
             drawBlurredImage(target, shadow, shadowOffset);
         target.fillPath(shape, Qt::black);
+        if (withOutline)
+            strokeIslandOutline(target, shape);
     };
-    const QRectF bounds = m_shadowShown ? QRectF(paintedBounds(island)) : island.adjusted(-1, -1, 1, 1);
+    const double reach = islandOutlineReach;
+    const QRectF bounds = (m_shadowShown ? QRectF(paintedBounds(island)) : island)
+                              .united(island.adjusted(-reach, -reach, reach, reach));
+    const int variant = (m_shadowShown ? 1 : 0) | (withOutline ? 2 : 0);
     forEachClipRect(painter, event->region(), [&] {
-        if (!m_body.draw(painter, {island, m_frame.radius(), m_shadowShown ? 1 : 0}, bounds, paintBody))
+        if (!m_body.draw(painter, {island, m_frame.radius(), variant}, bounds, paintBody))
             paintBody(painter);
     });
 }

@@ -6,6 +6,8 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <functional>
+
 class QPainterPath;
 
 class IslandFrame;
@@ -32,6 +34,11 @@ public:
     /// paint time may have moved on). A repaint wholly inside it is filled black, no shadow drawn.
     void setOpaqueRegion(const QRegion& region) { m_opaque = region; }
 
+    /// Asked at each repaint of the still island: while it answers true, the island's outline
+    /// is drawn here with the body, for the outline's own layer draws none (see
+    /// `IslandOutline::setDrawnBeneath`).
+    void setDrawsOutline(std::function<bool()> drawsOutline) { m_drawsOutline = std::move(drawsOutline); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -41,4 +48,5 @@ private:
     QRegion m_opaque;
     /// The still island's body, kept as an image.
     DeviceImage m_body;
+    std::function<bool()> m_drawsOutline;
 };

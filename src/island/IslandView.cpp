@@ -8,6 +8,7 @@
 #include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
 #include "island/AuraContainer.h"
+#include "island/AuraView.h"
 #include "island/AuraReactionLayer.h"
 #include "island/CollapsedContent.h"
 #include "island/ExpandedContent.h"
@@ -65,6 +66,15 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
     setAcceptDrops(true);
     m_contentHost->setAttribute(Qt::WA_TranslucentBackground);
     m_switcher.clip = [this] { return IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(m_frame.rect()); };
+    // While the aura pulses around a still island, its every frame repaints the ring around the
+    // island through each layer; nothing there lies between the body and the outline (the
+    // content keeps clear of the island's edge), so the body is drawn with its outline in one
+    // kept image and the outline's own layer rests.
+    const auto outlineWithBody = [this] {
+        return m_frame.isSettled() && m_aura->isVisible() && m_aura->view().isPulsing();
+    };
+    m_backdrop->setDrawsOutline(outlineWithBody);
+    m_outline->setDrawnBeneath(outlineWithBody);
 
     m_hover.islandHover = [this](bool inside) { m_environment.model.hoverChanged(inside); };
     m_hover.catcherEntered = [this] { m_environment.model.hoverEntered(true); };

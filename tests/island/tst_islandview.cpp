@@ -13,10 +13,14 @@
 #include "island/ExpandedContent.h"
 #include "island/FacetChangeHandlers.h"
 #include "island/HUDOverlay.h"
+#include "island/IslandBackdrop.h"
+#include "island/IslandFrame.h"
+#include "island/IslandOutline.h"
 #include "island/IslandView.h"
 #include "island/NowPlayingHero.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
+#include "support/PixelProbe.h"
 #include "support/PlayingSnapshot.h"
 
 #include <QAction>
@@ -444,6 +448,38 @@ private slots:
                 QImage whole(island.view.size(), QImage::Format_ARGB32_Premultiplied);
                 renderInto(whole, island.view);
                 QVERIFY2(largestChannelDifference(image, whole) <= 1, qPrintable(QString("frame %1").arg(frame)));
+            }
+        }
+    }
+
+    void outlineDrawnWithTheBodyLooksTheSame()
+    {
+        // While the aura pulses, the still island's outline is drawn with its body in one kept
+        // image instead of on its own layer: the island looks the same either way, shadow or not.
+        IslandModelFixture fixture;
+        IslandFrame frame(fixture.scheduler, 880, QSizeF(480, 230), 32, [] {});
+        QWidget panel;
+        panel.resize(880, 400);
+        auto* backdrop = new IslandBackdrop(frame, &panel);
+        auto* outline = new IslandOutline(frame, &panel);
+        for (QWidget* layer : {static_cast<QWidget*>(backdrop), static_cast<QWidget*>(outline)})
+            layer->resize(panel.size());
+        bool withBody = false;
+        bool nowhere = false;
+        backdrop->setDrawsOutline([&] { return withBody && !nowhere; });
+        outline->setDrawnBeneath([&] { return withBody || nowhere; });
+        for (bool shadow : {true, false}) {
+            backdrop->setShadowShown(shadow);
+            for (double ratio : {1.0, 2.0}) {
+                withBody = false;
+                const QImage apart = PixelProbe::render(panel, ratio);
+                withBody = true;
+                const QImage together = PixelProbe::render(panel, ratio);
+                QVERIFY(largestChannelDifference(apart, together) <= 1);
+                // And the outline is there, faint as it is.
+                nowhere = true;
+                QVERIFY(largestChannelDifference(PixelProbe::render(panel, ratio), together) > 1);
+                nowhere = false;
             }
         }
     }
