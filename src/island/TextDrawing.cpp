@@ -30,7 +30,11 @@ bool isLineBreak(QChar c)
 struct DigitAdvances {
     std::array<double, 10> advance{};
     double widest = 0;
+    /// Each digit's glyphs, drawn at its origin: a time that ticks is drawn without shaping it.
+    std::array<QList<QGlyphRun>, 10> runs;
 };
+
+QList<QGlyphRun> glyphRunsOf(const TextMetrics& metrics, QPaintDevice* device, const QString& text);
 
 /// Measured once for each font and resolution: a time that ticks every second is drawn with them.
 const DigitAdvances& digitAdvances(const TextMetrics& metrics, const QFont& font, const QPaintDevice* device)
@@ -42,7 +46,10 @@ const DigitAdvances& digitAdvances(const TextMetrics& metrics, const QFont& font
         return *found;
     DigitAdvances digits;
     for (int digit = 0; digit < 10; ++digit) {
-        digits.advance[digit] = metrics.horizontalAdvance(QString(QChar(u'0' + digit)));
+        const QString glyph(QChar(u'0' + digit));
+        digits.advance[digit] = metrics.horizontalAdvance(glyph);
+        // Laying out reads the device's resolution only.
+        digits.runs[size_t(digit)] = glyphRunsOf(metrics, const_cast<QPaintDevice*>(device), glyph);
         digits.widest = std::max(digits.widest, digits.advance[digit]);
     }
     return *measured.insert(key, digits);
@@ -218,9 +225,15 @@ double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text
         for (QChar digit : run) {
             const QString glyph(digit);
             const char16_t u = digit.unicode();
-            const double advance =
-                u >= u'0' && u <= u'9' ? advances.advance[u - u'0'] : metrics.horizontalAdvance(glyph);
-            drawRun(painter, metrics, {x + (cell - advance) / 2, baseline}, glyph);
+            const bool ascii = u >= u'0' && u <= u'9';
+            const double advance = ascii ? advances.advance[u - u'0'] : metrics.horizontalAdvance(glyph);
+            const QPointF origin(x + (cell - advance) / 2, baseline);
+            if (ascii) {
+                for (const QGlyphRun& glyphRun : advances.runs[u - u'0'])
+                    painter.drawGlyphRun(origin, glyphRun);
+            } else {
+                drawRun(painter, metrics, origin, glyph);
+            }
             x += cell;
         }
     });
