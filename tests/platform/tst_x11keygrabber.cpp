@@ -243,15 +243,16 @@ private slots:
         QVERIFY(grab);
         QVERIFY(!checker.keyIsFree(checker.keycodeOf(raiseVolume)));
         grab.reset();
+        // The release reaches the server in its own time: another client sees it soon after.
         for (uint32_t keysym : mediaKeysyms)
-            QVERIFY(checker.keyIsFree(checker.keycodeOf(keysym)));
+            QTRY_VERIFY(checker.keyIsFree(checker.keycodeOf(keysym)));
 
         // The grabber going first releases too, and the grab it leaves behind holds nothing.
         grab = grabber->grab(mediaCombinations(), [](int) {});
         QVERIFY(grab);
         grabber.reset();
         for (uint32_t keysym : mediaKeysyms)
-            QVERIFY(checker.keyIsFree(checker.keycodeOf(keysym)));
+            QTRY_VERIFY(checker.keyIsFree(checker.keycodeOf(keysym)));
         grab.reset();
     }
 
