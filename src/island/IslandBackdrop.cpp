@@ -94,7 +94,8 @@ void IslandBackdrop::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
     shape.setFillRule(Qt::WindingFill);
-    if (m_frame.isMoving()) {
+    // Still as the outline and the opaque region count it: from the moment the size rests.
+    if (!m_frame.isSettled()) {
         if (m_shadowShown) {
             // A resizing island casts a new shadow every frame; it would only churn the cache.
             drawBlurredImage(painter, BlurredImage::fromFill(shape, black(shadowOpacity), shadowBlur,
