@@ -64,7 +64,7 @@ AuraView::AuraView(Scheduler& scheduler, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     m_pulse.followVisibilityOf(this);
-    m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN());
+    forgetBandPulses();
 }
 
 AuraView::~AuraView() = default;
@@ -99,7 +99,7 @@ QRect AuraView::bounds() const
 
 void AuraView::repaintBounds()
 {
-    m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN());
+    forgetBandPulses();
     const QRect now = bounds();
     update(m_paintedBounds.united(now));
     m_paintedBounds = now;
@@ -112,11 +112,11 @@ double AuraView::pulseOpacity() const
                : 0.0;
 }
 
-bool AuraView::isResting() const
-{
-    return m_width.isSettled() && m_height.isSettled() && m_scale.isSettled() && m_level.isSettled() &&
-           m_scale.value() == 1.0;
-}
+void AuraView::forgetBandPulses() { m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN()); }
+
+bool AuraView::isSizeSettled() const { return m_width.isSettled() && m_height.isSettled() && m_scale.isSettled(); }
+
+bool AuraView::isResting() const { return isSizeSettled() && m_level.isSettled() && m_scale.value() == 1.0; }
 
 const AuraView::PulseBands& AuraView::pulseBands() const
 {
@@ -166,8 +166,8 @@ AuraView::PulseBands AuraView::bandsOf() const
 QRegion AuraView::pulseRegion() const
 {
     // A glow at rest reaches no further than its blur; a springing one may overshoot.
-    const bool resting = m_width.isSettled() && m_height.isSettled() && m_scale.isSettled();
-    const QRect glow = resting && !m_drawnExtent.isEmpty() ? m_drawnExtent & m_paintedBounds : m_paintedBounds;
+    const QRect glow =
+        isSizeSettled() && !m_drawnExtent.isEmpty() ? m_drawnExtent & m_paintedBounds : m_paintedBounds;
     // The glow pulses around an emphasised island, whose opaque body covers its middle:
     // repainting the glow there would repaint the island's content too, fifteen times a second.
     return QRegion(glow) - m_covered;
@@ -176,7 +176,7 @@ QRegion AuraView::pulseRegion() const
 void AuraView::repaintPulse()
 {
     if (!isResting() || !(m_params.blur > 0)) {
-        m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN());
+        forgetBandPulses();
         update(pulseRegion());
         return;
     }

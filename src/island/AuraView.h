@@ -64,8 +64,12 @@ private:
     PulseBands bandsOf() const;
     /// The pulsing layer's opacity now.
     double pulseOpacity() const;
+    /// Whether the glow's size and scale rest.
+    bool isSizeSettled() const;
     /// Whether the glow rests at full size with the pulse at full strength.
     bool isResting() const;
+    /// Every band is drawn again at the next frame of the pulse.
+    void forgetBandPulses();
 
     Scheduler& m_scheduler;
     AuraParams m_params;
