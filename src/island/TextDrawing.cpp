@@ -34,7 +34,7 @@ struct DigitAdvances {
     std::array<QList<QGlyphRun>, 10> runs;
 };
 
-QList<QGlyphRun> glyphRunsOf(const TextMetrics& metrics, QPaintDevice* device, const QString& text);
+QList<QGlyphRun> glyphRunsOf(const TextMetrics& metrics, const QPaintDevice* device, const QString& text);
 
 /// Measured once for each font and resolution: a time that ticks every second is drawn with them.
 const DigitAdvances& digitAdvances(const TextMetrics& metrics, const QFont& font, const QPaintDevice* device)
@@ -48,8 +48,7 @@ const DigitAdvances& digitAdvances(const TextMetrics& metrics, const QFont& font
     for (int digit = 0; digit < 10; ++digit) {
         const QString glyph(QChar(u'0' + digit));
         digits.advance[digit] = metrics.horizontalAdvance(glyph);
-        // Laying out reads the device's resolution only.
-        digits.runs[size_t(digit)] = glyphRunsOf(metrics, const_cast<QPaintDevice*>(device), glyph);
+        digits.runs[size_t(digit)] = glyphRunsOf(metrics, device, glyph);
         digits.widest = std::max(digits.widest, digits.advance[digit]);
     }
     return *measured.insert(key, digits);
@@ -91,10 +90,11 @@ double startIn(const QRectF& rect, double width, Qt::Alignment alignment)
 /// The glyphs of `text` as drawn with its baseline starting at the origin, at the metrics' exact
 /// size. A fractional size is shaped with the enlarged font and drawn with the same glyphs from
 /// the face loaded at the exact size, so it is rasterised like any other text.
-QList<QGlyphRun> glyphRunsOf(const TextMetrics& metrics, QPaintDevice* device, const QString& text)
+QList<QGlyphRun> glyphRunsOf(const TextMetrics& metrics, const QPaintDevice* device, const QString& text)
 {
     const double scale = metrics.drawingScale();
-    QTextLayout layout(text, metrics.drawingFont(), device);
+    // The layout only reads the device's resolution.
+    QTextLayout layout(text, metrics.drawingFont(), const_cast<QPaintDevice*>(device));
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
@@ -225,10 +225,10 @@ double drawMonoDigits(QPainter& painter, const QRectF& rect, const QString& text
         for (QChar digit : run) {
             const QString glyph(digit);
             const char16_t u = digit.unicode();
-            const bool ascii = u >= u'0' && u <= u'9';
-            const double advance = ascii ? advances.advance[u - u'0'] : metrics.horizontalAdvance(glyph);
+            const bool measured = u >= u'0' && u <= u'9';
+            const double advance = measured ? advances.advance[u - u'0'] : metrics.horizontalAdvance(glyph);
             const QPointF origin(x + (cell - advance) / 2, baseline);
-            if (ascii) {
+            if (measured) {
                 for (const QGlyphRun& glyphRun : advances.runs[u - u'0'])
                     painter.drawGlyphRun(origin, glyphRun);
             } else {
