@@ -47,6 +47,14 @@ struct ShownIsland {
         fixture.scheduler.advance(0.1);
     }
 
+    /// Hovered open, and at rest with everything it shows.
+    void expandAndSettle()
+    {
+        fixture.model.hoverEntered(true);
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+    }
+
     /// A local file dragged onto the middle of the island.
     void dragFileOver(const QString& path)
     {
@@ -371,9 +379,7 @@ private slots:
         // Flashes repaint only around the outline; what they leave out must not have changed.
         IslandModelFixture fixture;
         ShownIsland island(fixture);
-        fixture.model.hoverEntered(true);
-        fixture.scheduler.advance(2);
-        QCoreApplication::processEvents();
+        island.expandAndSettle();
         // At the screen's ratio, as the window draws (a scaled run makes it 2).
         const double ratio = island.view.devicePixelRatioF();
         auto panelImage = [&] {
@@ -412,9 +418,7 @@ private slots:
         NowPlayingSnapshot snapshot = playingSnapshot();
         fixture.model.nowPlaying().snapshot = snapshot;
         ShownIsland island(fixture);
-        fixture.model.hoverEntered(true);
-        fixture.scheduler.advance(2);
-        QCoreApplication::processEvents();
+        island.expandAndSettle();
         const AuraView& aura = island.view.aura().view();
         QVERIFY(aura.isPulsing());
         auto* hero = island.view.findChild<NowPlayingHero*>();
@@ -490,9 +494,7 @@ private slots:
         // and come back, it draws as an island that never moved.
         IslandModelFixture fixture;
         ShownIsland island(fixture);
-        fixture.model.hoverEntered(true);
-        fixture.scheduler.advance(2);
-        QCoreApplication::processEvents();
+        island.expandAndSettle();
         QImage image(island.view.size(), QImage::Format_ARGB32_Premultiplied);
         renderInto(image, island.view);
         fixture.model.hoverChanged(false);
