@@ -12,10 +12,10 @@ class QWidget;
 class Scheduler;
 
 /// A view clock: calls `tick` every `period` seconds, on whole periods of the scheduler's clock
-/// (at most once a frame, through the scheduler's frame ticker) while it is started and, when it follows a widget, while that widget
-/// is visible. `tick` receives `referenceNow()`. A stopped or hidden timeline keeps nothing
-/// pending. Periods in use: 1/30 s (the disc), 0.05 s (the bars), 1/15 s (the glow's pulse), 1 s
-/// (the progress bar).
+/// (at most once a frame, through the scheduler's frame ticker) while it is started and, when it
+/// follows a widget, while that widget is visible. `tick` receives `referenceNow()`. A stopped or
+/// hidden timeline keeps nothing pending. Periods in use: 1/30 s (the disc), 0.05 s (the bars),
+/// 1/15 s (the glow's pulse), 1 s (the progress bar).
 ///
 ///     Timeline m_clock{scheduler, 1.0 / 30, [this](double) { update(); }};
 ///     m_clock.followVisibilityOf(this);
