@@ -49,5 +49,5 @@ AuraParams auraParams(const AuraInputs& inputs)
 double auraPulseOpacity(double referenceSeconds, AuraMode mode)
 {
     const double k = mode == AuraMode::thermal ? 5.5 : 3.0;
-    return (std::sin(referenceSeconds * k) * 0.5 + 0.5) * 0.3 + 0.32;
+    return (std::sin(referenceSeconds * k) * 0.5 + 0.5) * (auraPulseHighest - auraPulseLowest) + auraPulseLowest;
 }

@@ -51,6 +51,8 @@ AuraParams auraParams(const AuraInputs& inputs);
 /// The pulsing glow's opacity at `referenceSeconds` (seconds since 1 January 2001 UTC): between
 /// 0.32 and 0.62, faster when thermal.
 double auraPulseOpacity(double referenceSeconds, AuraMode mode);
+inline constexpr double auraPulseLowest = 0.32;
+inline constexpr double auraPulseHighest = 0.62;
 
 /// The processor temperature above which the aura turns thermal.
 inline constexpr int auraThermalThreshold = 74;

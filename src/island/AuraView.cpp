@@ -100,6 +100,10 @@ QRect AuraView::bounds() const
 void AuraView::repaintBounds()
 {
     forgetBandPulses();
+    if (m_compositeKey) {
+        m_composite.clear();
+        m_compositeKey.reset();
+    }
     const QRect now = bounds();
     update(m_paintedBounds.united(now));
     m_paintedBounds = now;
@@ -113,6 +117,15 @@ double AuraView::pulseOpacity() const
 }
 
 void AuraView::forgetBandPulses() { m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN()); }
+
+std::optional<KeyedDrawing> AuraView::coverNow() const
+{
+    if (!m_cover || !isVisible() || !m_params.animate || !m_pulse.isActive() || !isResting() || !(m_params.blur > 0))
+        return std::nullopt;
+    return m_cover();
+}
+
+QRegion AuraView::coverRegion() const { return coverNow() ? pulseRegion() : QRegion(); }
 
 bool AuraView::isSizeSettled() const { return m_width.isSettled() && m_height.isSettled() && m_scale.isSettled(); }
 
@@ -225,8 +238,11 @@ void AuraView::paintEvent(QPaintEvent* event)
                         .translate(-centre, 0)
                         .mapRect(staticBounds)
                         .toAlignedRect();
+    // Around a still island the pulse's ring is drawn with the island's body over it.
+    const std::optional<KeyedDrawing> cover = coverNow();
+    const QRegion withCover = cover ? event->region() & pulseRegion() : QRegion();
     // The pulse repaints a ring around the island: drawn rectangle by rectangle.
-    forEachClipRect(painter, event->region(), [&] {
+    forEachClipRect(painter, event->region() - withCover, event->region(), [&] {
         ScopedPainterState state(painter);
         // Scaled about the top centre: a quiet glow shrinks up behind the island.
         painter.translate(centre, 0);
@@ -244,4 +260,30 @@ void AuraView::paintEvent(QPaintEvent* event)
             paintStatic(painter);
         paintLayer(painter, pulse);
     });
+    if (!withCover.isEmpty()) {
+        // At rest the glow is at full scale.
+        const auto stack = [&](QPainter& target, double strength) {
+            paintStatic(target);
+            paintLayer(target, strength);
+            cover->paint(target);
+        };
+        paintWithCover(painter, withCover, event->region(), *cover, stack, pulse);
+    }
+}
+
+void AuraView::paintWithCover(QPainter& painter, const QRegion& area, const QRegion& painted,
+                              const KeyedDrawing& cover, const PulseComposite::Paint& stack, double strength)
+{
+    const double dpr = devicePixelRatioOf(painter);
+    const int ratio = static_cast<int>(std::lround(dpr));
+    const CompositeKey key{cover.key, m_params, glowSize(), width(), pulseRegion(), ratio};
+    if (ratio == dpr && m_compositeKey != key) {
+        // Made once for each resting glow and body; if the samples cannot hold the stack, the
+        // layers are blended in turn until either changes.
+        m_compositeKey = key;
+        m_composite.make(key.region, ratio, auraPulseLowest, auraPulseHighest, stack);
+    }
+    if (m_compositeKey == key && m_composite.draw(painter, area, strength))
+        return;
+    forEachClipRect(painter, area, painted, [&] { stack(painter, strength); });
 }

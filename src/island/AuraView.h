@@ -4,12 +4,14 @@
 #include "core/Timeline.h"
 #include "island/AuraParams.h"
 #include "island/DeviceImage.h"
+#include "island/PulseComposite.h"
 
 #include <QRect>
 #include <QRegion>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Scheduler;
@@ -47,6 +49,16 @@ public:
     /// The bands of the glow as it rests now.
     const PulseBands& pulseBands() const;
 
+    /// What lies over the glow around the island (the island's still body), asked at each
+    /// repaint. While the glow rests and pulses, the pulse's ring is drawn with the cover over
+    /// it in one pass (see `PulseComposite`), and the layer that draws the cover leaves
+    /// `coverRegion` to this view.
+    void setCover(std::function<std::optional<KeyedDrawing>()> cover) { m_cover = std::move(cover); }
+    /// Where this view draws the cover with the glow, as things stand.
+    QRegion coverRegion() const;
+    /// The pulse's ring with the cover over it, kept while they rest.
+    const PulseComposite& composite() const { return m_composite; }
+
     /// The glow's outer size and scale now, and the pulsing layer's opacity factor.
     QSizeF glowSize() const { return {m_width.value(), m_height.value()}; }
     double scale() const { return m_scale.value(); }
@@ -70,6 +82,12 @@ private:
     bool isResting() const;
     /// Every band is drawn again at the next frame of the pulse.
     void forgetBandPulses();
+    /// The cover, while this view draws it.
+    std::optional<KeyedDrawing> coverNow() const;
+    /// Draws `stack` (the glow and the cover over it) at the pulse's `strength` within `area`,
+    /// through the composite kept for `cover`.
+    void paintWithCover(QPainter& painter, const QRegion& area, const QRegion& painted, const KeyedDrawing& cover,
+                        const PulseComposite::Paint& stack, double strength);
 
     Scheduler& m_scheduler;
     AuraParams m_params;
@@ -98,4 +116,17 @@ private:
     QRegion m_covered;
     /// The still glow at its static opacity, kept as one image.
     DeviceImage m_static;
+    std::function<std::optional<KeyedDrawing>()> m_cover;
+    /// What the composite was made for.
+    struct CompositeKey {
+        DeviceImage::Key cover;
+        AuraParams params;
+        QSizeF glow;
+        int width = 0;
+        QRegion region;
+        int ratio = 1;
+        bool operator==(const CompositeKey&) const = default;
+    };
+    std::optional<CompositeKey> m_compositeKey;
+    PulseComposite m_composite;
 };

@@ -70,3 +70,16 @@ void forEachClipRect(QPainter& painter, const QRegion& region, const std::functi
         draw();
     }
 }
+
+void forEachClipRect(QPainter& painter, const QRegion& region, const QRegion& painted, const std::function<void()>& draw)
+{
+    if (region == painted) {
+        forEachClipRect(painter, region, draw);
+        return;
+    }
+    for (const QRect& rect : region) {
+        ScopedPainterState state(painter);
+        painter.setClipRect(rect, Qt::IntersectClip);
+        draw();
+    }
+}

@@ -43,6 +43,12 @@ private:
     int m_renderCount = 0;
 };
 
+/// A drawing named by its key: it draws the same until the key changes.
+struct KeyedDrawing {
+    DeviceImage::Key key;
+    DeviceImage::Paint paint;
+};
+
 /// Draws `image` (at the painter's device resolution, its `devicePixelRatio` that of the
 /// painter's device) with its top left at `topLeft` moved to the nearest whole device pixel, at
 /// `opacity`: one image pixel on one device pixel, a plain blend. Returns false, drawing nothing,
@@ -55,3 +61,7 @@ bool drawAtDevicePixels(QPainter& painter, const QImage& image, const QPointF& t
 /// region they go span by span through Qt's worker threads, which costs more than the
 /// blending for a region as thin as a ring around the island.
 void forEachClipRect(QPainter& painter, const QRegion& region, const std::function<void()>& draw);
+/// The same for `region`, a part of the paint event's `painted`: clipped to each of its
+/// rectangles unless it is the whole.
+void forEachClipRect(QPainter& painter, const QRegion& region, const QRegion& painted,
+                     const std::function<void()>& draw);

@@ -7,6 +7,7 @@
 #include "island/IslandFrame.h"
 #include "island/IslandOutline.h"
 #include "island/IslandShape.h"
+#include "island/ScopedPainterState.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -79,51 +80,80 @@ QRegion IslandBackdrop::opaqueRegion(const QPainterPath& outline)
     return inStrips(covered, opaqueStrip);
 }
 
-void IslandBackdrop::paintEvent(QPaintEvent* event)
+QPainterPath IslandBackdrop::shape() const
+{
+    QPainterPath shape = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(m_frame.rect());
+    shape.setFillRule(Qt::WindingFill);
+    return shape;
+}
+
+QRectF IslandBackdrop::stillBounds() const
 {
     const QRectF island = m_frame.rect();
-    if (island.isEmpty())
-        return;
-    QPainter painter(this);
-    // Inside the body (as when a control in the island repaints) only the body's black shows.
-    if (!m_opaque.isEmpty() && (event->region() - m_opaque).isEmpty()) {
-        for (const QRect& rect : event->region())
-            painter.fillRect(rect, Qt::black);
-        return;
-    }
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
-    shape.setFillRule(Qt::WindingFill);
+    const double reach = islandOutlineReach;
+    return (m_shadowShown ? QRectF(paintedBounds(island)) : island).united(island.adjusted(-reach, -reach, reach, reach));
+}
+
+std::optional<KeyedDrawing> IslandBackdrop::stillBody() const
+{
+    const QRectF island = m_frame.rect();
     // Still as the outline and the opaque region count it: from the moment the size rests.
-    if (!m_frame.isSettled()) {
-        if (m_shadowShown) {
-            // A resizing island casts a new shadow every frame; it would only churn the cache.
-            drawBlurredImage(painter, BlurredImage::fromFill(shape, black(shadowOpacity), shadowBlur,
-                                                             devicePixelRatioOf(painter)),
-                             shadowOffset);
-        }
-        painter.fillPath(shape, Qt::black);
-        return;
-    }
-    // A still island: its shadow with its body over it, kept as one image blended in each
-    // rectangle repainted (around it, fifteen times a second while the aura pulses).
-    const double dpr = devicePixelRatioOf(painter);
-    const BlurredImage shadow =
-        m_shadowShown ? BlurCache::shared().fill(shape, black(shadowOpacity), shadowBlur, dpr) : BlurredImage{};
+    if (island.isEmpty() || !m_frame.isSettled())
+        return std::nullopt;
+    const bool withShadow = m_shadowShown;
     const bool withOutline = m_drawsOutline && m_drawsOutline();
-    const auto paintBody = [&](QPainter& target) {
-        if (!drawAtDevicePixels(target, shadow.image, shadow.rect.topLeft() + shadowOffset))
-            drawBlurredImage(target, shadow, shadowOffset);
+    KeyedDrawing body;
+    body.key = {island, m_frame.radius(), (withShadow ? 1 : 0) | (withOutline ? 2 : 0)};
+    body.paint = [shape = shape(), withShadow, withOutline](QPainter& target) {
+        ScopedPainterState state(target);
+        target.setRenderHint(QPainter::Antialiasing);
+        if (withShadow) {
+            const BlurredImage shadow =
+                BlurCache::shared().fill(shape, black(shadowOpacity), shadowBlur, devicePixelRatioOf(target));
+            if (!drawAtDevicePixels(target, shadow.image, shadow.rect.topLeft() + shadowOffset))
+                drawBlurredImage(target, shadow, shadowOffset);
+        }
         target.fillPath(shape, Qt::black);
         if (withOutline)
             strokeIslandOutline(target, shape);
     };
-    const double reach = islandOutlineReach;
-    const QRectF bounds = (m_shadowShown ? QRectF(paintedBounds(island)) : island)
-                              .united(island.adjusted(-reach, -reach, reach, reach));
-    const int variant = (m_shadowShown ? 1 : 0) | (withOutline ? 2 : 0);
-    forEachClipRect(painter, event->region(), [&] {
-        if (!m_body.draw(painter, {island, m_frame.radius(), variant}, bounds, paintBody))
-            paintBody(painter);
+    return body;
+}
+
+void IslandBackdrop::paintEvent(QPaintEvent* event)
+{
+    if (m_frame.rect().isEmpty())
+        return;
+    QRegion region = event->region();
+    if (m_drawnBeneath)
+        region -= m_drawnBeneath();
+    if (region.isEmpty())
+        return;
+    QPainter painter(this);
+    // Inside the body (as when a control in the island repaints) only the body's black shows.
+    if (!m_opaque.isEmpty() && (region - m_opaque).isEmpty()) {
+        for (const QRect& rect : region)
+            painter.fillRect(rect, Qt::black);
+        return;
+    }
+    const std::optional<KeyedDrawing> body = stillBody();
+    if (!body) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath outline = shape();
+        if (m_shadowShown) {
+            // A resizing island casts a new shadow every frame; it would only churn the cache.
+            drawBlurredImage(painter, BlurredImage::fromFill(outline, black(shadowOpacity), shadowBlur,
+                                                             devicePixelRatioOf(painter)),
+                             shadowOffset);
+        }
+        painter.fillPath(outline, Qt::black);
+        return;
+    }
+    // A still island: its shadow with its body over it, kept as one image blended in each
+    // rectangle repainted (around it, fifteen times a second while the aura pulses).
+    const QRectF bounds = stillBounds();
+    forEachClipRect(painter, region, event->region(), [&] {
+        if (!m_body.draw(painter, body->key, bounds, body->paint))
+            body->paint(painter);
     });
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QPainterPath;
 
@@ -39,14 +40,26 @@ public:
     /// `IslandOutline::setDrawnBeneath`).
     void setDrawsOutline(std::function<bool()> drawsOutline) { m_drawsOutline = std::move(drawsOutline); }
 
+    /// The still island's body as it is drawn now (its shadow, the black shape and the outline
+    /// while that is drawn here), or nothing while the island moves.
+    std::optional<KeyedDrawing> stillBody() const;
+    /// Asked at each repaint: where the body is drawn already, beneath this layer (see
+    /// `AuraView::setCover`); it is not drawn there again.
+    void setDrawnBeneath(std::function<QRegion()> drawnBeneath) { m_drawnBeneath = std::move(drawnBeneath); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QPainterPath shape() const;
+    /// Where the still body draws.
+    QRectF stillBounds() const;
+
     const IslandFrame& m_frame;
     bool m_shadowShown = true;
     QRegion m_opaque;
     /// The still island's body, kept as an image.
     DeviceImage m_body;
     std::function<bool()> m_drawsOutline;
+    std::function<QRegion()> m_drawnBeneath;
 };

@@ -75,6 +75,10 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
     };
     m_backdrop->setDrawsOutline(outlineWithBody);
     m_outline->setDrawnBeneath(outlineWithBody);
+    // For the same frames the aura draws the still body with its glow, in one pass over the
+    // ring (the layers share the view's coordinates).
+    m_aura->view().setCover([this] { return m_backdrop->stillBody(); });
+    m_backdrop->setDrawnBeneath([this] { return m_aura->view().coverRegion(); });
 
     m_hover.islandHover = [this](bool inside) { m_environment.model.hoverChanged(inside); };
     m_hover.catcherEntered = [this] { m_environment.model.hoverEntered(true); };

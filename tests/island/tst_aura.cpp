@@ -7,9 +7,11 @@
 #include "app/AuraReaction.h"
 #include "island/AuraParams.h"
 #include "island/AuraView.h"
+#include "island/IslandBackdrop.h"
 #include "island/IslandView.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
+#include "support/PixelProbe.h"
 #include "support/PlayingSnapshot.h"
 
 #include <QTest>
@@ -277,6 +279,45 @@ private slots:
                 painter.fillRect(rect, Qt::transparent);
         }
         QVERIFY(largestChannelDifference(image, whole) <= 1);
+    }
+
+    void pulseDrawsTheBodyWithTheGlowAsTheLayersWould()
+    {
+        // Around the still, expanded island the pulse's frames draw the glow with the island's
+        // body over it in one pass: through a pulse, at ratio 1 and 2, the island looks as with
+        // every layer blended in turn (the body drawn twice, or not at all, differs by tens of
+        // levels).
+        IslandModelFixture fixture;
+        fixture.model.nowPlaying().snapshot = playingSnapshot();
+        IslandView view(fixture.views());
+        IslandView layered(fixture.views());
+        layered.aura().view().setCover(nullptr);
+        layered.backdrop().setDrawnBeneath(nullptr);
+        for (IslandView* shown : {&view, &layered}) {
+            shown->resize(fixture.model.metrics().panelSize.toSize());
+            shown->show();
+        }
+        fixture.model.hoverEntered(true);
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+        QVERIFY(!view.aura().view().coverRegion().isEmpty());
+        QVERIFY(layered.aura().view().coverRegion().isEmpty());
+        for (const double ratio : {1.0, 2.0}) {
+            for (int frame = 0; frame < 8; ++frame) {
+                fixture.scheduler.advance(2 * AuraView::pulsePeriod);
+                QCoreApplication::processEvents();
+                const QImage together = PixelProbe::render(view, ratio);
+                QVERIFY(view.aura().view().composite().isMade());
+                const int difference = largestChannelDifference(together, PixelProbe::render(layered, ratio));
+                // A painter rounds each layer, and its opacity, to whole levels: most pixels
+                // differ by one level or none, a few by up to four.
+                QVERIFY2(difference <= 4, qPrintable(QString::number(difference)));
+            }
+        }
+        // Once the island moves, its body is drawn on its own layer again.
+        fixture.model.hoverChanged(false);
+        fixture.scheduler.advance(0.5);
+        QVERIFY(view.aura().view().coverRegion().isEmpty());
     }
 
     void auraFollowsTheSettingAndTranslucency()

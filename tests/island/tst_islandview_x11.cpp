@@ -6,17 +6,24 @@
 #include "app/PanelController.h"
 #include "app/PassthroughHostingView.h"
 #include "app/QtScreenProvider.h"
+#include "controllers/NowPlayingController.h"
+#include "island/AuraContainer.h"
+#include "island/AuraView.h"
+#include "island/IslandBackdrop.h"
 #include "island/IslandShape.h"
 #include "island/IslandView.h"
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
 #include "support/IslandTestServices.h"
+#include "support/PartialRepaint.h"
+#include "support/PlayingSnapshot.h"
 #include "support/PrivateXServer.h"
 #include "support/Xdotool.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -183,6 +190,43 @@ private slots:
             QTRY_COMPARE(presses.presses, before + 1);
         }
         QCOMPARE(f.model.state(), IslandState::idle);
+    }
+
+    void pulseFramesShowTheIslandAsItsLayersWould()
+    {
+        // Around the still island the pulse's frames write the glow with the island's body over
+        // it straight into the window's pixels: on screen, after several frames, the island looks
+        // as when every layer is blended in turn.
+        IslandPanel f;
+        f.model.nowPlaying().snapshot = playingSnapshot();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        f.model.hoverEntered(true);
+        f.scheduler.advance(2);
+        for (int frame = 0; frame < 6; ++frame) {
+            f.scheduler.advance(AuraView::pulsePeriod);
+            QCoreApplication::processEvents();
+        }
+        AuraView& aura = f.view().aura().view();
+        QVERIFY(!aura.coverRegion().isEmpty());
+        QVERIFY(aura.composite().isMade());
+        const QRect ring = aura.pulseRegion().boundingRect().translated(aura.mapTo(&f.panel(), QPoint())) &
+                           f.panel().rect();
+        const auto onScreen = [&] {
+            // Whatever was painted has reached the screen through the compositing manager.
+            QTest::qWait(400);
+            const QPoint at = f.panel().mapToGlobal(ring.topLeft());
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, at.x(), at.y(), ring.width(), ring.height())
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage together = onScreen();
+        aura.setCover(nullptr);
+        f.view().backdrop().setDrawnBeneath(nullptr);
+        f.view().update();
+        const QImage layered = onScreen();
+        const int difference = largestChannelDifference(together, layered);
+        QVERIFY2(difference <= 4, qPrintable(QString::number(difference)));
     }
 
     void inputRegionIsTheIslandAndTheCatcher()
