@@ -276,7 +276,8 @@ void AuraView::paintWithCover(QPainter& painter, const QRegion& area, const QReg
 {
     const double dpr = devicePixelRatioOf(painter);
     const int ratio = static_cast<int>(std::lround(dpr));
-    const CompositeKey key{cover.key, m_params, glowSize(), width(), pulseRegion(), ratio};
+    // The glow reaches above the panel's top edge, where nothing is ever drawn.
+    const CompositeKey key{cover.key, m_params, glowSize(), width(), pulseRegion() & rect(), ratio};
     if (ratio == dpr && m_compositeKey != key) {
         // Made once for each resting glow and body; if the samples cannot hold the stack, the
         // layers are blended in turn until either changes.
