@@ -126,7 +126,9 @@ private slots:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(secondErrors.contains("already running") && secondErrors.count('\n') == 1, secondErrors.constData());
-        QVERIFY2(took < 1000, qPrintable(QString::number(took) + " ms"));
+        // A launch that waited on the running copy would sit out the bus's 25 s call timeout; its
+        // own start-up, sanitized and beside the other tests, can alone take over a second.
+        QVERIFY2(took < 10000, qPrintable(QString::number(took) + " ms"));
         QCOMPARE(first.state(), QProcess::Running);
         if (sessionBus)
             QTRY_VERIFY_WITH_TIMEOUT(windowShown("Nimbrel Settings"), 10000);
