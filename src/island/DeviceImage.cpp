@@ -60,21 +60,14 @@ bool drawAtDevicePixels(QPainter& painter, const QImage& image, const QPointF& t
 
 void forEachClipRect(QPainter& painter, const QRegion& region, const std::function<void()>& draw)
 {
-    if (region.rectCount() <= 1) {
-        draw();
-        return;
-    }
-    for (const QRect& rect : region) {
-        ScopedPainterState state(painter);
-        painter.setClipRect(rect, Qt::IntersectClip);
-        draw();
-    }
+    forEachClipRect(painter, region, region, draw);
 }
 
 void forEachClipRect(QPainter& painter, const QRegion& region, const QRegion& painted, const std::function<void()>& draw)
 {
-    if (region == painted) {
-        forEachClipRect(painter, region, draw);
+    // The paint event clips to what it paints already: one rectangle that is all of it needs no clip.
+    if (region == painted && region.rectCount() <= 1) {
+        draw();
         return;
     }
     for (const QRect& rect : region) {
