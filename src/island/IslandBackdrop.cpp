@@ -80,9 +80,9 @@ QRegion IslandBackdrop::opaqueRegion(const QPainterPath& outline)
     return inStrips(covered, opaqueStrip);
 }
 
-QPainterPath IslandBackdrop::shape() const
+QPainterPath IslandBackdrop::shapeOf(const QRectF& island, double radius)
 {
-    QPainterPath shape = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(m_frame.rect());
+    QPainterPath shape = IslandShape{IslandRadii::standardTop, radius}.path(island);
     shape.setFillRule(Qt::WindingFill);
     return shape;
 }
@@ -104,7 +104,10 @@ std::optional<KeyedDrawing> IslandBackdrop::stillBody() const
     const bool withOutline = m_drawsOutline && m_drawsOutline();
     KeyedDrawing body;
     body.key = {island, m_frame.radius(), (withShadow ? 1 : 0) | (withOutline ? 2 : 0)};
-    body.paint = [shape = shape(), withShadow, withOutline](QPainter& target) {
+    // Asked for at every frame of the pulse, drawn only when the kept image is made: the shape
+    // is built when it is drawn.
+    body.paint = [island, radius = m_frame.radius(), withShadow, withOutline](QPainter& target) {
+        const QPainterPath shape = shapeOf(island, radius);
         ScopedPainterState state(target);
         target.setRenderHint(QPainter::Antialiasing);
         if (withShadow) {
@@ -139,7 +142,7 @@ void IslandBackdrop::paintEvent(QPaintEvent* event)
     const std::optional<KeyedDrawing> body = stillBody();
     if (!body) {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath outline = shape();
+        const QPainterPath outline = shapeOf(m_frame.rect(), m_frame.radius());
         if (m_shadowShown) {
             // A resizing island casts a new shadow every frame; it would only churn the cache.
             drawBlurredImage(painter, BlurredImage::fromFill(outline, black(shadowOpacity), shadowBlur,

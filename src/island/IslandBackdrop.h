@@ -51,7 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPainterPath shape() const;
+    static QPainterPath shapeOf(const QRectF& island, double radius);
     /// Where the still body draws.
     QRectF stillBounds() const;
 
