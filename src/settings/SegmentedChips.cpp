@@ -72,7 +72,7 @@ SegmentedChips::SegmentedChips(SettingsTheme& theme, const Options& options, QWi
     for (const auto& [value, label] : options) {
         auto* chip = new ChipButton(theme, label);
         // The value is taken when the click ends on the chip (a press that leaves it chooses nothing).
-        connect(chip, &ChipButton::clicked, this, [this, value] { emit chosen(value); });
+        connect(chip, &ChipButton::clicked, this, [this, chosenValue = value] { emit chosen(chosenValue); });
         row->addWidget(chip);
         m_chips << chip;
     }

@@ -182,7 +182,7 @@ void UPowerPowerSource::reload()
                 finishLoad(load);
         });
     };
-    auto readDevice = [this, load, expect](const QString& path) {
+    auto readDevice = [load, expect](const QString& path) {
         if (path.isEmpty() || load->devices.contains(path))
             return;
         load->devices.insert(path, {});
