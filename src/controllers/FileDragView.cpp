@@ -1,12 +1,16 @@
 #include "controllers/FileDragView.h"
 
+#include "controllers/FileDragMimeData.h"
+#include "core/Scheduler.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-FileDragView::FileDragView(QWidget* parent) : QWidget(parent), m_dragStarter(&FileDragView::execDrag)
+FileDragView::FileDragView(Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), m_scheduler(scheduler), m_dragStarter(&FileDragView::execDrag)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,34 +85,46 @@ void FileDragView::beginFileDrag()
     // The drag runs a nested event loop in which the island may collapse and destroy this
     // view: take everything needed afterwards now, and never touch `this` once it is gone.
     QPointer<FileDragView> self(this);
+    Scheduler& scheduler = m_scheduler;
     const QUrl url = m_url;
     const bool removeAfterDrop = m_move;
     const auto onMoved = m_onMoved;
     const auto remover = m_remover;
     const auto starter = m_dragStarter;
 
-    auto* offer = new QMimeData;
-    offer->setUrls({url});
+    auto* offer = new FileDragMimeData(url);
+    const std::shared_ptr<const int> reads = offer->uriListReads();
     const Qt::DropAction result = starter(offer, snapshotImage(), Qt::CopyAction, Qt::CopyAction);
-
-    if (removeAfterDrop && result != Qt::IgnoreAction && remover)
-        remover(url);
-    if (onMoved)
-        onMoved();
     if (self)
         self->m_pressed = false;
+
+    if (!removeAfterDrop || result == Qt::IgnoreAction || !remover) {
+        if (onMoved)
+            onMoved();
+        return;
+    }
+    // A target that agreed while the drag hovered may still refuse the drop, or take it and
+    // never read it. One that reads the URL list after the drop has the file; reads while the
+    // drag passed over it prove nothing. The file stays in the tray unless it arrived.
+    const int readsWhileDragging = *reads;
+    scheduler.after(kDeliveryWindow, [reads, readsWhileDragging, url, remover, onMoved] {
+        if (*reads > readsWhileDragging)
+            remover(url);
+        if (onMoved)
+            onMoved();
+    });
 }
 
 Qt::DropAction FileDragView::execDrag(QMimeData* data, const QPixmap& image, Qt::DropActions offered,
                                       Qt::DropAction defaultAction)
 {
+    // Never deleted here: on X11 the target asks for the data only after exec() returns, and
+    // the platform's drag keeps the QDrag (and with it the data) to answer, then deletes it.
     auto* drag = new QDrag(QCoreApplication::instance());
     drag->setMimeData(data);
     if (!image.isNull()) {
         drag->setPixmap(image);
         drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2) / image.devicePixelRatio());
     }
-    const Qt::DropAction result = drag->exec(offered, defaultAction);
-    drag->deleteLater();
-    return result;
+    return drag->exec(offered, defaultAction);
 }

@@ -11,21 +11,28 @@
 #include <functional>
 
 class QMimeData;
+class Scheduler;
 
 /// Shows any content and makes its whole area the handle for dragging one file out as a file
 /// URL. The content never gets a mouse event: a click does nothing, only a drag starts
 /// something. The drag is always offered to the target as a copy; with `move` set, the source
-/// remover takes the file away once the target accepted it. `onMoved` runs when any drag ends
-/// (copied, refused or dropped nowhere).
+/// remover takes the file away once it has arrived: the target accepted the drop and read the
+/// file's URL after it. `onMoved` runs once when any drag is over (copied, refused or dropped
+/// nowhere), after that decision when there is one to make.
 class FileDragView : public QWidget {
     Q_OBJECT
 public:
-    /// Runs the drag: takes the mime data, returns the action the target performed.
+    /// Runs the drag: takes the mime data, returns the action the target last agreed to (on X11
+    /// that is its answer while the drag hovered over it, not yet the drop's outcome).
     using DragStarter =
         std::function<Qt::DropAction(QMimeData* data, const QPixmap& image, Qt::DropActions offered,
                                      Qt::DropAction defaultAction)>;
 
-    explicit FileDragView(QWidget* parent = nullptr);
+    /// How long after the drop a target has to read the file's URL for the file to count as
+    /// arrived. A target asks for the data only once the drag has returned.
+    static constexpr double kDeliveryWindow = 3.0;
+
+    explicit FileDragView(Scheduler& scheduler, QWidget* parent = nullptr);
 
     void configure(const QUrl& url, bool move, std::function<void()> onMoved);
     /// Changes only whether an accepted drag takes the file away; a drag under way keeps what it
@@ -34,7 +41,7 @@ public:
     /// Keeps the subscription that updates `move` for as long as this view lives; a later one
     /// replaces (and ends) it.
     void followMoveSetting(Subscription subscription) { m_moveSetting = std::move(subscription); }
-    /// Takes the dragged file away after a drop the target accepted, when `move` is set.
+    /// Takes the dragged file away once it has arrived, when `move` is set.
     void setSourceRemover(std::function<void(const QUrl&)> remover);
     /// Replaces the shown content; the view owns it and it fills the view.
     void setContent(QWidget* content);
@@ -45,8 +52,8 @@ public:
 
     /// Replaces how drags are run (tests).
     void setDragStarter(DragStarter starter);
-    /// A real drag: a QDrag owned by a long-lived object, since the drag's nested event loop
-    /// may outlive this view.
+    /// A real drag. The QDrag belongs to the application, not to this view, which the drag's
+    /// nested event loop may outlive; its mime data must outlive the drop as well.
     static Qt::DropAction execDrag(QMimeData* data, const QPixmap& image, Qt::DropActions offered,
                                    Qt::DropAction defaultAction);
 
@@ -60,6 +67,7 @@ private:
     void beginFileDrag();
     QPixmap snapshotImage();
 
+    Scheduler& m_scheduler;
     QUrl m_url;
     bool m_move = false;
     std::function<void()> m_onMoved;

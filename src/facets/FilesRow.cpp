@@ -20,7 +20,7 @@ using Weight = Fonts::Weight;
 FilesRow::FilesRow(const ShelfItem& item, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent),
       m_item(item),
-      m_dragArea(new FileDragView(this)),
+      m_dragArea(new FileDragView(scheduler, this)),
       m_content(new FileRowContent),
       m_copy(new FacetButton(this)),
       m_remove(new FacetButton(this)),

@@ -24,13 +24,16 @@ struct Drag {
 };
 
 /// A drag-out view shown as its own window, with a recording drag starter in place of QDrag.
-/// QDrag::exec runs a nested loop that only a real pointer and a second X client accepting the
-/// drop can end; that round trip is not automated here, so the payload, the offered action and
-/// what happens after each result are checked at the seam.
+/// QDrag::exec runs a nested loop that only a real pointer and a second X client can end (see
+/// the XDND test); here the payload, the offered action and what happens after each outcome are
+/// checked at the seam. Like the platform's drag, the starter keeps the data past its return,
+/// when the target reads it (`targetReads`).
 struct DragFixture {
-    std::unique_ptr<FileDragView> view = std::make_unique<FileDragView>();
+    VirtualScheduler scheduler;
+    std::unique_ptr<FileDragView> view = std::make_unique<FileDragView>(scheduler);
     QPushButton* button = new QPushButton(QStringLiteral("inside"));
     QList<Drag> drags;
+    std::unique_ptr<QMimeData> offer;
     Qt::DropAction result = Qt::CopyAction;
     std::function<void()> duringDrag;
     int moved = 0;
@@ -43,8 +46,9 @@ struct DragFixture {
         view->setSourceRemover([this](const QUrl& removedUrl) { removed << removedUrl; });
         view->setDragStarter([this](QMimeData* data, const QPixmap& image, Qt::DropActions offered,
                                     Qt::DropAction defaultAction) {
+            // Read as a target does while the drag passes over it.
             drags.append({data->urls(), data->formats(), image.size(), offered, defaultAction});
-            delete data;
+            offer.reset(data);
             if (duringDrag)
                 duringDrag();
             return result;
@@ -62,6 +66,10 @@ struct DragFixture {
         if (view)
             QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(20 + distance, 10));
     }
+    /// The target reads the file list after the drop, as file managers do.
+    void targetReads() { QCOMPARE(offer->urls().size(), 1); }
+    /// The time a target has to read the dropped file list passes.
+    void deliveryWindowPasses() { scheduler.advance(FileDragView::kDeliveryWindow); }
 };
 
 } // namespace
@@ -111,6 +119,7 @@ private slots:
         QCOMPARE(drag.offered, Qt::DropActions(Qt::CopyAction));
         QCOMPARE(drag.defaultAction, Qt::CopyAction);
         QCOMPARE(drag.imageSize, fx.view->size() * fx.view->devicePixelRatio());
+        fx.deliveryWindowPasses();
         QCOMPARE(fx.moved, 1);
     }
 
@@ -118,22 +127,38 @@ private slots:
     {
         QTest::addColumn<bool>("move");
         QTest::addColumn<Qt::DropAction>("result");
+        QTest::addColumn<bool>("readAfterDrop");
         QTest::addColumn<bool>("removes");
-        QTest::newRow("copied") << false << Qt::CopyAction << false;
-        QTest::newRow("refused") << false << Qt::IgnoreAction << false;
-        QTest::newRow("copied, remove after drop") << true << Qt::CopyAction << true;
-        QTest::newRow("moved by target, remove after drop") << true << Qt::MoveAction << true;
-        QTest::newRow("refused, remove after drop") << true << Qt::IgnoreAction << false;
+        QTest::newRow("copied") << false << Qt::CopyAction << true << false;
+        QTest::newRow("refused") << false << Qt::IgnoreAction << false << false;
+        QTest::newRow("copied, remove after drop") << true << Qt::CopyAction << true << true;
+        QTest::newRow("moved by target, remove after drop") << true << Qt::MoveAction << true << true;
+        QTest::newRow("taken unread, remove after drop") << true << Qt::CopyAction << false << false;
+        QTest::newRow("refused, remove after drop") << true << Qt::IgnoreAction << false << false;
     }
     void endOfEveryDragIsReportedOnce()
     {
         QFETCH(bool, move);
         QFETCH(Qt::DropAction, result);
+        QFETCH(bool, readAfterDrop);
         QFETCH(bool, removes);
         DragFixture fx(move);
         fx.result = result;
         QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
         fx.dragBy(40);
+        // Whether the file arrived is decided a while after the drop, and only then is the drag over.
+        const bool decides = move && result != Qt::IgnoreAction;
+        QCOMPARE(fx.moved, decides ? 0 : 1);
+        if (readAfterDrop)
+            fx.targetReads();
+        fx.scheduler.advance(FileDragView::kDeliveryWindow - 0.01);
+        QVERIFY(fx.removed.isEmpty());
+        fx.scheduler.advance(0.01);
+        QCOMPARE(fx.moved, 1);
+        QCOMPARE(fx.removed.size(), removes ? 1 : 0);
+        // A read long after the decision changes nothing.
+        fx.targetReads();
+        fx.scheduler.advance(10);
         QCOMPARE(fx.moved, 1);
         QCOMPARE(fx.removed.size(), removes ? 1 : 0);
     }
@@ -155,13 +180,16 @@ private slots:
         fx.duringDrag = [&fx] { fx.view.reset(); };
         fx.dragBy(40);
         QVERIFY(!fx.view);
+        fx.targetReads();
+        fx.deliveryWindowPasses();
         QCOMPARE(fx.moved, 1);
         QCOMPARE(fx.removed.size(), 1);
     }
 
     void contentIsReplaced()
     {
-        FileDragView view;
+        VirtualScheduler scheduler;
+        FileDragView view(scheduler);
         QPointer<QLabel> first = new QLabel("first");
         view.setContent(first);
         auto* second = new QLabel("second");
@@ -192,6 +220,8 @@ private slots:
             QCOMPARE(fx.view->move(), removeAfterDrop);
             QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
             fx.dragBy(40);
+            fx.targetReads();
+            fx.deliveryWindowPasses();
         }
         QCOMPARE(fakes.ops.trashed, QStringList{tray.in("a.txt")});
         QCOMPARE(TrayFixture::read(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/a.txt"), QByteArray("a"));
@@ -217,6 +247,8 @@ private slots:
         QVERIFY(fx.view->move());
         QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
         fx.dragBy(40);
+        fx.targetReads();
+        fx.deliveryWindowPasses();
         QCOMPARE(fakes.ops.trashed, QStringList{tray.in("a.txt")});
 
         // Set up again (a redraw): one follower, not one per set-up, and none after the view.

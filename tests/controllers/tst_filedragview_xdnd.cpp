@@ -1,4 +1,9 @@
+// A real drag out of a tray row, over XDND under a private X server, driven by a real pointer
+// (xdotool), onto a drop target in another process that behaves as file managers do: it reads
+// the file list when the file is dropped, not while the drag passes over it.
+
 #include "controllers/FileDragView.h"
+#include "core/VirtualScheduler.h"
 #include "support/PrivateXServer.h"
 
 #include <QtTest>
@@ -13,11 +18,15 @@
 
 namespace {
 
-/// The other X client: a window that accepts file URLs and prints each drop it receives
-/// ("drop <possible actions> <proposed action> <formats> <url>…") on its standard output.
-class DropReceiver : public QWidget {
+/// The other X client: a window that takes file drags while they pass over it and, at the drop,
+/// does what its habit says, printing one line about it:
+/// - "reads": reads the file list, prints "drop <possible actions> <proposed action> <url>…" and
+///   accepts;
+/// - "refuses": prints "refused" and refuses the drop without looking at it;
+/// - "ignores": prints "unread" and accepts the drop without ever reading it.
+class DropTarget : public QWidget {
 public:
-    DropReceiver()
+    explicit DropTarget(QString habit) : m_habit(std::move(habit))
     {
         setAcceptDrops(true);
         setWindowFlags(Qt::FramelessWindowHint);
@@ -25,105 +34,132 @@ public:
     }
 
 protected:
-    // The URL is read while the pointer is over the window: Qt's own XDND receiver here gets
-    // empty data when it asks only at the drop (the source's transaction is looked up by the
-    // drop's timestamp, which the synthetic pointer events do not match), whereas during the
-    // drag it asks the source directly.
+    // Whether the drag offers a file list is told by its types alone; nothing is read here.
     void dragEnterEvent(QDragEnterEvent* event) override
     {
-        m_urls = event->mimeData()->urls();
-        m_formats = event->mimeData()->formats();
         if (event->mimeData()->hasUrls())
             event->acceptProposedAction();
     }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override
     {
+        if (m_habit == QLatin1String("refuses")) {
+            say({QStringLiteral("refused")});
+            event->ignore();
+            return;
+        }
+        if (m_habit == QLatin1String("ignores")) {
+            say({QStringLiteral("unread")});
+            event->acceptProposedAction();
+            return;
+        }
         QStringList line{QStringLiteral("drop"), QString::number(int(event->possibleActions())),
-                         QString::number(int(event->proposedAction())), m_formats.join(QLatin1Char(','))};
-        for (const QUrl& url : m_urls)
+                         QString::number(int(event->proposedAction()))};
+        for (const QUrl& url : event->mimeData()->urls())
             line << url.toString(QUrl::FullyEncoded);
-        std::printf("%s\n", qPrintable(line.join(QLatin1Char(' '))));
-        std::fflush(stdout);
+        say(line);
         event->acceptProposedAction();
     }
-    void showEvent(QShowEvent*) override
+    void showEvent(QShowEvent*) override { say({QStringLiteral("ready")}); }
+
+private:
+    static void say(const QStringList& words)
     {
-        std::printf("ready\n");
+        std::printf("%s\n", qPrintable(words.join(QLatin1Char(' '))));
         std::fflush(stdout);
     }
 
-private:
-    QList<QUrl> m_urls;
-    QStringList m_formats;
+    QString m_habit;
 };
 
-int runReceiver(int argc, char** argv)
+int runDropTarget(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    DropReceiver receiver;
-    receiver.show();
+    DropTarget target(QString::fromLatin1(argv[2]));
+    target.show();
     return app.exec();
 }
 
 } // namespace
 
-/// A real drag out of a tray row, over XDND, to a second X client under a private X server,
-/// driven by a real pointer (xdotool).
 class FileDragViewXdndTest : public QObject {
     Q_OBJECT
 private slots:
-    void dropOnAnotherClientReceivesTheFileAsACopy()
+    void fileLeavesTheTrayOnlyOnceItArrived_data()
     {
-        QProcess receiver;
-        receiver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        receiver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--receive")});
-        QVERIFY(receiver.waitForStarted());
-        QVERIFY2(receiver.waitForReadyRead(10000), qPrintable(receiver.errorString()));
-        QVERIFY(receiver.readLine().startsWith("ready"));
-        QTest::qWait(300); // let the receiver's window map and announce itself as a drop target
+        QTest::addColumn<QString>("habit");
+        QTest::addColumn<bool>("removeAfterDrop");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("read at the drop") << "reads" << false << false;
+        QTest::newRow("read at the drop, remove after drop") << "reads" << true << true;
+        QTest::newRow("refused at the drop, remove after drop") << "refuses" << true << false;
+        QTest::newRow("accepted unread, remove after drop") << "ignores" << true << false;
+    }
 
+    void fileLeavesTheTrayOnlyOnceItArrived()
+    {
+        QFETCH(QString, habit);
+        QFETCH(bool, removeAfterDrop);
+        QFETCH(bool, removed);
+        QProcess target;
+        target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        target.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--drop-target"), habit});
+        QVERIFY(target.waitForStarted());
+        auto stopTarget = qScopeGuard([&target] {
+            target.kill();
+            target.waitForFinished();
+        });
+        QVERIFY2(target.waitForReadyRead(10000), qPrintable(target.errorString()));
+        QCOMPARE(target.readLine().trimmed(), QByteArray("ready"));
+        QTest::qWait(300); // the target's window maps and announces itself as a drop target
+
+        VirtualScheduler scheduler;
         const QUrl url = QUrl::fromLocalFile(QStringLiteral("/tray/a file.txt"));
-        FileDragView view;
+        FileDragView view(scheduler);
         view.setWindowFlags(Qt::FramelessWindowHint);
         view.setContent(new QLabel(QStringLiteral("a file.txt")));
         int ended = 0;
-        QList<QUrl> removed;
-        view.configure(url, true, [&ended] { ++ended; });
-        view.setSourceRemover([&removed](const QUrl& dragged) { removed << dragged; });
+        QList<QUrl> taken;
+        view.configure(url, removeAfterDrop, [&ended] { ++ended; });
+        view.setSourceRemover([&taken](const QUrl& dragged) { taken << dragged; });
         view.setGeometry(50, 50, 200, 40);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
 
+        // The pointer runs on its own: this process must answer the drag meanwhile.
         QProcess pointer;
         pointer.start(QStringLiteral("xdotool"),
                       {"mousemove", "100", "70", "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
                        "130", "70", "sleep", "0.2", "mousemove", "300", "150", "sleep", "0.3", "mousemove", "540",
                        "240", "sleep", "0.3", "mousemove", "550", "250", "sleep", "0.5", "mouseup", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 15000);
         QCOMPARE(pointer.exitCode(), 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(receiver.canReadLine(), 5000);
-        const QStringList drop = QString::fromUtf8(receiver.readLine()).trimmed().split(QLatin1Char(' '));
-        receiver.kill();
-        receiver.waitForFinished();
-        // Offered as a copy only, carrying the one file URL.
-        QCOMPARE(drop.size(), 5);
-        QCOMPARE(drop.mid(0, 3), (QStringList{"drop", QString::number(int(Qt::CopyAction)),
-                                              QString::number(int(Qt::CopyAction))}));
-        QVERIFY2(drop[3].split(QLatin1Char(',')).contains("text/uri-list"), qPrintable(drop[3]));
-        QCOMPARE(drop[4], url.toString(QUrl::FullyEncoded));
-        // The target took it, so with the remove-after-drop flag the tray lets the file go.
-        QCOMPARE(removed, QList<QUrl>{url});
+        QTRY_VERIFY_WITH_TIMEOUT(target.canReadLine(), 10000);
+        const QStringList drop = QString::fromUtf8(target.readLine()).trimmed().split(QLatin1Char(' '));
+        if (habit == QLatin1String("reads")) {
+            // Offered as a copy only, and the file list read at the drop holds the one file.
+            QCOMPARE(drop, (QStringList{"drop", QString::number(int(Qt::CopyAction)),
+                                        QString::number(int(Qt::CopyAction)), url.toString(QUrl::FullyEncoded)}));
+        } else {
+            QCOMPARE(drop.first(), habit == QLatin1String("refuses") ? "refused" : "unread");
+        }
+
+        // Whether the file arrived is known only a while after the drop: the tray keeps it until then.
+        if (removeAfterDrop)
+            QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
+        QTest::qWait(200); // whatever else the target asks of the drag
+        QVERIFY(taken.isEmpty());
+        scheduler.advance(FileDragView::kDeliveryWindow);
+        QCOMPARE(taken, removed ? QList<QUrl>{url} : QList<QUrl>{});
         QCOMPARE(ended, 1);
     }
 };
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--receive") == 0)
-        return runReceiver(1, argv);
+    if (argc > 2 && qstrcmp(argv[1], "--drop-target") == 0)
+        return runDropTarget(argc, argv);
     PrivateXServer server;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !server.start("800x600x24")) {

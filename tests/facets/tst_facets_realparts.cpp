@@ -164,16 +164,19 @@ private slots:
         // Dragged out with remove-after-drop, and taken: the file goes to the real Trash.
         shelf.removeAfterDrop = true;
         FilesRow* notes = view.row(shelf.trayPath() + QStringLiteral("/notes.md"));
-        notes->dragArea()->setDragStarter([](QMimeData* data, const QPixmap&, Qt::DropActions, Qt::DropAction) {
-            delete data;
+        std::unique_ptr<QMimeData> dropped;
+        notes->dragArea()->setDragStarter([&dropped](QMimeData* data, const QPixmap&, Qt::DropActions, Qt::DropAction) {
+            dropped.reset(data);
             return Qt::CopyAction; // the target took it
         });
         const QPoint grip = notes->dragArea()->mapTo(&view, QPoint(20, 17));
         QTest::mousePress(view.windowHandle(), Qt::LeftButton, {}, grip);
         QTest::mouseMove(view.windowHandle(), grip + QPoint(40, 0));
         QTest::mouseRelease(view.windowHandle(), Qt::LeftButton, {}, grip + QPoint(40, 0));
+        QCOMPARE(dropped->urls().size(), 1); // and read it after the drop
         const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
-        QCOMPARE(TrayFixture::read(trash + QStringLiteral("/files/notes.md")), QByteArray("# notes"));
+        QTRY_COMPARE_WITH_TIMEOUT(TrayFixture::read(trash + QStringLiteral("/files/notes.md")), QByteArray("# notes"),
+                                  int(FileDragView::kDeliveryWindow * 1000) + 2000);
         QVERIFY(QFile::exists(trash + QStringLiteral("/info/notes.md.trashinfo")));
         QTRY_COMPARE(view.rows().size(), 1);
 

@@ -269,11 +269,11 @@ private slots:
         host.add(QStringLiteral("a.txt"));
         FilesRow* row = host.row(QStringLiteral("a.txt"));
         QList<QList<QUrl>> drags;
-        Qt::DropAction result = Qt::CopyAction;
+        std::unique_ptr<QMimeData> dropped;
         row->dragArea()->setDragStarter([&](QMimeData* data, const QPixmap&, Qt::DropActions, Qt::DropAction) {
             drags.append(data->urls());
-            delete data;
-            return result;
+            dropped.reset(data);
+            return Qt::CopyAction;
         });
         QVERIFY(!row->dragArea()->move());
         const QPoint start = row->dragArea()->mapTo(host.view.get(), QPoint(20, 17));
@@ -287,7 +287,10 @@ private slots:
         QTest::mouseMove(host.view->windowHandle(), start + QPoint(40, 0));
         QCOMPARE(drags.size(), 1);
         QCOMPARE(drags.first(), QList<QUrl>{host.url(QStringLiteral("a.txt"))});
-        // Accepted with remove-after-drop: to the Trash, and the refresh drops the row.
+        // Accepted and read after the drop with remove-after-drop: to the Trash, and the
+        // refresh drops the row.
+        QCOMPARE(dropped->urls().size(), 1);
+        host.fx.scheduler.advance(FileDragView::kDeliveryWindow);
         QVERIFY(!TrayFixture::exists(host.path(QStringLiteral("a.txt"))));
         QTRY_VERIFY(host.view->rows().isEmpty());
     }
