@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QSizeF>
 
 /// The island's geometry on the current display, in points. The defaults are the model's initial
@@ -19,6 +20,13 @@ struct IslandMetrics {
     QSizeF panelSize = kPanelSize;
     QSizeF collapsedSize{280, 34};
     QSizeF expandedSize{480, 200};
+
+    /// A rectangle of `size` hanging from the top edge of the panel, centred on it, in the
+    /// panel's coordinates: where the island and its hover areas lie.
+    constexpr QRectF hanging(const QSizeF& size) const
+    {
+        return {(panelSize.width() - size.width()) * 0.5, 0, size.width(), size.height()};
+    }
 
     bool operator==(const IslandMetrics&) const = default;
 };

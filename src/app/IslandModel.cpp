@@ -358,6 +358,18 @@ QSizeF IslandModel::currentSize() const
 {
     if (hud().has_value())
         return IslandOverlays::hudSize;
+    return sizeBeneathHUD();
+}
+
+QSizeF IslandModel::hoverSize() const
+{
+    if (hud().has_value() && state() != IslandState::expanded)
+        return IslandOverlays::hudSize;
+    return sizeBeneathHUD();
+}
+
+QSizeF IslandModel::sizeBeneathHUD() const
+{
     if (const auto& shown = activity())
         return IslandOverlays::bannerSize(shown->type());
     const IslandMetrics& geometry = metrics();

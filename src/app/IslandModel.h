@@ -117,6 +117,11 @@ public:
 
     /// The size of the island in points for the present state, banner, HUD and drag.
     QSizeF currentSize() const;
+    /// The size of the area that counts as the island for the pointer: the current size, except
+    /// while the HUD shows over the expanded island, which keeps the expanded island's area. The
+    /// HUD takes the open island's place only for a moment; a pointer resting on the island has
+    /// not left it.
+    QSizeF hoverSize() const;
     /// The bottom corner radius of the island in points.
     double currentCornerRadius() const;
 
@@ -127,6 +132,8 @@ public:
 private:
     void cancelPendingTasks();
     bool isDropActive() const;
+    /// The island's size for everything but the HUD.
+    QSizeF sizeBeneathHUD() const;
     void applyMediaPresence(bool present);
     Animation expansionSpring() const;
     Animation collapseSpring() const;

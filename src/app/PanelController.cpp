@@ -99,24 +99,22 @@ std::optional<ScreenInfo> PanelController::targetScreen() const
 
 QRectF PanelController::currentIslandRect() const
 {
-    if (!m_model)
-        return {};
-    const QSizeF size = m_model->currentSize();
-    return {(m_model->metrics().panelSize.width() - size.width()) * 0.5, 0, size.width(), size.height()};
+    return m_model ? m_model->metrics().hanging(m_model->currentSize()) : QRectF();
+}
+
+QRectF PanelController::islandHoverRect() const
+{
+    return m_model ? m_model->metrics().hanging(m_model->hoverSize()) : QRectF();
 }
 
 QRectF PanelController::hoverCatcherRect() const
 {
-    if (!m_model)
-        return {};
-    const IslandMetrics& metrics = m_model->metrics();
-    const QSizeF size = metrics.collapsedSize;
-    return {(metrics.panelSize.width() - size.width()) * 0.5, 0, size.width(), size.height()};
+    return m_model ? m_model->metrics().hanging(m_model->metrics().collapsedSize) : QRectF();
 }
 
 QList<QRectF> PanelController::pointerRegion() const
 {
-    const QRectF island = currentIslandRect();
+    const QRectF island = islandHoverRect();
     const QRectF catcher = hoverCatcherRect();
     if (catcher.isEmpty() || island.contains(catcher))
         return {island};
@@ -204,11 +202,14 @@ void PanelController::updateIslandRegion()
         return;
     // The model tells of every assignment, most of which leave the island as it is.
     const QRectF island = currentIslandRect();
+    const QRectF hover = islandHoverRect();
     const QRectF catcher = hoverCatcherRect();
     const double radius = m_model->currentCornerRadius();
-    if (m_appliedIsland && *m_appliedIsland == island && m_appliedCatcher == catcher && m_appliedRadius == radius)
+    if (m_appliedIsland && *m_appliedIsland == island && m_appliedHover == hover && m_appliedCatcher == catcher
+        && m_appliedRadius == radius)
         return;
     m_appliedIsland = island;
+    m_appliedHover = hover;
     m_appliedCatcher = catcher;
     m_appliedRadius = radius;
     // The catcher takes the pointer too, so hovering beside a notch-sized island reports.

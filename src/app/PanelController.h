@@ -51,11 +51,14 @@ public:
     std::optional<ScreenInfo> targetScreen() const;
     /// The island in the panel's coordinates (origin top-left); empty once the model is gone.
     QRectF currentIslandRect() const;
+    /// The area that counts as the island for the pointer (`IslandModel::hoverSize`), placed as
+    /// the island is; empty once the model is gone.
+    QRectF islandHoverRect() const;
     /// The hover catcher: the collapsed island's size at the top centre, whatever the island's
     /// size; empty once the model is gone.
     QRectF hoverCatcherRect() const;
-    /// Where the panel takes the pointer: the island and, where it reaches beyond the island, the
-    /// hover catcher.
+    /// Where the panel takes the pointer: the island's hover area and, where it reaches beyond
+    /// that, the hover catcher.
     QList<QRectF> pointerRegion() const;
     /// False while the panel is cut to the island because the display shows no translucency.
     bool isPanelTranslucent() const { return m_translucent; }
@@ -104,6 +107,7 @@ private:
     QMetaObject::Connection m_modelChanges;
     Subscription m_dropActiveToken;
     std::optional<QRectF> m_appliedIsland;
+    QRectF m_appliedHover;
     QRectF m_appliedCatcher;
     double m_appliedRadius = 0;
     bool m_translucent = true;

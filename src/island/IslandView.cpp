@@ -128,10 +128,16 @@ ExpandedContent* IslandView::expandedContent() const { return m_expanded; }
 
 double IslandView::panelWidth() const { return m_environment.model.metrics().panelSize.width(); }
 
+QRectF IslandView::islandHoverRect() const
+{
+    const IslandModel& model = m_environment.model;
+    return model.metrics().hanging(model.hoverSize());
+}
+
 QRectF IslandView::hoverCatcherRect() const
 {
-    const QSizeF size = m_environment.model.metrics().collapsedSize;
-    return {(panelWidth() - size.width()) * 0.5, 0, size.width(), size.height()};
+    const IslandMetrics& metrics = m_environment.model.metrics();
+    return metrics.hanging(metrics.collapsedSize);
 }
 
 // ---- Following the model ------------------------------------------------------------------------
@@ -141,7 +147,7 @@ void IslandView::refresh()
     const IslandModel& model = m_environment.model;
     m_frame.setPanelWidth(panelWidth());
     m_frame.setTarget(model.currentSize(), model.currentCornerRadius());
-    m_hover.setAreas(islandRect(), hoverCatcherRect());
+    m_hover.setAreas(islandHoverRect(), hoverCatcherRect());
     updateContent();
 }
 

@@ -65,9 +65,11 @@ public:
     void setPanelTranslucent(bool translucent);
     bool isPanelTranslucent() const { return m_translucent; }
 
-    /// The island's rectangle for the present state (what hover, drops and the panel's pointer
-    /// area use), and the hover catcher's.
+    /// The island's rectangle for the present state (what drops use), the area that counts as
+    /// the island for hover (the same but while the HUD shows over the expanded island, see
+    /// `IslandModel::hoverSize`), and the hover catcher's.
     QRectF islandRect() const { return m_frame.targetRect(); }
+    QRectF islandHoverRect() const;
     QRectF hoverCatcherRect() const;
 
     const IslandFrame& frame() const { return m_frame; }

@@ -1,8 +1,9 @@
 // The island view in the real panel on a private X server with a window manager and a compositing
-// manager, driven by xdotool: hover through the X server's own crossing events, the context menu,
-// clicks beside the island and the input region the X server holds. Time other than the X
-// server's own is virtual.
+// manager, driven by xdotool: hover through the X server's own crossing events, also under the
+// volume indicator, the context menu, clicks beside the island and the input region the X server
+// holds. Time other than the X server's own is virtual.
 
+#include "app/IslandOverlays.h"
 #include "app/PanelController.h"
 #include "app/PassthroughHostingView.h"
 #include "app/QtScreenProvider.h"
@@ -149,6 +150,44 @@ private slots:
         QTRY_VERIFY(!f.view().hover().isInCatcher() && !f.view().hover().isInIsland());
         f.scheduler.advance(3);
         QCOMPARE(f.model.state(), IslandState::idle);
+    }
+
+    void indicatorOverTheOpenIslandKeepsItOpenUnderAPointerAtRest()
+    {
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        const WId id = f.panel().winId();
+        QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
+        f.scheduler.advance(SettingsDefaults::hoverDelay + 0.05);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        const QRectF open = f.view().islandRect();
+        // Resting on the open island below the indicator's reach (it is 70 points high).
+        f.pointerTo({440, 150});
+        QTest::qWait(300);
+        QVERIFY(f.view().hover().isInIsland());
+
+        f.model.showHUD(HUDKind::volume, 0.5);
+        QCOMPARE(f.view().contentKind(), IslandContentKind::hud);
+        QCOMPARE(f.view().islandRect().size(), IslandOverlays::hudSize);
+        QTest::qWait(300);
+        QVERIFY(f.view().hover().isInIsland());
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        // The pointer area is still the open island's, so the X server tells of no leaving.
+        QCOMPARE(readBackInputRegion(id), f.devicePixels({open}));
+        // The indicator ends over the still open island: the card is back.
+        f.scheduler.advance(IslandOverlays::hudHold);
+        QVERIFY(!f.model.hud().has_value());
+        QCOMPARE(f.view().contentKind(), IslandContentKind::expanded);
+        QCOMPARE(f.view().islandRect(), open);
+
+        // Leaving the open island's frame while the indicator shows still lets it go.
+        f.model.showHUD(HUDKind::brightness, 0.25);
+        f.pointerAway();
+        QTRY_VERIFY(!f.view().hover().isInIsland());
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        QCOMPARE(f.model.state(), IslandState::idle);
+        QCOMPARE(readBackInputRegion(id), f.devicePixels({f.view().islandRect()}));
     }
 
     void rightClickOpensTheMenu()
