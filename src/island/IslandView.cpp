@@ -343,10 +343,41 @@ void IslandView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-void IslandView::dragEnterEvent(QDragEnterEvent* event) { m_dropDelegate->enter(event, islandRect()); }
+void IslandView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dropDelegate->enter(event, islandRect());
+    followDrag(event->position());
+}
 
-void IslandView::dragMoveEvent(QDragMoveEvent* event) { m_dropDelegate->move(event, islandRect()); }
+void IslandView::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_dropDelegate->move(event, islandRect());
+    followDrag(event->position());
+}
 
-void IslandView::dragLeaveEvent(QDragLeaveEvent*) { m_dropDelegate->leave(); }
+void IslandView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropDelegate->leave();
+    followDrag(std::nullopt);
+}
 
-void IslandView::dropEvent(QDropEvent* event) { m_dropDelegate->drop(event, islandRect()); }
+void IslandView::dropEvent(QDropEvent* event)
+{
+    followDrag(event->position());
+    // The pointer rests where the file was dropped; the panel's crossing events take over again.
+    m_followingDrag = false;
+    m_dropDelegate->drop(event, islandRect());
+}
+
+void IslandView::followDrag(std::optional<QPointF> position)
+{
+    // Another program's drag holds the pointer, so the panel hears no crossing or motion while
+    // it lasts: a file drag the island takes stands for the pointer, and its going off the island
+    // is the pointer leaving, which lets the island collapse as usual.
+    if (m_dropDelegate->dropTargeted()) {
+        m_followingDrag = true;
+        m_hover.pointerMoved(position);
+    } else if (std::exchange(m_followingDrag, false)) {
+        m_hover.pointerMoved(std::nullopt);
+    }
+}

@@ -39,7 +39,8 @@ class QWindow;
 /// the expanded island, expanded content, collapsed row), each fading in and out with the change.
 /// The expanded content's natural height is reported to the model, which sizes the island by it.
 ///
-/// Also: hover of the island and of the hover catcher from the panel's own pointer events, the
+/// Also: hover of the island and of the hover catcher from the panel's own pointer events (and,
+/// while another program's file drag holds the pointer, from the drag over the island), the
 /// island's context menu, file drags handed to the drop delegate, the open facet kept consistent
 /// with the island, and the accent colour passed down the whole tree (and as its highlight).
 class IslandView : public QWidget {
@@ -97,6 +98,8 @@ protected:
 
 private:
     double panelWidth() const;
+    /// Feeds hover from a file drag: its position while it is over the island, and its leaving.
+    void followDrag(std::optional<QPointF> position);
     void refresh();
     void updateContent();
     QWidget* makeContent(IslandContentKind kind);
@@ -125,5 +128,7 @@ private:
     QRect m_chromeBounds;
     QPointer<QWindow> m_filteredWindow;
     bool m_translucent = true;
+    /// Hover follows a file drag over the island.
+    bool m_followingDrag = false;
     std::vector<Subscription> m_subscriptions;
 };

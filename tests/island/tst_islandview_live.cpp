@@ -16,6 +16,7 @@
 #include "platform/linux/MprisNames.h"
 #include "platform/linux/MprisNotificationBridge.h"
 #include "platform/linux/MprisScriptHost.h"
+#include "support/DragSourceClient.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
@@ -24,9 +25,6 @@
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
-#include <QDrag>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -38,45 +36,6 @@
 namespace {
 
 const QString mprisPlugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
-
-/// The other X client: a window that drags the file named on its command line when pressed,
-/// offering copy and move, and prints what the target finished the drag as ("done <action>").
-class DragSource : public QWidget {
-public:
-    explicit DragSource(QString path) : m_path(std::move(path))
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setGeometry(100, 400, 200, 80);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent*) override
-    {
-        auto* drag = new QDrag(this);
-        auto* mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(m_path)});
-        drag->setMimeData(mime);
-        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-        std::printf("done %d\n", int(action));
-        std::fflush(stdout);
-    }
-    void showEvent(QShowEvent*) override
-    {
-        std::printf("ready\n");
-        std::fflush(stdout);
-    }
-
-private:
-    QString m_path;
-};
-
-int runDragSource(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    DragSource source(QString::fromLocal8Bit(argv[2]));
-    source.show();
-    return app.exec();
-}
 
 /// The island model on real time, over fakes except for now playing, which reaches the players
 /// on `bus` when one is given.
@@ -272,7 +231,7 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
 
     QProcess source;
     source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    source.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--drag-source"), path});
+    source.start(QCoreApplication::applicationFilePath(), dragSourceArguments(path));
     QVERIFY(source.waitForStarted());
     auto stopSource = qScopeGuard([&source] {
         source.kill();
@@ -287,11 +246,13 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
     const QRectF expanded(QPointF((island.model->metrics().panelSize.width() - 480) / 2, 0), QSizeF(480, 172));
     const QPoint target = island.onScreen(QPointF(expanded.left() + dropX, 110));
     auto at = [](const QPoint& p) { return QStringList{QString::number(p.x()), QString::number(p.y())}; };
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint press(200, int(screen.height() * (DragSourceClient::top + DragSourceClient::height / 2)));
     // The pointer runs on its own: this process must answer the drag meanwhile.
     QProcess pointer;
     pointer.start(QStringLiteral("xdotool"),
-                  QStringList{"mousemove", "200", "440", "sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
-                              "230", "430", "sleep", "0.3", "mousemove"}
+                  QStringList{"mousemove"} + at(press) + QStringList{"sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove"}
+                      + at(press + QPoint(30, -10)) + QStringList{"sleep", "0.3", "mousemove"}
                       + at(entry) + QStringList{"sleep", "0.8", "mousemove"} + at(target)
                       + QStringList{"sleep", "0.5", "mousemove"} + at(target + QPoint(2, 2))
                       + QStringList{"sleep", "0.5", "mouseup", "1"});
@@ -309,8 +270,8 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
 
 int main(int argc, char** argv)
 {
-    if (argc > 2 && qstrcmp(argv[1], "--drag-source") == 0)
-        return runDragSource(argc, argv);
+    if (isDragSourceClient(argc, argv))
+        return runDragSourceClient(argc, argv);
     PrivateXServer server;
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !server.start()

@@ -1,13 +1,14 @@
 // The island view in the real panel on a private X server with a window manager and a compositing
 // manager, driven by xdotool: hover through the X server's own crossing events, also under the
-// volume indicator, the context menu, clicks beside the island and the input region the X server
-// holds. Time other than the X server's own is virtual.
+// volume indicator and during another program's file drag, the context menu, clicks beside the
+// island and the input region the X server holds. Time other than the X server's own is virtual.
 
 #include "app/IslandOverlays.h"
 #include "app/PanelController.h"
 #include "app/PassthroughHostingView.h"
 #include "app/QtScreenProvider.h"
 #include "controllers/NowPlayingController.h"
+#include "controllers/ShelfController.h"
 #include "island/AuraContainer.h"
 #include "island/AuraView.h"
 #include "island/IslandBackdrop.h"
@@ -15,6 +16,7 @@
 #include "island/IslandView.h"
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
+#include "support/DragSourceClient.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
 #include "support/PlayingSnapshot.h"
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -89,6 +92,12 @@ struct IslandPanel : IslandModelFixture {
         return false;
     }
     void pointerAway() { xdotool({"mousemove", "5", QString::number(qRound(900 * ratio()))}); }
+    /// A point of the screen given as fractions of its size, in device pixels.
+    QStringList screenFraction(double x, double y)
+    {
+        const QSizeF screen = QSizeF(QGuiApplication::primaryScreen()->geometry().size()) * ratio();
+        return {QString::number(qRound(screen.width() * x)), QString::number(qRound(screen.height() * y))};
+    }
     QRegion devicePixels(const QList<QRectF>& rects) { return NotchPanel::devicePixelRegion(rects, ratio()); }
 };
 
@@ -188,6 +197,70 @@ private slots:
         f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
         QCOMPARE(f.model.state(), IslandState::idle);
         QCOMPARE(readBackInputRegion(id), f.devicePixels({f.view().islandRect()}));
+    }
+
+    void fileDragAcrossTheIslandLetsItGo_data()
+    {
+        QTest::addColumn<bool>("dropOnIsland");
+        QTest::newRow("released elsewhere") << false;
+        QTest::newRow("dropped on the island") << true;
+    }
+
+    void fileDragAcrossTheIslandLetsItGo()
+    {
+        QFETCH(bool, dropOnIsland);
+        IslandPanel f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QTemporaryDir outside;
+        const QString path = outside.filePath(QStringLiteral("passing through.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("on its way elsewhere");
+        file.close();
+
+        QProcess source;
+        source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        source.start(QCoreApplication::applicationFilePath(), dragSourceArguments(path));
+        QVERIFY(source.waitForStarted());
+        auto stopSource = qScopeGuard([&source] {
+            source.kill();
+            source.waitForFinished();
+        });
+        QVERIFY2(source.waitForReadyRead(10000), qPrintable(source.errorString()));
+        QCOMPARE(source.readLine().trimmed(), QByteArray("ready"));
+        QTest::qWait(500); // the window manager maps the source's window
+
+        // From the other program's window over the collapsed island, then on across the open
+        // island to the drop point: on it, or far away where no window takes files.
+        const double pressAt = DragSourceClient::top + DragSourceClient::height / 2;
+        const QStringList release = dropOnIsland ? f.screenArguments({440, 110}) : f.screenFraction(0.92, 0.4);
+        QProcess pointer;
+        pointer.start(QStringLiteral("xdotool"),
+                      QStringList{"mousemove"} + f.screenFraction(0.1, pressAt)
+                          + QStringList{"sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove"}
+                          + f.screenFraction(0.12, pressAt - 0.02) + QStringList{"sleep", "0.3", "mousemove"}
+                          + f.screenArguments(f.view().islandRect().center())
+                          + QStringList{"sleep", "0.8", "mousemove"} + f.screenArguments({440, 100})
+                          + QStringList{"sleep", "0.5", "mousemove"} + release
+                          + QStringList{"sleep", "0.5", "mouseup", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 15000);
+        QCOMPARE(pointer.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 10000);
+        QVERIFY(source.readLine().startsWith("done"));
+        QTest::qWait(300); // what the X server tells the panel once the drag lets the pointer go
+
+        // The drag opened the island on the Files facet.
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        QVERIFY(!f.model.shelf().dropActive());
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        QCOMPARE(f.model.state(), dropOnIsland ? IslandState::expanded : IslandState::idle);
+        if (!dropOnIsland)
+            return;
+        // Dropped on it, the island stays open under the pointer and lets go once it leaves.
+        f.pointerAway();
+        QTRY_VERIFY(!f.view().hover().isInIsland());
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        QCOMPARE(f.model.state(), IslandState::idle);
     }
 
     void rightClickOpensTheMenu()
@@ -294,6 +367,8 @@ private slots:
 
 int main(int argc, char* argv[])
 {
+    if (isDragSourceClient(argc, argv))
+        return runDragSourceClient(argc, argv);
     PrivateXServer server;
     const char* screen = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "3840x2160x24" : "1920x1080x24";
     if (!server.start(screen) || !server.startWindowManager() || !server.startCompositor()) {

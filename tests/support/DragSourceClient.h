@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QApplication>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdio>
+
+/// Another program's file drag, for tests that start their own executable again as a second X
+/// client: a frameless window over the lower part of the screen that, when pressed, drags the
+/// file named on its command line, offering copy and move. It prints "ready" once shown and
+/// "done <action>" with what the drag ended as.
+///
+/// In the test's `main`, before anything else: `if (isDragSourceClient(argc, argv)) return
+/// runDragSourceClient(argc, argv);`, and start it with `dragSourceArguments(path)`.
+class DragSourceClient : public QWidget {
+public:
+    /// Where the window lies, as fractions of the screen: press inside it to start the drag.
+    static constexpr double top = 0.6;
+    static constexpr double height = 0.3;
+
+    explicit DragSourceClient(QString path) : m_path(std::move(path))
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        setGeometry(0, int(screen.height() * top), screen.width(), int(screen.height() * height));
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent*) override
+    {
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(m_path)});
+        drag->setMimeData(mime);
+        const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+        std::printf("done %d\n", int(action));
+        std::fflush(stdout);
+    }
+    void showEvent(QShowEvent*) override
+    {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_path;
+};
+
+inline QStringList dragSourceArguments(const QString& path) { return {QStringLiteral("--drag-source"), path}; }
+
+inline bool isDragSourceClient(int argc, char** argv) { return argc > 2 && qstrcmp(argv[1], "--drag-source") == 0; }
+
+inline int runDragSourceClient(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    DragSourceClient source(QString::fromLocal8Bit(argv[2]));
+    source.show();
+    return app.exec();
+}
