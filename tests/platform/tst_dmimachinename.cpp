@@ -25,6 +25,16 @@ private slots:
         QTest::newRow("control characters") << Text("Name\x1b[31m\x07 X\r\n") << Text() << "Name [31m X";
         QTest::newRow("too long to be a name") << Text(QByteArray(4096, 'A')) << Text("Vostro\n") << "Vostro";
         QTest::newRow("not UTF-8") << Text("Caf\xe9\n") << Text() << QString::fromUtf8("Caf\xef\xbf\xbd");
+        // What firmware writes where the maker named nothing is no name.
+        QTest::newRow("O.E.M. family, named product") << Text("To Be Filled By O.E.M.\n") << Text("B450M Pro4\n")
+                                                       << "B450M Pro4";
+        QTest::newRow("default strings") << Text("Default string\n") << Text("Default string\n") << "Computer";
+        QTest::newRow("board placeholders") << Text("System Version\n") << Text("System Product Name\n")
+                                            << "Computer";
+        QTest::newRow("not applicable") << Text("Not Applicable\n") << Text("None\n") << "Computer";
+        QTest::newRow("any letter case, spaced out") << Text("  to be FILLED by o.e.m. \n") << Text("NONE\n")
+                                                     << "Computer";
+        QTest::newRow("a placeholder inside a name is a name") << Text("None Such Laptop\n") << Text() << "None Such Laptop";
     }
     void nameComesFromTheFamilyElseTheProduct()
     {
