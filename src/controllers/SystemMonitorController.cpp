@@ -47,11 +47,15 @@ int SystemMonitorController::drift(int value, int step, int low, int high)
 
 void SystemMonitorController::sample()
 {
-    if (const auto load = cpuLoad(m_stats, m_prevTotal, m_prevBusy))
+    if (const auto load = cpuLoad(m_stats, m_prevTotal, m_prevBusy)) {
+        cpuMeasured = true;
         cpu = *load;
+    }
 
-    if (const auto used = memoryUsage(m_stats))
+    if (const auto used = memoryUsage(m_stats)) {
+        ramMeasured = true;
         ram = *used;
+    }
 
     const auto graphics = m_stats.gpuUtilization();
     gpuMeasured = graphics.has_value();
@@ -105,8 +109,10 @@ void SystemMonitorController::updateNetwork()
 {
     const double now = m_scheduler.now();
     const uint64_t bytes = m_stats.receivedBytes();
-    if (m_prevNetTime && m_prevNetBytes != 0 && bytes >= m_prevNetBytes && now - *m_prevNetTime > 0)
+    if (m_prevNetTime && m_prevNetBytes != 0 && bytes >= m_prevNetBytes && now - *m_prevNetTime > 0) {
+        netDownMeasured = true;
         netDown = double(bytes - m_prevNetBytes) / (now - *m_prevNetTime) / kBytesPerMegabyte;
+    }
     m_prevNetBytes = bytes;
     m_prevNetTime = now;
 }

@@ -20,8 +20,8 @@
 /// only between `start` and `stop`; in between the figures keep their last values.
 ///
 /// Graphics load, temperature and fan speed never go missing: without a reading they drift by a
-/// small random step each sample within fixed bounds. Beside each of them a flag tells whether
-/// the last sample measured it, so nothing decides on a placeholder as if it were a reading.
+/// small random step each sample within fixed bounds. Beside each figure a flag tells whether it
+/// holds a reading, so nothing shows or decides on a placeholder as if it were one.
 class SystemMonitorController : public ObservableObject {
     Q_OBJECT
 public:
@@ -49,6 +49,12 @@ public:
     Published<bool> gpuMeasured{this, false};
     Published<bool> cpuTempMeasured{this, false};
     Published<bool> fanMeasured{this, false};
+    /// Whether the figure holds a reading: processor and memory load once one was read (a failed
+    /// reading keeps the last), the download rate once two readings gave one. Assigned just
+    /// before the figure, like the flags above.
+    Published<bool> cpuMeasured{this, false};
+    Published<bool> ramMeasured{this, false};
+    Published<bool> netDownMeasured{this, false};
 
     /// The number of active processors, read once at creation.
     int cores() const { return m_cores; }

@@ -31,8 +31,9 @@ using Weight = Fonts::Weight;
 
 namespace {
 
-/// A figure the monitor only estimated is drawn at this fraction of its opacity.
-constexpr double placeholderOpacity = 0.4;
+/// What a figure the monitor did not measure reads.
+const QString unmeasured = QStringLiteral("\u2014");
+constexpr double unmeasuredOpacity = 0.45;
 
 double fraction(int percent) { return std::clamp(percent, 0, 100) / 100.0; }
 
@@ -55,10 +56,10 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
       m_blue(blue),
       m_ringColors{blue, FacetPainting::purple(), FacetPainting::cyan()},
       // A moving ring redraws only what its arc changes: it eases for most of every second.
-      m_rings{Animated<double>(scheduler, fraction(monitor.cpu()), [this] { updateRing(0); }),
-              Animated<double>(scheduler, fraction(monitor.gpu()), [this] { updateRing(1); }),
-              Animated<double>(scheduler, fraction(monitor.ram()), [this] { updateRing(2); })},
-      m_arcs{arcFor(fraction(monitor.cpu())), arcFor(fraction(monitor.gpu())), arcFor(fraction(monitor.ram()))},
+      m_rings{Animated<double>(scheduler, ringTarget(0), [this] { updateRing(0); }),
+              Animated<double>(scheduler, ringTarget(1), [this] { updateRing(1); }),
+              Animated<double>(scheduler, ringTarget(2), [this] { updateRing(2); })},
+      m_arcs{arcFor(ringTarget(0)), arcFor(ringTarget(1)), arcFor(ringTarget(2))},
       m_shown(figures())
 {
     setContentsMargins(int(G::ringOverdraw), 0, int(G::ringOverdraw), 0);
@@ -67,15 +68,20 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_volumeCount = int(monitor.volumes().size());
     // A sample redraws the parts whose figures changed; the rings ease to a new value, the
-    // numbers change at once. A value that lands at once (animations off) is drawn at once.
+    // numbers change at once. A value that lands at once (animations off) is drawn at once. A
+    // figure that is no reading empties its ring at once: no arc passes for one on its way.
     connect(&monitor, &ObservableObject::changed, this, &SystemPopover::figuresChanged);
-    auto ease = [this](int index, int value) {
-        m_rings[size_t(index)].set(fraction(value), G::gaugeCurve);
+    auto ease = [this](int index) {
+        Animated<double>& ring = m_rings[size_t(index)];
+        if (isRingMeasured(index))
+            ring.set(ringTarget(index), G::gaugeCurve);
+        else
+            ring.jump(0);
         updateRing(index);
     };
-    m_cpu = monitor.cpu.subscribeLater([ease](int value) { ease(0, value); });
-    m_gpu = monitor.gpu.subscribeLater([ease](int value) { ease(1, value); });
-    m_ram = monitor.ram.subscribeLater([ease](int value) { ease(2, value); });
+    m_cpu = monitor.cpu.subscribeLater([ease](int) { ease(0); });
+    m_gpu = monitor.gpu.subscribeLater([ease](int) { ease(1); });
+    m_ram = monitor.ram.subscribeLater([ease](int) { ease(2); });
     m_volumes = monitor.volumes.subscribeLater([this](const QList<VolumeInfo>& volumes) {
         if (int(volumes.size()) == m_volumeCount)
             return;
@@ -86,6 +92,43 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
 }
 
 double SystemPopover::ringFraction(int index) const { return m_rings.at(size_t(index)).value(); }
+
+bool SystemPopover::isRingMeasured(int index) const
+{
+    const bool measured[] = {m_monitor.cpuMeasured(), m_monitor.gpuMeasured(), m_monitor.ramMeasured()};
+    return measured[index];
+}
+
+double SystemPopover::ringTarget(int index) const
+{
+    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
+    return isRingMeasured(index) ? fraction(values[index]) : 0;
+}
+
+QString SystemPopover::ringText(int index) const
+{
+    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
+    return isRingMeasured(index) ? QString::number(values[index]) : unmeasured;
+}
+
+QString SystemPopover::loadText() const
+{
+    return m_monitor.cpuMeasured() ? QString::number(m_monitor.cpu()) + QStringLiteral("%") : unmeasured;
+}
+
+QString SystemPopover::tileText(int index) const
+{
+    switch (index) {
+    case 0:
+        return m_monitor.cpuTempMeasured() ? QString::number(m_monitor.cpuTemp()) + QStringLiteral("\u00b0") : unmeasured;
+    case 1:
+        return m_monitor.fanMeasured() ? QString::number(m_monitor.fanL()) : unmeasured;
+    default:
+        return m_monitor.netDownMeasured()
+                   ? QStringLiteral("\u2193") + NumberFormat::printfFixed(m_monitor.netDown(), 1)
+                   : unmeasured;
+    }
+}
 
 double SystemPopover::usedFraction(const VolumeInfo& volume)
 {
@@ -251,14 +294,10 @@ bool SystemPopover::sameLine(const VolumeInfo& a, const VolumeInfo& b)
 SystemPopover::Figures SystemPopover::figures() const
 {
     return {m_monitor.chip(),
-            {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()},
-            m_monitor.gpuMeasured(),
+            {ringText(0), ringText(1), ringText(2)},
+            loadText(),
             m_monitor.cpuHistory(),
-            m_monitor.cpuTemp(),
-            m_monitor.cpuTempMeasured(),
-            m_monitor.fanL(),
-            m_monitor.fanMeasured(),
-            m_monitor.netDown(),
+            {tileText(0), tileText(1), tileText(2)},
             m_monitor.volumes()};
 }
 
@@ -275,19 +314,15 @@ void SystemPopover::figuresChanged()
     const Layout& geometry = currentLayout();
     if (now.chip != before.chip)
         update(widgetArea(geometry.header));
-    for (int i = 0; i < 3; ++i) {
-        // The figure in the ring; a placeholder also dims the arc.
-        if (now.rings[size_t(i)] != before.rings[size_t(i)] || (i == 1 && now.gpuMeasured != before.gpuMeasured))
-            update(ringArea(geometry, i));
+    for (size_t i = 0; i < 3; ++i) {
+        // The figure in the ring; its arc moves on its own frames.
+        if (now.rings[i] != before.rings[i])
+            update(ringArea(geometry, int(i)));
+        if (now.tiles[i] != before.tiles[i])
+            update(widgetArea(geometry.tiles[i]));
     }
-    if (now.rings[0] != before.rings[0] || now.history != before.history)
+    if (now.load != before.load || now.history != before.history)
         update(widgetArea(geometry.loadCard));
-    if (now.temperature != before.temperature || now.temperatureMeasured != before.temperatureMeasured)
-        update(widgetArea(geometry.tiles[0]));
-    if (now.fan != before.fan || now.fanMeasured != before.fanMeasured)
-        update(widgetArea(geometry.tiles[1]));
-    if (!(now.download == before.download))
-        update(widgetArea(geometry.tiles[2]));
     // Free space changes with every write: a bar is redrawn for it, its line of text only when
     // the text changes.
     const qsizetype lines = geometry.volumeNameLines.size();
@@ -399,10 +434,7 @@ void SystemPopover::paintRingFigure(QPainter& painter, int index, const QRectF& 
     const Arc& arc = m_arcs[size_t(index)];
     if (!arc.drawn)
         return;
-    QColor arcColor = m_ringColors[size_t(index)];
-    if (index == 1 && !m_monitor.gpuMeasured())
-        arcColor.setAlphaF(float(placeholderOpacity));
-    QPen pen(arcColor, G::ringLine);
+    QPen pen(m_ringColors[size_t(index)], G::ringLine);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -412,9 +444,7 @@ void SystemPopover::paintRingFigure(QPainter& painter, int index, const QRectF& 
 
 QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) const
 {
-    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
-    const bool measured[] = {true, m_monitor.gpuMeasured(), true};
-    const FaceKey key{values[index], measured[index], ratio, logicalDpiY(), frame.topLeft()};
+    const FaceKey key{ringText(index), ratio, logicalDpiY(), frame.topLeft()};
     RingFace& face = m_faces[size_t(index)];
     if (face.key == key)
         return face.pixmap;
@@ -442,10 +472,17 @@ QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) co
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    // The number and "%" on one baseline, centred in the ring.
     const QFont valueFont = uiFont(17, Weight::semibold, this);
+    const QString number = ringText(index);
+    if (!isRingMeasured(index)) {
+        drawTextLine(painter, frame, number, valueFont, white(unmeasuredOpacity), Qt::ElideNone, Qt::AlignCenter);
+        painter.end();
+        face.key = key;
+        face.pixmap = pixmap;
+        return pixmap;
+    }
+    // The number and "%" on one baseline, centred in the ring.
     const QFont percentFont = uiFont(10, Weight::semibold, this);
-    const QString number = QString::number(values[index]);
     const double numberWidth = monoDigitsWidth(number, valueFont, this);
     const double percentWidth = FacetPainting::textWidth(QStringLiteral("%"), percentFont, this);
     const TextMetrics valueMetrics(valueFont, this);
@@ -454,12 +491,11 @@ QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) co
     const double descent = std::max(valueMetrics.descent(), percentMetrics.descent());
     const double baseline = frame.center().y() - (ascent + descent) / 2 + ascent;
     double x = frame.center().x() - (numberWidth + G::gaugeValueSpacing + percentWidth) / 2;
-    const double opacity = measured[index] ? 1.0 : placeholderOpacity;
     drawMonoDigits(painter, QRectF(x, baseline - valueMetrics.ascent(), numberWidth + 1, valueMetrics.height()), number,
-                   valueFont, white(opacity), Qt::AlignLeft | Qt::AlignTop);
+                   valueFont, Qt::white, Qt::AlignLeft | Qt::AlignTop);
     x += numberWidth + G::gaugeValueSpacing;
     drawMonoDigits(painter, QRectF(x, baseline - percentMetrics.ascent(), percentWidth + 1, percentMetrics.height()),
-                   QStringLiteral("%"), percentFont, white(0.6 * opacity), Qt::AlignLeft | Qt::AlignTop);
+                   QStringLiteral("%"), percentFont, white(0.6), Qt::AlignLeft | Qt::AlignTop);
     painter.end();
     face.key = key;
     face.pixmap = pixmap;
@@ -471,8 +507,8 @@ void SystemPopover::paintLoadCard(QPainter& painter, const Layout& layout) const
     painter.fillPath(continuousRoundedRect(layout.loadCard, G::loadCardRadius), white(0.06));
     drawTextLine(painter, layout.loadHeader, QStringLiteral("CPU LOAD \u00b7 LAST 24s"), uiFont(10.5, Weight::medium, this),
                  white(0.55), Qt::ElideRight);
-    drawMonoDigits(painter, layout.loadHeader, QString::number(m_monitor.cpu()) + QStringLiteral("%"),
-                   uiFont(11, Weight::semibold, this), m_blue, Qt::AlignRight | Qt::AlignVCenter);
+    drawMonoDigits(painter, layout.loadHeader, loadText(), uiFont(11, Weight::semibold, this),
+                   m_monitor.cpuMeasured() ? m_blue : white(unmeasuredOpacity), Qt::AlignRight | Qt::AlignVCenter);
     Sparkline{m_monitor.cpuHistory(), m_blue}.paint(painter, layout.sparkline);
 }
 
@@ -497,17 +533,14 @@ void SystemPopover::paintTiles(QPainter& painter, const Layout& layout, const QR
 
         const QRectF value(inner.left(), inner.top() + headerHeight + G::tileInnerSpacing, inner.width(),
                            inner.bottom() - (inner.top() + headerHeight + G::tileInnerSpacing));
-        if (i == 0) {
-            const double opacity = m_monitor.cpuTempMeasured() ? 1.0 : placeholderOpacity;
-            drawMonoDigits(painter, value, QString::number(m_monitor.cpuTemp()) + QStringLiteral("\u00b0"),
-                           uiFont(14, Weight::semibold, this), white(opacity));
-        } else if (i == 1) {
-            const double opacity = m_monitor.fanMeasured() ? 1.0 : placeholderOpacity;
-            drawMonoDigits(painter, value, QString::number(m_monitor.fanL()), uiFont(14, Weight::semibold, this),
-                           white(opacity));
+        const QString text = tileText(i);
+        if (text == unmeasured) {
+            drawTextLine(painter, value, text, uiFont(14, Weight::semibold, this), white(unmeasuredOpacity),
+                         Qt::ElideNone);
+        } else if (i < 2) {
+            drawMonoDigits(painter, value, text, uiFont(14, Weight::semibold, this), Qt::white);
         } else {
-            const QString rate = QStringLiteral("\u2193") + NumberFormat::printfFixed(m_monitor.netDown(), 1);
-            const double width = drawMonoDigits(painter, value, rate, uiFont(12, Weight::semibold, this), Qt::white);
+            const double width = drawMonoDigits(painter, value, text, uiFont(12, Weight::semibold, this), Qt::white);
             const double unitLeft = value.left() + width + G::networkValueSpacing;
             drawTextLine(painter, QRectF(unitLeft, value.top(), std::max(0.0, value.right() - unitLeft), value.height()),
                          QStringLiteral("M/s"), uiFont(11, Weight::semibold, this), white(0.4), Qt::ElideNone);

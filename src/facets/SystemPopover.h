@@ -24,8 +24,8 @@ class SystemMonitorController;
 /// tiles for temperature, fan speed and download rate, and the mounted volumes with their free
 /// space. A sample redraws the parts whose figures it changed; only the rings move, easing out
 /// over 0.8 s to a new value while the number changes at once, and each frame redraws only the
-/// pixels the arc changes. A figure the monitor did not measure (a placeholder) is drawn dimmed.
-/// The sampling itself is switched by the island view.
+/// pixels the arc changes. A figure the monitor did not measure (a placeholder) reads "—", its
+/// ring empty. The sampling itself is switched by the island view.
 class SystemPopover : public FacetView {
     Q_OBJECT
 public:
@@ -53,6 +53,12 @@ public:
 
     /// The fraction of a full turn each ring shows now (CPU, GPU, Memory).
     double ringFraction(int index) const;
+    /// The figure in ring `index` ("42", without its "%"), or "—" when the monitor did not
+    /// measure it.
+    QString ringText(int index) const;
+    /// The value of tile `index` (Temp "54°", Fans "2360", Network "↓1.3" beside its unit), or
+    /// "—" when the monitor did not measure it.
+    QString tileText(int index) const;
     /// The used fraction of a volume's bar: (total − free) / total within 0…1; 0 when the total
     /// is not above 0 or a size is not a number.
     static double usedFraction(const VolumeInfo& volume);
@@ -79,19 +85,14 @@ private:
     /// Everything of the monitor the view shows, to tell which parts a new sample changes.
     struct Figures {
         QString chip;
-        std::array<int, 3> rings{};
-        bool gpuMeasured = false;
+        std::array<QString, 3> rings;
+        QString load;
         QList<int> history;
-        int temperature = 0;
-        bool temperatureMeasured = false;
-        int fan = 0;
-        bool fanMeasured = false;
-        double download = 0;
+        std::array<QString, 3> tiles;
         QList<VolumeInfo> volumes;
     };
     struct FaceKey {
-        int value = 0;
-        bool measured = false;
+        QString text;
         double ratio = 0;
         int dpi = 0;
         QPointF place;
@@ -112,6 +113,11 @@ private:
     /// Where the pixels of ring `index` can differ between arcs `from` and `to`, in widget coordinates.
     QRect arcChange(const Layout& layout, int index, const Arc& from, const Arc& to) const;
     static Arc arcFor(double fraction);
+    bool isRingMeasured(int index) const;
+    /// Where ring `index` is going: its figure's share of a turn, or none when not measured.
+    double ringTarget(int index) const;
+    /// The load card's percentage ("42%"), or "—".
+    QString loadText() const;
     void updateRing(int index);
     Figures figures() const;
     /// Whether the two volumes' lines of text read the same.

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeSystemStats.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ProcSystemStats.h"
+#include "support/SmcBytes.h"
 #include "support/SysFixture.h"
 #include "support/ThisMachine.h"
 
@@ -29,23 +30,6 @@ public:
         return std::clamp(step, low, high);
     }
 };
-
-const uint32_t kSp78 = fourCharCode(QStringLiteral("sp78"));
-const uint32_t kFpe2 = fourCharCode(QStringLiteral("fpe2"));
-
-QByteArray sp78(double celsius)
-{
-    QByteArray bytes(2, '\0');
-    qToBigEndian(int16_t(std::lround(celsius * 256)), bytes.data());
-    return bytes;
-}
-
-QByteArray fpe2(int rpm)
-{
-    QByteArray bytes(2, '\0');
-    qToBigEndian(uint16_t(rpm << 2), bytes.data());
-    return bytes;
-}
 
 MountedVolume volume(const QString& path, const QString& name, bool internal, uint64_t total = 1'000'000'000)
 {
@@ -144,12 +128,20 @@ private slots:
         QCOMPARE(monitor.cpu(), 18);
         QCOMPARE(monitor.ram(), 55);
         QCOMPARE(monitor.cpuHistory(), QList<int>(24, 18));
+        QVERIFY(!monitor.cpuMeasured() && !monitor.ramMeasured()); // still the placeholders
         rig.stats.memoryFigures = MemoryFigures{0, 0};
         monitor.sample();
         QCOMPARE(monitor.ram(), 55);
+        QVERIFY(!monitor.ramMeasured());
         rig.stats.memoryFigures = MemoryFigures{3'000, 8'000};
         monitor.sample();
         QCOMPARE(monitor.ram(), 38); // 37.5 rounds up
+        QVERIFY(monitor.ramMeasured());
+        // A failed reading keeps the last one, which is still a reading.
+        rig.stats.memoryFigures = MemoryFigures{0, 0};
+        monitor.sample();
+        QCOMPARE(monitor.ram(), 38);
+        QVERIFY(monitor.ramMeasured());
     }
 
     void realReadingsAreClampedRoundedAndMarked()
@@ -322,9 +314,11 @@ private slots:
         auto& monitor = rig.make();
         monitor.start();
         QCOMPARE(monitor.netDown(), 0.0);
+        QVERIFY(!monitor.netDownMeasured()); // the placeholder: no rate from one reading
         rig.stats.received = 12'500'000;
         rig.scheduler.advance(1);
         QCOMPARE(monitor.netDown(), 2.5);
+        QVERIFY(monitor.netDownMeasured());
 
         // A counter that wrapped or was reset skips one rate and keeps the old one.
         rig.stats.received = 1'000'000;

@@ -26,7 +26,14 @@ struct SystemHost {
     SystemMonitorController& monitor = fx.model.system();
     std::unique_ptr<SystemPopover> view;
 
-    SystemHost() { make(); }
+    SystemHost()
+    {
+        // As on a machine whose load counters read; the other figures start as placeholders.
+        monitor.cpuMeasured = true;
+        monitor.gpuMeasured = true;
+        monitor.ramMeasured = true;
+        make();
+    }
     void make()
     {
         view = std::make_unique<SystemPopover>(monitor, fx.scheduler, FacetPainting::blue());
@@ -97,17 +104,50 @@ private slots:
         QVERIFY(host.view->contentsRect().left() >= 4);
     }
 
-    void aFigureTheMonitorOnlyEstimatedIsDimmed()
+    void aFigureTheMonitorDidNotMeasureIsNoReading()
     {
+        // A machine that gave nothing yet: every figure is a placeholder, and none is drawn.
+        const QString dash = QStringLiteral("\u2014");
         SystemHost host;
-        host.monitor.gpu = 60;
+        host.monitor.cpuMeasured = false;
         host.monitor.gpuMeasured = false;
+        host.monitor.ramMeasured = false;
+        host.monitor.gpu = 60;
         host.make();
-        const QRgb estimated = host.picture().pixel(host.topOfRing(1));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(host.view->ringText(i), dash);
+            QCOMPARE(host.view->ringFraction(i), 0.0);
+            QCOMPARE(host.view->tileText(i), dash);
+            const QRgb top = host.picture().pixel(host.topOfRing(i));
+            QVERIFY2(qBlue(top) < 60 && std::abs(qRed(top) - qBlue(top)) < 8, "only the grey track");
+        }
+
+        // Measured, each figure reads as the reading it is.
+        host.monitor.cpuMeasured = true;
+        host.monitor.cpu = 42;
         host.monitor.gpuMeasured = true;
-        const QRgb measured = host.picture().pixel(host.topOfRing(1));
-        QVERIFY2(qBlue(measured) > qBlue(estimated) + 60,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(qBlue(measured)).arg(qBlue(estimated))));
+        host.monitor.gpu = 60;
+        host.monitor.ramMeasured = true;
+        host.monitor.ram = 55;
+        host.monitor.cpuTempMeasured = true;
+        host.monitor.cpuTemp = 54;
+        host.monitor.fanMeasured = true;
+        host.monitor.fanL = 2360;
+        host.monitor.netDownMeasured = true;
+        host.monitor.netDown = 1.26;
+        host.fx.scheduler.advance(1);
+        QCOMPARE((QStringList{host.view->ringText(0), host.view->ringText(1), host.view->ringText(2)}),
+                 (QStringList{"42", "60", "55"}));
+        QCOMPARE((QStringList{host.view->tileText(0), host.view->tileText(1), host.view->tileText(2)}),
+                 (QStringList{"54\u00b0", "2360", "\u21931.3"}));
+        QCOMPARE(host.view->ringFraction(1), 0.6);
+        QVERIFY2(qBlue(host.picture().pixel(host.topOfRing(1))) > 200, "the purple arc");
+
+        // The graphics statistics gone again: the placeholder that follows empties the ring at once.
+        host.monitor.gpuMeasured = false;
+        host.monitor.gpu = 58;
+        QCOMPARE(host.view->ringText(1), dash);
+        QCOMPARE(host.view->ringFraction(1), 0.0);
     }
 
     void volumesListWithTheirBarsAndTheLegendLast()

@@ -4,9 +4,11 @@
 //
 //   island_gallery <scene> [machine name]
 //
-// Scenes: playing, paused, expanded, empty, volume, muted, brightness, device, charging, lock,
-// unlock, launch. "expanded" opens the island as a hover would; the banner and indicator scenes
-// are shown the way the model shows them, so they leave on their own after their time.
+// Scenes: playing, paused, expanded, empty, system, volume, muted, brightness, device, charging,
+// lock, unlock, launch. "expanded" opens the island as a hover would; "system" opens it on the
+// System facet of a machine without graphics statistics, temperature sensors or fans; the banner
+// and indicator scenes are shown the way the model shows them, so they leave on their own after
+// their time.
 
 #include "app/ApplicationIcon.h"
 #include "controllers/NowPlayingController.h"
@@ -78,6 +80,12 @@ struct Gallery : TestSettings {
         } else if (scene == "paused") {
             play(false);
         } else if (scene == "empty") {
+            model.setState(IslandState::expanded);
+        } else if (scene == "system") {
+            fakes.systemStats.cpu = CpuTimes{300, 0, 100, 600};
+            fakes.systemStats.memoryFigures = MemoryFigures{3'000, 8'000};
+            fakes.systemStats.received = 1'000'000;
+            model.requestedFacet = IslandFacet::system;
             model.setState(IslandState::expanded);
         } else if (scene == "volume") {
             model.showHUD(HUDKind::volume, 0.62);
