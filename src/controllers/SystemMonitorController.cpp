@@ -62,6 +62,8 @@ void SystemMonitorController::sample()
     gpu = graphics ? std::clamp(*graphics, 0, 100) : drift(gpu(), 6, 2, 92);
 
     const auto temperature = m_smc.averageTemperature(kProcessorTemperatureKeys);
+    if (temperature)
+        noteTemperatureReading(int(std::lround(*temperature)));
     cpuTempMeasured = temperature.has_value();
     cpuTemp = temperature ? int(std::lround(*temperature)) : drift(cpuTemp(), 2, 44, 82);
 
@@ -103,6 +105,12 @@ std::optional<int> SystemMonitorController::memoryUsage(SystemStats& stats)
     if (!memory || memory->physicalBytes == 0)
         return std::nullopt;
     return int(std::lround(double(memory->usedBytes) / double(memory->physicalBytes) * 100.0));
+}
+
+void SystemMonitorController::noteTemperatureReading(int celsius)
+{
+    recentCpuTemp = celsius;
+    m_recentCpuTempExpiry = m_scheduler.after(kRecentTemperatureAge, [this] { recentCpuTemp = std::nullopt; }, this);
 }
 
 void SystemMonitorController::updateNetwork()

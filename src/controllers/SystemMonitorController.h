@@ -29,6 +29,8 @@ public:
 
     static constexpr int kHistoryLength = 24;
     static constexpr double kSampleInterval = 1.0;
+    /// How long a temperature reading counts as recent.
+    static constexpr double kRecentTemperatureAge = 5.0;
     static const QStringList kProcessorTemperatureKeys;
 
     SystemMonitorController(Scheduler& scheduler, SystemStats& stats, SmcTransport& sensors, RandomSource& random,
@@ -55,6 +57,9 @@ public:
     Published<bool> cpuMeasured{this, false};
     Published<bool> ramMeasured{this, false};
     Published<bool> netDownMeasured{this, false};
+    /// The processor temperature a sensor gave within the last `kRecentTemperatureAge` seconds;
+    /// none before the first reading and once the last one is older (say, sampling stopped).
+    Published<std::optional<int>> recentCpuTemp{this, std::nullopt};
 
     /// The number of active processors, read once at creation.
     int cores() const { return m_cores; }
@@ -82,6 +87,7 @@ public:
 
 private:
     void updateNetwork();
+    void noteTemperatureReading(int celsius);
     int drift(int value, int step, int low, int high);
 
     Scheduler& m_scheduler;
@@ -90,6 +96,7 @@ private:
     SMC m_smc;
     const int m_cores;
     std::optional<ScopedTask> m_timer;
+    ScopedTask m_recentCpuTempExpiry;
     uint64_t m_prevTotal = 0;
     uint64_t m_prevBusy = 0;
     uint64_t m_prevNetBytes = 0;

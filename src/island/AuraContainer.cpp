@@ -41,8 +41,7 @@ AuraInputs AuraContainer::inputs() const
     inputs.activity = model.activity();
     inputs.islandSize = model.currentSize();
     inputs.playing = model.nowPlaying().snapshot().isPlaying;
-    inputs.cpuTemp = system.cpuTemp();
-    inputs.cpuTempMeasured = system.cpuTempMeasured();
+    inputs.cpuTemp = system.recentCpuTemp();
     return inputs;
 }
 

@@ -17,7 +17,7 @@ AuraMode auraMode(const AuraInputs& inputs)
             break;
         }
     }
-    if (inputs.cpuTempMeasured && inputs.cpuTemp > auraThermalThreshold)
+    if (inputs.cpuTemp && *inputs.cpuTemp > auraThermalThreshold)
         return AuraMode::thermal;
     if (inputs.playing)
         return AuraMode::music;

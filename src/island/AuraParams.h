@@ -15,10 +15,9 @@ struct AuraInputs {
     /// The island's size for the present state (its target, not the size mid-animation).
     QSizeF islandSize;
     bool playing = false;
-    /// The processor temperature in °C, and whether a sensor measured it (a placeholder that
-    /// merely drifts decides nothing).
-    int cpuTemp = 0;
-    bool cpuTempMeasured = false;
+    /// The processor temperature in °C a sensor measured within the last few seconds; none
+    /// otherwise (a placeholder that merely drifts, or an old reading, decides nothing).
+    std::optional<int> cpuTemp;
 };
 
 /// How the aura is drawn: its mode, the outer glow's size and blur (σ, points), whether it pulses
@@ -39,8 +38,8 @@ struct AuraParams {
 inline constexpr double auraEmphasisGrowth = 26;
 
 /// The first that applies: the launch banner plays music; a device or the charging banner
-/// builds; the unlock banner is a message; a measured processor above 74 °C is thermal; playing
-/// is music; otherwise idle. The lock banner falls through like no banner.
+/// builds; the unlock banner is a message; a processor recently measured above 74 °C is thermal;
+/// playing is music; otherwise idle. The lock banner falls through like no banner.
 AuraMode auraMode(const AuraInputs& inputs);
 
 /// The island is emphasised while expanded or showing a banner (the indicator does not count):

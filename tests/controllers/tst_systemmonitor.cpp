@@ -144,6 +144,28 @@ private slots:
         QVERIFY(monitor.ramMeasured());
     }
 
+    void aTemperatureIsRecentForFiveSecondsAfterItWasRead()
+    {
+        Rig rig;
+        rig.sensors.connection = 7;
+        rig.sensors.setKey(fourCharCode("TC0P"), kSp78, sp78(80));
+        auto& monitor = rig.make();
+        QVERIFY(!monitor.recentCpuTemp());
+        monitor.start();
+        QCOMPARE(monitor.recentCpuTemp().value_or(-1), 80);
+        // A sample without a reading leaves the last one, taken a second ago, as recent.
+        rig.sensors.keys.clear();
+        rig.scheduler.advance(1);
+        QVERIFY(!monitor.cpuTempMeasured());
+        QCOMPARE(monitor.recentCpuTemp().value_or(-1), 80);
+        monitor.stop();
+        rig.scheduler.advance(3.99);
+        QCOMPARE(monitor.recentCpuTemp().value_or(-1), 80);
+        rig.scheduler.advance(0.01);
+        QVERIFY(!monitor.recentCpuTemp());
+        QCOMPARE(rig.scheduler.pendingCount(), 0);
+    }
+
     void realReadingsAreClampedRoundedAndMarked()
     {
         Rig rig;

@@ -13,6 +13,7 @@
 #include "support/PartialRepaint.h"
 #include "support/PixelProbe.h"
 #include "support/PlayingSnapshot.h"
+#include "support/SmcBytes.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ Q_DECLARE_METATYPE(AuraMode)
 
 namespace {
 
-AuraInputs inputs(IslandState state, QSizeF size, bool playing = false, int temp = 54, bool measured = true,
+AuraInputs inputs(IslandState state, QSizeF size, bool playing = false, std::optional<int> temp = 54,
                   std::optional<LiveActivity> activity = std::nullopt)
 {
     AuraInputs in;
@@ -30,7 +31,6 @@ AuraInputs inputs(IslandState state, QSizeF size, bool playing = false, int temp
     in.islandSize = size;
     in.playing = playing;
     in.cpuTemp = temp;
-    in.cpuTempMeasured = measured;
     in.activity = std::move(activity);
     return in;
 }
@@ -57,22 +57,22 @@ private slots:
                                          << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
         QTest::newRow("playing, collapsed") << inputs(S::idle, collapsed, true)
                                             << params(M::music, 320, 64, 16, false, 0.3, 0.82);
-        QTest::newRow("launch banner") << inputs(S::idle, {300, 96}, false, 54, true, LiveActivity::launch())
+        QTest::newRow("launch banner") << inputs(S::idle, {300, 96}, false, 54, LiveActivity::launch())
                                        << params(M::music, 326, 122, 15, true, 0.3, 1);
         QTest::newRow("charging banner builds")
-            << inputs(S::idle, {300, 96}, true, 54, true, LiveActivity::charging(40))
+            << inputs(S::idle, {300, 96}, true, 54, LiveActivity::charging(40))
             << params(M::build, 326, 122, 15, true, 0.3, 1);
         QTest::newRow("device banner builds")
-            << inputs(S::idle, {300, 96}, false, 54, true, LiveActivity::device("Keys", DeviceKind::keyboard))
+            << inputs(S::idle, {300, 96}, false, 54, LiveActivity::device("Keys", DeviceKind::keyboard))
             << params(M::build, 326, 122, 15, true, 0.3, 1);
         QTest::newRow("unlock banner is a message")
-            << inputs(S::idle, {300, 96}, false, 90, true, LiveActivity::unlock())
+            << inputs(S::idle, {300, 96}, false, 90, LiveActivity::unlock())
             << params(M::message, 326, 122, 15, true, 0.3, 1);
         QTest::newRow("lock banner falls through, still emphasised")
-            << inputs(S::idle, {270, 86}, true, 54, true, LiveActivity::lock())
+            << inputs(S::idle, {270, 86}, true, 54, LiveActivity::lock())
             << params(M::music, 296, 112, 15, true, 0.3, 1);
         QTest::newRow("lock banner, nothing else: idle and still")
-            << inputs(S::idle, {270, 86}, false, 54, true, LiveActivity::lock())
+            << inputs(S::idle, {270, 86}, false, 54, LiveActivity::lock())
             << params(M::idle, 296, 112, 15, false, 0.14, 0.82);
         QTest::newRow("74 °C is not hot") << inputs(S::idle, collapsed, false, 74)
                                           << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
@@ -80,8 +80,8 @@ private slots:
                                           << params(M::thermal, 320, 64, 16, false, 0.3, 0.82);
         QTest::newRow("thermal over music") << inputs(S::expanded, {480, 200}, true, 80)
                                             << params(M::thermal, 506, 226, 15, true, 0.3, 1);
-        QTest::newRow("an unmeasured temperature decides nothing")
-            << inputs(S::idle, collapsed, false, 82, false) << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
+        QTest::newRow("no recent temperature decides nothing")
+            << inputs(S::idle, collapsed, false, std::nullopt) << params(M::idle, 320, 64, 16, false, 0.14, 0.82);
         QTest::newRow("expanded and idle: emphasised, not animated")
             << inputs(S::expanded, {480, 200}) << params(M::idle, 506, 226, 15, false, 0.14, 0.82);
         QTest::newRow("expanded, playing") << inputs(S::expanded, {480, 200}, true)
@@ -159,8 +159,7 @@ private slots:
             playing.isPlaying = true;
             fixture.model.nowPlaying().snapshot = playing;
         } else if (setup == QLatin1String("hot")) {
-            fixture.model.system().cpuTemp = 85;
-            fixture.model.system().cpuTempMeasured = true;
+            fixture.model.system().recentCpuTemp = 85;
         } else if (setup == QLatin1String("charging")) {
             fixture.model.showActivity(LiveActivity::charging(40));
         } else if (setup == QLatin1String("unlock")) {
@@ -186,6 +185,24 @@ private slots:
         // Hues past 360 wrap around through red.
         const int hue = glow.hslHue() < hueFrom ? glow.hslHue() + 360 : glow.hslHue();
         QVERIFY2(hue >= hueFrom && hue <= hueTo && glow.hslSaturation() > 100, qPrintable(seen));
+    }
+
+    void aHotReadingCountsForFiveSecondsOnly()
+    {
+        // The System card samples the sensors while it is open; the island stays red only while
+        // a reading that hot is recent, not for as long as the last one lingers.
+        IslandModelFixture fixture;
+        fixture.fakes.sensors.setKey(fourCharCode(QStringLiteral("TC0P")), kSp78, sp78(85));
+        IslandView view(fixture.views());
+        fixture.model.setSystemMonitoring(true);
+        QCOMPARE(view.aura().view().params().mode, AuraMode::thermal);
+        fixture.scheduler.advance(2); // two more samples
+        fixture.model.setSystemMonitoring(false);
+        fixture.scheduler.advance(4.9);
+        QCOMPARE(view.aura().view().params().mode, AuraMode::thermal);
+        fixture.scheduler.advance(0.2);
+        QCOMPARE(view.aura().mode(), AuraMode::idle);
+        QCOMPARE(view.aura().view().params().mode, AuraMode::idle);
     }
 
     // The flashes over the expanded island: the line on its bottom edge, and the halo reaching
