@@ -93,22 +93,23 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
 
 double SystemPopover::ringFraction(int index) const { return m_rings.at(size_t(index)).value(); }
 
+int SystemPopover::ringValue(int index) const
+{
+    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
+    return values[index];
+}
+
 bool SystemPopover::isRingMeasured(int index) const
 {
     const bool measured[] = {m_monitor.cpuMeasured(), m_monitor.gpuMeasured(), m_monitor.ramMeasured()};
     return measured[index];
 }
 
-double SystemPopover::ringTarget(int index) const
-{
-    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
-    return isRingMeasured(index) ? fraction(values[index]) : 0;
-}
+double SystemPopover::ringTarget(int index) const { return isRingMeasured(index) ? fraction(ringValue(index)) : 0; }
 
 QString SystemPopover::ringText(int index) const
 {
-    const int values[] = {m_monitor.cpu(), m_monitor.gpu(), m_monitor.ram()};
-    return isRingMeasured(index) ? QString::number(values[index]) : unmeasured;
+    return isRingMeasured(index) ? QString::number(ringValue(index)) : unmeasured;
 }
 
 QString SystemPopover::loadText() const
@@ -471,15 +472,20 @@ QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) co
     pixmap.setDevicePixelRatio(ratio);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    paintRingCentre(painter, index, frame);
+    painter.end();
+    face.key = key;
+    face.pixmap = pixmap;
+    return pixmap;
+}
 
+void SystemPopover::paintRingCentre(QPainter& painter, int index, const QRectF& frame) const
+{
     const QFont valueFont = uiFont(17, Weight::semibold, this);
     const QString number = ringText(index);
     if (!isRingMeasured(index)) {
         drawTextLine(painter, frame, number, valueFont, white(unmeasuredOpacity), Qt::ElideNone, Qt::AlignCenter);
-        painter.end();
-        face.key = key;
-        face.pixmap = pixmap;
-        return pixmap;
+        return;
     }
     // The number and "%" on one baseline, centred in the ring.
     const QFont percentFont = uiFont(10, Weight::semibold, this);
@@ -496,10 +502,6 @@ QPixmap SystemPopover::ringFace(int index, const QRectF& frame, double ratio) co
     x += numberWidth + G::gaugeValueSpacing;
     drawMonoDigits(painter, QRectF(x, baseline - percentMetrics.ascent(), percentWidth + 1, percentMetrics.height()),
                    QStringLiteral("%"), percentFont, white(0.6), Qt::AlignLeft | Qt::AlignTop);
-    painter.end();
-    face.key = key;
-    face.pixmap = pixmap;
-    return pixmap;
 }
 
 void SystemPopover::paintLoadCard(QPainter& painter, const Layout& layout) const

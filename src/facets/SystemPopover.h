@@ -113,6 +113,7 @@ private:
     /// Where the pixels of ring `index` can differ between arcs `from` and `to`, in widget coordinates.
     QRect arcChange(const Layout& layout, int index, const Arc& from, const Arc& to) const;
     static Arc arcFor(double fraction);
+    int ringValue(int index) const;
     bool isRingMeasured(int index) const;
     /// Where ring `index` is going: its figure's share of a turn, or none when not measured.
     double ringTarget(int index) const;
@@ -134,6 +135,8 @@ private:
     /// The ring's track and figure, drawn with `frame` at that place in the picture, kept until
     /// the figure, the pixel ratio or the place changes.
     QPixmap ringFace(int index, const QRectF& frame, double ratio) const;
+    /// The figure and "%" centred in the ring's `frame`, or "—" alone.
+    void paintRingCentre(QPainter& painter, int index, const QRectF& frame) const;
     void paintLoadCard(QPainter& painter, const Layout& layout) const;
     void paintTiles(QPainter& painter, const Layout& layout, const QRegion& dirty) const;
     void paintVolumes(QPainter& painter, const Layout& layout, const QRegion& dirty) const;
