@@ -5,6 +5,7 @@
 #include "controllers/FileDragView.h"
 #include "core/VirtualScheduler.h"
 #include "support/PrivateXServer.h"
+#include "support/SecondClient.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -101,16 +102,8 @@ private slots:
         QFETCH(QString, habit);
         QFETCH(bool, removeAfterDrop);
         QFETCH(bool, removed);
-        QProcess target;
-        target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        target.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--drop-target"), habit});
-        QVERIFY(target.waitForStarted());
-        auto stopTarget = qScopeGuard([&target] {
-            target.kill();
-            target.waitForFinished();
-        });
-        QVERIFY2(target.waitForReadyRead(10000), qPrintable(target.errorString()));
-        QCOMPARE(target.readLine().trimmed(), QByteArray("ready"));
+        SecondClient target({QStringLiteral("--drop-target"), habit});
+        QVERIFY(target.waitUntilReady());
         QTest::qWait(300); // the target's window maps and announces itself as a drop target
 
         VirtualScheduler scheduler;
@@ -136,7 +129,7 @@ private slots:
         QCOMPARE(pointer.exitCode(), 0);
 
         QTRY_VERIFY_WITH_TIMEOUT(target.canReadLine(), 10000);
-        const QStringList drop = QString::fromUtf8(target.readLine()).trimmed().split(QLatin1Char(' '));
+        const QStringList drop = QString::fromUtf8(target.readLine()).split(QLatin1Char(' '));
         if (habit == QLatin1String("reads")) {
             // Offered as a copy only, and the file list read at the drop holds the one file.
             QCOMPARE(drop, (QStringList{"drop", QString::number(int(Qt::CopyAction)),

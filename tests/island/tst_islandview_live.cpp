@@ -20,6 +20,7 @@
 #include "support/IslandTestServices.h"
 #include "support/PrivateDBus.h"
 #include "support/PrivateXServer.h"
+#include "support/SecondClient.h"
 #include "support/TaggedWav.h"
 #include "support/TrayFixture.h"
 
@@ -229,16 +230,8 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
     const QString path = files.outside + QStringLiteral("/dragged note.txt");
     TrayFixture::write(path, "from elsewhere");
 
-    QProcess source;
-    source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    source.start(QCoreApplication::applicationFilePath(), dragSourceArguments(path));
-    QVERIFY(source.waitForStarted());
-    auto stopSource = qScopeGuard([&source] {
-        source.kill();
-        source.waitForFinished();
-    });
-    QVERIFY2(source.waitForReadyRead(10000), qPrintable(source.errorString()));
-    QVERIFY(source.readLine().startsWith("ready"));
+    SecondClient source(dragSourceArguments(path));
+    QVERIFY(source.waitUntilReady());
     QTest::qWait(300); // the source's window maps
 
     // Over the collapsed island first, then across the opened island to the drop point.
@@ -261,7 +254,7 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
 
     QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 10000);
     // Finished towards the source as a copy, whichever half took it.
-    QCOMPARE(source.readLine().trimmed(), QByteArray("done ") + QByteArray::number(int(Qt::CopyAction)));
+    QCOMPARE(source.readLine(), QByteArray("done ") + QByteArray::number(int(Qt::CopyAction)));
     ShelfController& shelf = island.model->shelf();
     QTRY_COMPARE_WITH_TIMEOUT(QDir(shelf.trayPath()).entryList(QDir::Files), QStringList{"dragged note.txt"}, 5000);
     QVERIFY(!shelf.dropActive());

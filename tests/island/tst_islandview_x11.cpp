@@ -21,13 +21,14 @@
 #include "support/PartialRepaint.h"
 #include "support/PlayingSnapshot.h"
 #include "support/PrivateXServer.h"
+#include "support/SecondClient.h"
+#include "support/TrayFixture.h"
 #include "support/Xdotool.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -211,23 +212,11 @@ private slots:
         QFETCH(bool, dropOnIsland);
         IslandPanel f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
-        QTemporaryDir outside;
-        const QString path = outside.filePath(QStringLiteral("passing through.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("on its way elsewhere");
-        file.close();
-
-        QProcess source;
-        source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        source.start(QCoreApplication::applicationFilePath(), dragSourceArguments(path));
-        QVERIFY(source.waitForStarted());
-        auto stopSource = qScopeGuard([&source] {
-            source.kill();
-            source.waitForFinished();
-        });
-        QVERIFY2(source.waitForReadyRead(10000), qPrintable(source.errorString()));
-        QCOMPARE(source.readLine().trimmed(), QByteArray("ready"));
+        TrayFixture files;
+        const QString path = files.out(QStringLiteral("passing through.txt"));
+        TrayFixture::write(path, "on its way elsewhere");
+        SecondClient source(dragSourceArguments(path));
+        QVERIFY(source.waitUntilReady());
         QTest::qWait(500); // the window manager maps the source's window
 
         // From the other program's window over the collapsed island, then on across the open
