@@ -61,7 +61,7 @@ void NoteRow::setNote(const QuickNote& note)
         return;
     m_note = note;
     if (m_measure)
-        m_measure->setText(note.text);
+        m_measure->setText(expandedText());
     m_wrappedHeight.reset();
     m_shownFor.reset();
     showText();
@@ -100,7 +100,7 @@ double NoteRow::expandedHeight(double width) const
         m_measure->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_measure->setWordWrap(true);
         m_measure->setFont(m_text->font());
-        m_measure->setText(m_note.text);
+        m_measure->setText(expandedText());
     }
     if (!m_wrappedHeight || m_wrappedHeight->first != textWidth)
         m_wrappedHeight = std::pair{textWidth, double(m_measure->heightForWidth(textWidth))};
@@ -130,6 +130,12 @@ void NoteRow::setExpanded(bool expanded)
     frame();
 }
 
+QString NoteRow::expandedText() const
+{
+    // All of it that the panel can show: a note may be a pasted megabyte.
+    return drawnText(m_note.text, TextBound::panel());
+}
+
 void NoteRow::showText()
 {
     // Expanded the full text wraps; collapsed (also while it closes) one line, cut at its end.
@@ -141,7 +147,7 @@ void NoteRow::showText()
     m_shownFor = form;
     m_text->setWordWrap(full);
     if (full)
-        m_text->setText(m_note.text);
+        m_text->setText(expandedText());
     else
         m_text->setText(elidedFirstLine(m_note.text, QFontMetricsF(m_text->font()), textWidth(width())));
 }

@@ -17,9 +17,9 @@ class QLabel;
 class Scheduler;
 
 /// One saved note: a yellow dot, the text (its first line, cut, until the row is expanded;
-/// then all of it, wrapped; selectable, never read as markup), its age and "×", which deletes
-/// it. Resting on the row expands it; the expansion lives in the island model, so the row only
-/// reports the pointer and follows what it is told.
+/// then as much of it as the panel can show, wrapped; selectable, never read as markup), its
+/// age and "×", which deletes it. Resting on the row expands it; the expansion lives in the
+/// island model, so the row only reports the pointer and follows what it is told.
 class NoteRow : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +59,7 @@ private:
     double textWidth(double width) const;
     double ageWidth() const;
     double contentHeight(double textHeight) const;
+    QString expandedText() const;
     void showText();
     void placeChildren();
     void frame();

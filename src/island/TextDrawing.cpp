@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -24,6 +25,57 @@ bool isLineBreak(QChar c)
 {
     const char16_t u = c.unicode();
     return u == u'\n' || u == u'\r' || u == 0x2028 || u == 0x2029 || u == 0x0085 || u == 0x000B || u == 0x000C;
+}
+
+bool isBidiControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
+/// Where the `lines`-th line of `text` ends (the index of its break), looking no further than
+/// `limit`; `limit` when the text has no more lines before it.
+qsizetype endOfLines(const QString& text, qsizetype lines, qsizetype limit)
+{
+    qsizetype seen = 0;
+    for (qsizetype i = 0; i < limit; ++i) {
+        if (!isLineBreak(text[i]))
+            continue;
+        if (++seen == lines)
+            return i;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return limit;
+}
+
+/// The last grapheme cluster boundary of `text` at or before `position`.
+qsizetype clusterStartAtOrBefore(const QString& text, qsizetype position)
+{
+    // Whether a position is a boundary depends on the text before it and the code point at it
+    // only, so the finder is given that much: it would otherwise read the whole text.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.left(position + 2));
+    finder.setPosition(position);
+    if (finder.isAtBoundary())
+        return position;
+    const qsizetype start = finder.toPreviousBoundary();
+    if (start > 0)
+        return start;
+    // One cluster longer than the whole bound (a letter under thousands of marks) is no letter
+    // anyone can read: it is cut where the bound falls, between two code points.
+    return text[position].isLowSurrogate() && text[position - 1].isHighSurrogate() ? position - 1 : position;
+}
+
+/// At most `bound` of `text`, cut after a whole cluster and ended with "…" where cut.
+QString boundedPrefix(const QString& text, TextBound bound)
+{
+    const qsizetype limit = std::clamp<qsizetype>(bound.characters, 0, text.size());
+    const qsizetype lineEnd = endOfLines(text, bound.lines, limit);
+    if (lineEnd == text.size())
+        return text;
+    // A line break is a cluster of its own: cutting before it splits nothing.
+    const qsizetype end = lineEnd < limit ? lineEnd : clusterStartAtOrBefore(text, lineEnd);
+    return text.left(end) + QChar(0x2026);
 }
 
 /// The advances of the ten digits in a font on a device, and the widest of them.
@@ -130,6 +182,13 @@ void drawRun(QPainter& painter, const TextMetrics& metrics, QPointF origin, cons
 
 } // namespace
 
+QString drawnText(const QString& text, TextBound bound)
+{
+    QString drawn = boundedPrefix(text, bound);
+    drawn.removeIf(isBidiControl);
+    return drawn;
+}
+
 QString singleLineText(const QString& text)
 {
     QString line = text;
@@ -143,7 +202,7 @@ QString singleLineText(const QString& text)
 QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode elide,
                    const QPaintDevice* device)
 {
-    const QString line = singleLineText(text);
+    const QString line = singleLineText(drawnText(text));
     if (elide == Qt::ElideNone)
         return line;
     return TextMetrics(font, device).elidedText(line, elide, width);
@@ -168,19 +227,19 @@ QString firstLineElided(const QString& text, const Metrics& metrics, double widt
 
 QString elidedFirstLine(const QString& text, const QFont& font, double width, const QPaintDevice* device)
 {
-    return firstLineElided(text, TextMetrics(font, device), width);
+    return firstLineElided(drawnText(text), TextMetrics(font, device), width);
 }
 
 QString elidedFirstLine(const QString& text, const QFontMetricsF& metrics, double width)
 {
-    return firstLineElided(text, metrics, std::max(width, 0.0));
+    return firstLineElided(drawnText(text), metrics, std::max(width, 0.0));
 }
 
 QString drawTextLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font, const QColor& color,
                      Qt::TextElideMode elide, Qt::Alignment alignment)
 {
     const TextMetrics metrics(font, painter.device());
-    const QString line = singleLineText(text);
+    const QString line = singleLineText(drawnText(text));
     const QString shown = elide == Qt::ElideNone ? line : metrics.elidedText(line, elide, rect.width());
     const double width = metrics.horizontalAdvance(shown);
     painter.save();
@@ -249,7 +308,7 @@ QString TextLine::draw(QPainter& painter, const QRectF& rect, const QString& tex
             device ? double(device->logicalDpiY()) : 0.0};
     if (m_key != key) {
         const TextMetrics metrics(font, device);
-        const QString line = singleLineText(text);
+        const QString line = singleLineText(drawnText(text));
         m_shown = elide == Qt::ElideNone ? line : metrics.elidedText(line, elide, rect.width());
         const double width = metrics.horizontalAdvance(m_shown);
         m_origin = {startIn(rect, width, alignment), baselineIn(rect, metrics, alignment)};

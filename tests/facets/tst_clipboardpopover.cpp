@@ -220,6 +220,21 @@ private slots:
         // Every row the same height, whatever its text.
         QCOMPARE(host.row(0)->height(), host.row(1)->height());
     }
+
+    // An entry of a megabyte shows a cut line; one that reorders itself reads as it is stored.
+    // The history keeps each entry as it was copied.
+    void hostileEntriesShowBoundedAndInStoredOrder()
+    {
+        ClipboardHost host;
+        const QString megabyte(1 << 20, u'W');
+        const QString disguised = QStringLiteral("invoice\u202Efdp.exe");
+        host.fill({entry(ClipKind::text, megabyte), entry(ClipKind::text, disguised)});
+        const QString cut = host.row(0)->shownPreview();
+        QVERIFY2(cut.endsWith(QChar(0x2026)) && megabyte.startsWith(cut.chopped(1)), qPrintable(cut.right(20)));
+        QCOMPARE(host.row(1)->shownPreview(), QStringLiteral("invoicefdp.exe"));
+        QCOMPARE(host.clipboard.items().at(0).text, megabyte);
+        QCOMPARE(host.clipboard.items().at(1).text, disguised);
+    }
 };
 
 QTEST_MAIN(ClipboardPopoverTest)

@@ -11,10 +11,12 @@
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"
 #include "support/IslandTestServices.h"
+#include "support/PixelProbe.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -135,6 +137,22 @@ private slots:
         QCOMPARE(row->copyButton()->size(), QSize(26, 30));
         QCOMPARE(row->removeButton()->size(), QSize(22, 30));
         QCOMPARE(row->dragArea()->height(), 34);
+    }
+
+    // A name that reverses its own ending shows it in the order it is stored: the same pixels
+    // as the name without the control. The file keeps its name.
+    void aDisguisedNameShowsItsRealEnding()
+    {
+        FilesHost host;
+        const QString disguised = QStringLiteral("invoice\u202Efdp.exe");
+        host.add(disguised);
+        FileRowContent* content = host.row(disguised)->content();
+        QCOMPARE(content->name(), disguised);
+        QCOMPARE(content->shownName(), QStringLiteral("invoicefdp.exe"));
+        QVERIFY(QFileInfo::exists(host.path(disguised)));
+        const QImage shown = PixelProbe::render(*content, 2);
+        content->setName(QStringLiteral("invoicefdp.exe"));
+        QCOMPARE(PixelProbe::render(*content, 2), shown);
     }
 
     void copyingPutsTheFileOnTheClipboardAndMarksItsRow()

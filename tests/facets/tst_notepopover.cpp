@@ -7,6 +7,7 @@
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"
+#include "island/TextDrawing.h"
 #include "support/IslandTestServices.h"
 
 #include <QLabel>
@@ -42,6 +43,12 @@ struct NoteHost {
     ~NoteHost() { view.reset(); }
     void fit() { view->resize(410, view->heightForWidth(410)); }
     NoteEditor* editor() const { return view->editor(); }
+    /// Rests on `row`, coming from the editor: the pointer may already be where the row is.
+    void hover(NoteRow* row)
+    {
+        QTest::mouseMove(view->windowHandle(), editor()->geometry().center());
+        QTest::mouseMove(view->windowHandle(), row->geometry().center());
+    }
     void saveNote(const QString& text)
     {
         notes.draft = text;
@@ -179,6 +186,55 @@ private slots:
         QCOMPARE(host.fx.model.expandedNoteID(), std::nullopt);
         QCOMPARE(row->height(), collapsed);
         QCOMPARE(text->text(), QStringLiteral("<b>first</b> line\u2026"));
+    }
+
+    // Hovered, a note shows as much as the panel can hold, cut after whole letters with an
+    // ellipsis; collapsed, its first line. The saved note keeps all of it.
+    void aHugeNoteShowsWhatThePanelCanHold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QString lines;
+        for (int line = 0; line < 20000; ++line)
+            lines += QStringLiteral("line %1 of a log\n").arg(line);
+        QTest::newRow("20,000 lines") << lines.trimmed();
+        QTest::newRow("a megabyte line") << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed();
+    }
+    void aHugeNoteShowsWhatThePanelCanHold()
+    {
+        QFETCH(QString, text);
+        NoteHost host;
+        host.saveNote(text);
+        NoteRow* row = host.view->rows().first();
+        const QChar ellipsis(0x2026);
+        QVERIFY(row->textLabel()->text().endsWith(ellipsis));
+        QVERIFY(row->textLabel()->text().size() < 200);
+
+        host.hover(row);
+        QVERIFY(row->isExpanded());
+        const QString shown = row->textLabel()->text();
+        QVERIFY2(shown.endsWith(ellipsis) && text.startsWith(shown.chopped(1)), qPrintable(shown.right(20)));
+        QVERIFY(shown.size() <= TextBound::panel().characters + 1);
+        QVERIFY(shown.count(u'\n') < TextBound::panel().lines);
+        // Taller than the panel all the same: what is cut could never be seen.
+        QVERIFY(row->height() > 720);
+        QCOMPARE(host.notes.notes().first().text, text);
+    }
+
+    // A note reads in the order it was typed, whatever direction controls it holds; the editor
+    // keeps them, since that is the user's own text being written.
+    void directionControlsAreNotDrawn()
+    {
+        NoteHost host;
+        const QString text = QStringLiteral("pay \u202Eeulb\u202C invoice\nsecond line");
+        host.saveNote(text);
+        NoteRow* row = host.view->rows().first();
+        QCOMPARE(row->textLabel()->text(), QStringLiteral("pay eulb invoice\u2026"));
+        host.hover(row);
+        QCOMPARE(row->textLabel()->text(), QStringLiteral("pay eulb invoice\nsecond line"));
+        QCOMPARE(host.notes.notes().first().text, text);
+
+        host.notes.draft = QStringLiteral("a\u202Eb");
+        QCOMPARE(host.editor()->toPlainText(), QStringLiteral("a\u202Eb"));
     }
 
     void deletingRemovesThatNoteOnly()

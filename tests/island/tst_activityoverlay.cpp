@@ -223,6 +223,21 @@ private slots:
         QVERIFY(PixelProbe::count(image, l.title, [](QColor c) { return c.lightness() > 200; }) > 50);
     }
 
+    // A device that names itself with direction controls shows its name in the order it is
+    // stored: the same pixels as the name without them.
+    void deviceNameReadsInItsStoredOrder()
+    {
+        auto bannerOf = [](const QString& name) {
+            Banner f;
+            f.show(LiveActivity::device(name, DeviceKind::generic));
+            f.scheduler.advance(2);
+            return PixelProbe::render(f.overlay, 2);
+        };
+        const QImage plain = bannerOf(QStringLiteral("Sam's Phone"));
+        QCOMPARE(bannerOf(QStringLiteral("\u2067Sam's\u2069 \u202EPhone\u202C")), plain);
+        QCOMPARE(bannerOf(QStringLiteral("Sam's \u202BPhone")), plain);
+    }
+
     void launchBannerShowsTheApplicationIcon()
     {
         Banner f;

@@ -5,6 +5,7 @@
 #include "island/AnimatedBars.h"
 #include "island/Fonts.h"
 #include "island/NowPlayingHero.h"
+#include "island/TextDrawing.h"
 #include "platform/PlayerScripts.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
@@ -177,6 +178,51 @@ private slots:
         const QRectF belowArtist(l.title.left(), l.artist.bottom() + 0.5, l.title.width(),
                                  l.scrubber.top() - l.artist.bottom() - 1);
         QCOMPARE(PixelProbe::count(image, belowArtist, [](QColor c) { return c.lightness() > 150; }), 0);
+    }
+
+    // A player's title or artist draws as it is stored: direction controls do nothing, and a
+    // title of a megabyte, or of one letter under a hundred thousand marks, is cut to what the
+    // line can show, with an ellipsis, before it is laid out.
+    void hostileTitlesDrawBoundedAndInStoredOrder_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("asStored"); // empty: cut with an ellipsis
+        QTest::addColumn<QString>("artistAsStored");
+        QTest::newRow("override") << QStringLiteral("abc\u202ETXT.exe")
+                                  << QStringLiteral("\u2067Band\u2069 \u202Bof Two") << "abcTXT.exe"
+                                  << "Band of Two";
+        QTest::newRow("a megabyte") << QString(1 << 20, u'W') << QStringLiteral("\u202Dx").repeated(500000) << QString()
+                                    << QString();
+        QTest::newRow("marks") << "Z" + QString(100000, QChar(0x0301)) << "Band" << QString() << "Band";
+    }
+    void hostileTitlesDrawBoundedAndInStoredOrder()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, artist);
+        QFETCH(QString, asStored);
+        QFETCH(QString, artistAsStored);
+        Card f;
+        f.play(true, 30, 200, title, artist);
+        f.show();
+        const QImage image = PixelProbe::render(f.hero, 2);
+        const QString shown = f.hero.titleLine().shown();
+        if (!asStored.isEmpty()) {
+            QCOMPARE(shown, asStored);
+        } else {
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && title.startsWith(shown.chopped(1)), qPrintable(shown.left(20)));
+            QVERIFY(shown.size() <= TextBound::line().characters + 1);
+        }
+        // The same pixels as the texts without what is not drawn.
+        Card plain;
+        plain.play(true, 30, 200, shown, artistAsStored.isEmpty() ? drawnText(artist) : artistAsStored);
+        plain.show();
+        const QImage expected = PixelProbe::render(plain.hero, 2);
+        const auto& l = f.hero.currentLayout();
+        for (const QRectF& text : {l.title, l.artist}) {
+            const QRect pixels = QRectF(text.topLeft() * 2, text.size() * 2).toAlignedRect();
+            QCOMPARE(image.copy(pixels), expected.copy(pixels));
+        }
     }
 
     void dragOnTheBarShowsAndSeeksThePosition()

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -174,6 +175,116 @@ private slots:
         const QString labelCut = elidedFirstLine(text, metrics, 120);
         QVERIFY(labelCut.endsWith(ellipsis) && metrics.horizontalAdvance(labelCut) <= 120);
         QVERIFY(elidedFirstLine(QStringLiteral("a\nb"), metrics, -3).size() <= 1);
+    }
+
+    // Cut after whole grapheme clusters (a letter with its marks, a surrogate pair, an emoji
+    // sequence, a flag), by characters and by lines, and marked where cut.
+    void drawnTextKeepsWholeClustersWithinItsBound_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("characters");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("drawn");
+        const QString ellipsis(QChar(0x2026));
+        const int anyLines = std::numeric_limits<int>::max();
+        QTest::newRow("fits") << "Short" << 10 << anyLines << "Short";
+        QTest::newRow("exactly fits") << "Short" << 5 << anyLines << "Short";
+        QTest::newRow("cut") << "abcdefgh" << 5 << anyLines << "abcde" + ellipsis;
+        QTest::newRow("mark at the cut") << QStringLiteral("abcde\u0301f") << 5 << anyLines << "abcd" + ellipsis;
+        QTest::newRow("surrogate pair at the cut")
+            << QStringLiteral("ab\U0001F600c") << 3 << anyLines << "ab" + ellipsis;
+        QTest::newRow("skin tone at the cut")
+            << QStringLiteral("a\U0001F44D\U0001F3FDb") << 4 << anyLines << "a" + ellipsis;
+        QTest::newRow("flag at the cut") << QStringLiteral("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7") << 6 << anyLines
+                                         << QStringLiteral("\U0001F1E9\U0001F1EA") + ellipsis;
+        QTest::newRow("joined family at the cut")
+            << QStringLiteral("x\U0001F468\u200D\U0001F469\u200D\U0001F467y") << 6 << anyLines << "x" + ellipsis;
+        QTest::newRow("one cluster longer than the bound")
+            << "Z" + QString(10, QChar(0x0301)) << 4 << anyLines << "Z" + QString(3, QChar(0x0301)) + ellipsis;
+        QTest::newRow("lines") << "one\ntwo\nthree" << 100 << 2 << "one\ntwo" + ellipsis;
+        QTest::newRow("windows lines") << "a\r\nb\r\nc" << 100 << 2 << "a\r\nb" + ellipsis;
+        QTest::newRow("separator lines") << QStringLiteral("a\u2028b\u2029c") << 100 << 1 << "a" + ellipsis;
+        QTest::newRow("as many lines as allowed") << "a\nb" << 100 << 2 << "a\nb";
+        QTest::newRow("line break at the cut") << "abc\ndef" << 3 << anyLines << "abc" + ellipsis;
+        QTest::newRow("override removed") << QStringLiteral("abc\u202ETXT.exe") << 100 << anyLines << "abcTXT.exe";
+        QTest::newRow("every embedding and isolate removed")
+            << QStringLiteral("\u202Aa\u202Bb\u202Cc\u202Dd\u202Ee\u2066f\u2067g\u2068h\u2069") << 100 << anyLines
+            << "abcdefgh";
+        QTest::newRow("direction marks stay")
+            << QStringLiteral("\u200F\u05D0\u200E1") << 100 << anyLines << QStringLiteral("\u200F\u05D0\u200E1");
+        QTest::newRow("removed after the cut") << QStringLiteral("ab\u202Ecdef") << 4 << anyLines << "abc" + ellipsis;
+        QTest::newRow("empty") << "" << 10 << 1 << "";
+    }
+    void drawnTextKeepsWholeClustersWithinItsBound()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, characters);
+        QFETCH(int, lines);
+        QFETCH(QString, drawn);
+        QCOMPARE(drawnText(text, TextBound{characters, lines}), drawn);
+    }
+
+    void theOneLineBoundCoversTheWidestRow()
+    {
+        // The widest view is 480 points; its narrowest printing glyph at the smallest size drawn.
+        const double narrowest = TextMetrics(Fonts::ui(9)).horizontalAdvance(QStringLiteral("."));
+        QVERIFY2(TextBound::line().characters * narrowest > 2 * 480, qPrintable(QString::number(narrowest)));
+    }
+
+    // Outside text too long to lay out, or that would reorder itself, as every drawing helper
+    // shows it: cut with an ellipsis after whole letters, and in the order it is stored.
+    void hostileTextIsDrawnBoundedAndInStoredOrder_data()
+    {
+        QTest::addColumn<int>("helper");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown"); // empty: cut with an ellipsis
+        const QString line = QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000);
+        const QString wide(1 << 20, u'W');
+        const QString disguised = QStringLiteral("abc\u202ETXT.exe");
+        const QString isolated = QStringLiteral("\u2067Sam\u2069's \u202BPhone\u202C");
+        const char* helpers[] = {"elidedLine", "elidedFirstLine", "label's elidedFirstLine", "drawTextLine",
+                                 "TextLine"};
+        for (int helper = 0; helper < 5; ++helper) {
+            QTest::addRow("%s, a megabyte line", helpers[helper]) << helper << line << QString();
+            QTest::addRow("%s, a megabyte of one wide letter", helpers[helper]) << helper << wide << QString();
+            QTest::addRow("%s, a megabyte of marks", helpers[helper])
+                << helper << "Z" + QString(500000, QChar(0x0301)) << QString();
+            QTest::addRow("%s, an override", helpers[helper]) << helper << disguised << QStringLiteral("abcTXT.exe");
+            QTest::addRow("%s, isolates", helpers[helper]) << helper << isolated << QStringLiteral("Sam's Phone");
+        }
+    }
+    void hostileTextIsDrawnBoundedAndInStoredOrder()
+    {
+        QFETCH(int, helper);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QFont font = Fonts::ui(12.5);
+        const double width = 300;
+        QImage image = imageAtDpi(96, QSize(320, 40));
+        QPainter painter(&image);
+        TextLine kept;
+        const QString drawn = [&] {
+            switch (helper) {
+            case 0:
+                return elidedLine(text, font, width, Qt::ElideRight, &image);
+            case 1:
+                return elidedFirstLine(text, font, width, &image);
+            case 2:
+                return elidedFirstLine(text, QFontMetricsF(font, &image), width);
+            case 3:
+                return drawTextLine(painter, QRectF(0, 0, width, 40), text, font, Qt::white);
+            default:
+                return kept.draw(painter, QRectF(0, 0, width, 40), text, font, Qt::white);
+            }
+        }();
+        if (!shown.isEmpty()) {
+            QCOMPARE(drawn, shown);
+            return;
+        }
+        const QChar ellipsis(0x2026);
+        QVERIFY2(drawn.endsWith(ellipsis) && drawn.size() > 1, qPrintable(drawn.right(20)));
+        QVERIFY(text.startsWith(drawn.chopped(1)));
+        QVERIFY(drawn.size() <= TextBound::line().characters + 1);
     }
 
     void drawTextLineDrawsPlainTextInsideItsRect()
