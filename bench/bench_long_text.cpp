@@ -15,7 +15,9 @@
 // NoteRowHover/text: that note's row hovered open (its full text shown) on the open facet.
 // ClipboardFacetOpen/text: the Clipboard facet opened with one text entry.
 // Texts: 0 a short line; 1 one line of 1 MB; 2 20,000 short lines; 3 "Z" and 100,000 combining
-// marks (one grapheme cluster).
+// marks (one grapheme cluster); 4 64 short lines, a note that fills the panel: the island grows
+// to the panel's height when it opens, and repainting its aura and body at that size is most of
+// what a hover of 1 and 2 costs too.
 
 #include "app/IslandFacet.h"
 #include "controllers/ClipboardController.h"
@@ -38,7 +40,7 @@
 
 namespace {
 
-enum class Text { shortLine, megabyteLine, manyLines, combiningMarks };
+enum class Text { shortLine, megabyteLine, manyLines, combiningMarks, panelOfLines };
 
 QString hostileText(Text kind)
 {
@@ -49,9 +51,11 @@ QString hostileText(Text kind)
         const QString words = QStringLiteral("lorem ipsum dolor sit amet ");
         return words.repeated(1024 * 1024 / words.size());
     }
-    case Text::manyLines: {
+    case Text::manyLines:
+    case Text::panelOfLines: {
         QString text;
-        for (int line = 0; line < 20000; ++line)
+        const int lines = kind == Text::manyLines ? 20000 : 64;
+        for (int line = 0; line < lines; ++line)
             text += QStringLiteral("line %1 of a note pasted from a log file\n").arg(line);
         return text;
     }
@@ -184,7 +188,7 @@ void ClipboardFacetOpen(benchmark::State& state)
 
 void texts(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->ArgName("text")->DenseRange(0, 3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark->ArgName("text")->DenseRange(0, 4)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(CardExpand)->Apply(texts);

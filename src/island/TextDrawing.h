@@ -25,8 +25,9 @@ struct TextBound {
 
     /// More than one line of the widest view holds, even in its narrowest glyphs.
     static constexpr TextBound line() { return {1024}; }
-    /// More than a wrapped text the height of the panel shows.
-    static constexpr TextBound panel() { return {8192, 64}; }
+    /// More than a wrapped text shows below the card in a panel 720 points tall: some 25 lines
+    /// of at most some 110 characters.
+    static constexpr TextBound panel() { return {4096, 64}; }
 };
 
 /// What a view draws of the outside text `text`: at most `bound` of it, cut after a whole
