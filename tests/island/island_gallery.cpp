@@ -9,9 +9,17 @@
 // System facet of a machine without graphics statistics, temperature sensors or fans; the banner
 // and indicator scenes are shown the way the model shows them, so they leave on their own after
 // their time.
+// Hostile outside text: long-card (a megabyte title), marks-card (a letter under 100,000
+// marks), long-notes (the Note facet with a 20,000-line note open), long-clipboard and
+// long-files (the Clipboard and Files facets), disguised-device (a banner); each also holds
+// names with direction controls that would reorder them.
 
 #include "app/ApplicationIcon.h"
+#include "app/IslandFacet.h"
+#include "controllers/ClipboardController.h"
+#include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
+#include "controllers/ShelfController.h"
 #include "core/QtScheduler.h"
 #include "island/Fonts.h"
 #include "island/IslandView.h"
@@ -19,12 +27,15 @@
 #include "support/PlayingSnapshot.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -71,8 +82,91 @@ struct Gallery : TestSettings {
                                               QStringLiteral("The Quiet Coast"), playing);
     }
 
+    void playTitled(const QString& title, const QString& artist)
+    {
+        play(true);
+        model.nowPlaying().snapshot = playingSnapshot(title, artist);
+    }
+
+    void fillClipboard()
+    {
+        ClipboardController& clipboard = model.clipboard();
+        clipboard.configure(30, true, 0.8);
+        const QStringList texts{QString(1 << 20, u'W'), QStringLiteral("Z") + QString(100000, QChar(0x0301)),
+                                QStringLiteral("invoice\u202Efdp.exe"), manyLines()};
+        for (const QString& text : texts)
+            clipboard.insert(ClipItem{QUuid::createUuid(), ClipKind::text, text, std::nullopt,
+                                      QDateTime::currentDateTimeUtc(), false});
+    }
+
+    void fillNotes()
+    {
+        settings.quickNoteTimestamp = false;
+        settings.quickNoteSaveLocation = QStringLiteral("onmymac");
+        NoteController& notes = model.note();
+        for (const QString& text : {QStringLiteral("pay \u202Eeulb\u202C invoice"),
+                                    QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000), manyLines()}) {
+            notes.draft = text;
+            notes.save();
+        }
+        model.expandedNoteID = notes.notes().first().id;
+    }
+
+    void fillTray()
+    {
+        ShelfController& shelf = model.shelf();
+        QDir().mkpath(shelf.trayPath());
+        for (const QString& name : {QStringLiteral("invoice\u202Efdp.exe"), QStringLiteral("\u2067report\u2069.pdf"),
+                                    QString(250, u'W') + QStringLiteral(".txt")}) {
+            QFile file(shelf.trayPath() + QLatin1Char('/') + name);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("content");
+        }
+        shelf.start();
+    }
+
+    static QString manyLines()
+    {
+        QString text;
+        for (int line = 0; line < 20000; ++line)
+            text += QStringLiteral("line %1 of a note pasted from a log file\n").arg(line);
+        return text;
+    }
+
+    bool showHostile(const QString& scene)
+    {
+        std::optional<IslandFacet> facet;
+        if (scene == "disguised-device") {
+            model.showActivity(LiveActivity::device(QStringLiteral("Sam's \u202Esdopria"), DeviceKind::airpods));
+            return true;
+        }
+        if (scene == "long-card") {
+            playTitled(QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000),
+                       QStringLiteral("The Quiet \u202ECoast"));
+        } else if (scene == "marks-card") {
+            playTitled(QStringLiteral("Z") + QString(100000, QChar(0x0301)), QStringLiteral("\u2067DJ\u2069 Shadow"));
+        } else if (scene == "long-notes") {
+            fillNotes();
+            facet = IslandFacet::note;
+        } else if (scene == "long-clipboard") {
+            fillClipboard();
+            facet = IslandFacet::clipboard;
+        } else if (scene == "long-files") {
+            fillTray();
+            facet = IslandFacet::files;
+        } else {
+            return false;
+        }
+        model.setState(IslandState::expanded);
+        if (facet)
+            model.requestedFacet = *facet;
+        return true;
+    }
+
     bool show(const QString& scene)
     {
+        if (showHostile(scene))
+            return true;
         if (scene == "playing" || scene == "expanded") {
             play(true);
             if (scene == "expanded")
