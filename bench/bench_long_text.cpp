@@ -110,6 +110,12 @@ struct Island {
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    void saveNote(const QString& text)
+    {
+        NoteController& notes = fixture.model.note();
+        notes.draft = text;
+        notes.save();
+    }
     void open(IslandFacet facet)
     {
         view.facet = facet;
@@ -144,9 +150,7 @@ void NoteFacetOpen(benchmark::State& state)
 {
     AnimationSwitch::setAnimationsDisabled(true);
     Island island;
-    NoteController& notes = island.fixture.model.note();
-    notes.draft = hostileText(Text(state.range(0)));
-    notes.save();
+    island.saveNote(hostileText(Text(state.range(0))));
     timeSteps(
         state, [&] { island.collapse(), island.expand(); }, [&] { island.open(IslandFacet::note); });
 }
@@ -155,9 +159,7 @@ void NoteRowHover(benchmark::State& state)
 {
     AnimationSwitch::setAnimationsDisabled(true);
     Island island;
-    NoteController& notes = island.fixture.model.note();
-    notes.draft = hostileText(Text(state.range(0)));
-    notes.save();
+    island.saveNote(hostileText(Text(state.range(0))));
     island.expand();
     island.open(IslandFacet::note);
     auto row = [&] { return island.view.findChild<NoteRow*>(); };
