@@ -42,14 +42,14 @@ QString drawnText(const QString& text, TextBound bound = TextBound::line());
 /// spaces, so outside text never spills onto a second line.
 QString singleLineText(const QString& text);
 
-/// `singleLineText(drawnText(text))` cut with an ellipsis to fit `width` in `font` on `device` (nothing cut
-/// with `Qt::ElideNone`).
+/// `singleLineText(drawnText(text))` cut with an ellipsis to fit `width` in `font` on `device`
+/// (nothing cut with `Qt::ElideNone`).
 QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode elide = Qt::ElideRight,
                    const QPaintDevice* device = nullptr);
 
-/// The first line of `drawnText(text)` cut with an ellipsis to fit `width` in `font` on `device`; when more
-/// lines follow, it ends with an ellipsis whether or not it was cut, as a one-line text field
-/// shows a longer text. Line breaks are "\n", "\r", U+2028 and U+2029.
+/// The first line of `drawnText(text)` cut with an ellipsis to fit `width` in `font` on
+/// `device`; when more lines follow, it ends with an ellipsis whether or not it was cut, as a
+/// one-line text field shows a longer text. Line breaks are "\n", "\r", U+2028 and U+2029.
 QString elidedFirstLine(const QString& text, const QFont& font, double width, const QPaintDevice* device = nullptr);
 /// The same, measured with `metrics` (for a label, which draws at its font's whole pixel size).
 QString elidedFirstLine(const QString& text, const QFontMetricsF& metrics, double width);
