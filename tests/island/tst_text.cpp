@@ -224,11 +224,13 @@ private slots:
         QCOMPARE(drawnText(text, TextBound{characters, lines}), drawn);
     }
 
-    void theOneLineBoundCoversTheWidestRow()
+    void theOneLineBoundCoversTheWidestLine()
     {
-        // The widest view is 480 points; its narrowest printing glyph at the smallest size drawn.
+        // No line is wider than the settings window (760 points), which is wider than the
+        // island; filled with the narrowest printing glyph at the smallest size drawn, the bound
+        // still runs past its end.
         const double narrowest = TextMetrics(Fonts::ui(9)).horizontalAdvance(QStringLiteral("."));
-        QVERIFY2(TextBound::line().characters * narrowest > 2 * 480, qPrintable(QString::number(narrowest)));
+        QVERIFY2(TextBound::line().characters * narrowest > 760, qPrintable(QString::number(narrowest)));
     }
 
     // Outside text too long to lay out, or that would reorder itself, as every drawing helper
