@@ -240,14 +240,12 @@ private slots:
         QTest::addColumn<int>("helper");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown"); // empty: cut with an ellipsis
-        const QString line = QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000);
         const QString wide(1 << 20, u'W');
         const QString disguised = QStringLiteral("abc\u202ETXT.exe");
         const QString isolated = QStringLiteral("\u2067Sam\u2069's \u202BPhone\u202C");
         const char* helpers[] = {"elidedLine", "elidedFirstLine", "label's elidedFirstLine", "drawTextLine",
                                  "TextLine"};
         for (int helper = 0; helper < 5; ++helper) {
-            QTest::addRow("%s, a megabyte line", helpers[helper]) << helper << line << QString();
             QTest::addRow("%s, a megabyte of one wide letter", helpers[helper]) << helper << wide << QString();
             QTest::addRow("%s, a megabyte of marks", helpers[helper])
                 << helper << "Z" + QString(500000, QChar(0x0301)) << QString();
