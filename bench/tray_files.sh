@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Files facet with many tray files: the real program under a private X server (with a
+# compositing manager) and a private session bus, started over a tray folder holding 40, 500 and
+# 5,000 one-byte files. The pointer opens the island and rests on the Files tab (the first
+# opening of the facet), then leaves and comes back to the Files tab three times (later
+# expansions; a collapse closes the facet). The main thread is watched from outside with bench/stall_probe: each
+# phase reports the delays of `_NET_WM_PING` replies, and the resident memory is read before the
+# first opening and after the last expansion.
+#
+# Targets, with 5,000 files: no reply later than 250 ms in any phase, and under 30 MB more
+# resident memory after the expansions than before them.
+#
+#   bench/tray_files.sh [path/to/quillhaven [counts…]]   (default: a release build in build/bench;
+#                                                      counts 40 500 5000)
+source "$(dirname "$0")/../scripts/lib/common.sh"
+ensure_packages test
+
+# The probe comes from the benchmarks' release build, whichever program is measured.
+build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+shift || true
+counts=("$@")
+[ ${#counts[@]} -gt 0 ] || counts=(40 500 5000)
+
+source "$(dirname "$0")/private_session.sh"
+start_private_session
+source "$(dirname "$0")/stall_probe.sh"
+
+tray="$XDG_DATA_HOME/Quillhaven/FileTray"
+# Where the island sits on the 1920-point-wide screen, and the Files tab of the expanded island.
+island=(960 16)
+files_tab=(1013 140)
+away=(960 900)
+
+# snapshot <name>: with $SCREENSHOTS set, the screen as $SCREENSHOTS/<name>.png (to check by eye
+# that the phases show what they should).
+snapshot() { [ -z "${SCREENSHOTS:-}" ] || import -window root "$SCREENSHOTS/$1.png"; }
+
+resident_mb() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+
+# hover <x> <y>: moves the pointer there in two steps, so the window sees it arrive.
+hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
+
+# settle <since-ms>: the main thread got through what the last action set off, and the island's
+# springs have come to rest.
+settle() {
+    wait_until_answering "$1" 300 || { echo "the program stopped answering" >&2; exit 1; }
+    sleep 1.5
+}
+
+run_with() {
+    local count="$1"
+    rm -rf "$tray" && mkdir -p "$tray"
+    (cd "$tray" && seq -f 'file %05g.txt' 1 "$count" | xargs -d '\n' -n 1000 sh -c 'for f; do printf x >"$f"; done' _)
+
+    hover "${away[@]}"
+    "$binary" 2>"$work/stderr" &
+    local app=$!
+    pids+=($app)
+    # Let the launch banner run out.
+    sleep 6
+    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    start_stall_probe "$app"
+    settle "$(now_ms)"
+
+    local before after t0 t1 t2 t3
+    before=$(resident_mb "$app")
+    t0=$(now_ms)
+    hover "${island[@]}"
+    sleep 0.8
+    hover "${files_tab[@]}"
+    settle "$(now_ms)"
+    t1=$(now_ms)
+    snapshot "$count-opened"
+    for _ in 1 2 3; do
+        hover "${away[@]}"
+        settle "$(now_ms)"
+        hover "${island[@]}"
+        sleep 0.8
+        hover "${files_tab[@]}"
+        settle "$(now_ms)"
+    done
+    t2=$(now_ms)
+    snapshot "$count-expanded-again"
+    after=$(resident_mb "$app")
+    hover "${away[@]}"
+    settle "$(now_ms)"
+    t3=$(now_ms)
+
+    echo "$count files"
+    stall_report "  first opening of the Files facet" "$t0" "$t1"
+    stall_report "  three later expansions" "$t1" "$t2"
+    stall_report "  collapsing" "$t2" "$t3"
+    printf '  resident memory %s MB before, %s MB after (%+.1f MB)\n' "$before" "$after" \
+        "$(awk -v a="$after" -v b="$before" 'BEGIN {print a - b}')"
+    stop_stall_probe
+    kill -TERM "$app"
+    wait "$app" || true
+}
+
+for count in "${counts[@]}"; do
+    run_with "$count"
+done
+echo "(target with 5000 files: every reply within 250 ms, under 30 MB more memory)"
