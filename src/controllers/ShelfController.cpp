@@ -1,6 +1,7 @@
 #include "controllers/ShelfController.h"
 
 #include "controllers/FileDragView.h"
+#include "core/LocalPath.h"
 #include "platform/FileRevealer.h"
 #include "platform/Thumbnailer.h"
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -78,19 +78,18 @@ void ShelfController::stop() { cancelWatcher(); }
 
 void ShelfController::reload()
 {
-    // Hidden (dot) entries are left out; System keeps broken links, FIFOs and sockets listed.
-    const QFileInfoList entries =
-        QDir(m_trayPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    std::vector<QFileInfo> sorted(entries.begin(), entries.end());
+    // Every entry but hidden (dot) ones: broken links, FIFOs and sockets too, and names that are
+    // not UTF-8 (which Qt's own listings leave out).
+    QStringList names = m_fileOps->entryNames(m_trayPath);
+    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(sorted.begin(), sorted.end(), [&collator](const QFileInfo& a, const QFileInfo& b) {
-        return collator.compare(a.fileName(), b.fileName()) < 0;
-    });
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     QList<ShelfItem> listed;
-    listed.reserve(static_cast<qsizetype>(sorted.size()));
-    for (const QFileInfo& entry : sorted)
-        listed.append(ShelfItem{QUrl::fromLocalFile(joined(m_trayPath, entry.fileName()))});
+    listed.reserve(names.size());
+    for (const QString& name : std::as_const(names))
+        listed.append(ShelfItem{LocalPath::toUrl(joined(m_trayPath, name))});
     items = std::move(listed);
     refreshThumbnails();
 }
@@ -129,7 +128,7 @@ ShelfController::Accepted ShelfController::acceptSource(const QUrl& url, bool mo
 {
     if (!url.isLocalFile() || !url.host().isEmpty())
         return {};
-    QString path = url.toLocalFile();
+    QString path = LocalPath::fromUrl(url);
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -241,8 +240,9 @@ bool ShelfController::isListed(const QString& path) const
 
 void ShelfController::remove(const QUrl& url)
 {
-    if (url.isLocalFile() && isListed(url.toLocalFile()))
-        m_fileOps->removeTree(url.toLocalFile());
+    const QString path = LocalPath::fromUrl(url);
+    if (!path.isEmpty() && isListed(path))
+        m_fileOps->removeTree(path);
     reload();
     reportChange();
 }
@@ -258,8 +258,9 @@ void ShelfController::clearAll()
 
 void ShelfController::removeAfterDragOut(const QUrl& url)
 {
-    if (url.isLocalFile() && isListed(url.toLocalFile()))
-        trashOrKeep(url.toLocalFile());
+    const QString path = LocalPath::fromUrl(url);
+    if (!path.isEmpty() && isListed(path))
+        trashOrKeep(path);
 }
 
 void ShelfController::trashOrKeep(const QString& path)
@@ -267,7 +268,7 @@ void ShelfController::trashOrKeep(const QString& path)
     if (m_fileOps->moveToTrash(path) == FileOps::Result::Ok)
         return;
     // Encoded, so that no file name can break or forge a log line.
-    m_log->write(QStringLiteral("FileTray: could not move ") + QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+    m_log->write(QStringLiteral("FileTray: could not move ") + LocalPath::toUrl(path).toString(QUrl::FullyEncoded)
                  + QStringLiteral(" to the Trash; it stays in the tray"));
 }
 
@@ -357,7 +358,7 @@ void ShelfController::saveAllToNewDesktopFolder()
 
 void ShelfController::loadPreview(const QUrl& url)
 {
-    const QString path = url.toLocalFile();
+    const QString path = LocalPath::fromUrl(url);
     if (path.isEmpty() || previews->contains(path))
         return;
     makeThumbnail(path, kPreviewSide, previews);
@@ -365,7 +366,8 @@ void ShelfController::loadPreview(const QUrl& url)
 
 bool ShelfController::isDirectory(const QUrl& url) const
 {
-    return url.isLocalFile() && m_fileOps->isDirectory(url.toLocalFile());
+    const QString path = LocalPath::fromUrl(url);
+    return !path.isEmpty() && m_fileOps->isDirectory(path);
 }
 
 void ShelfController::refreshThumbnails()

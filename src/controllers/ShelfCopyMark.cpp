@@ -1,5 +1,6 @@
 #include "controllers/ShelfCopyMark.h"
 
+#include "core/LocalPath.h"
 #include "core/Scheduler.h"
 #include "platform/Pasteboard.h"
 
@@ -18,7 +19,7 @@ void ShelfCopyMark::copyToPasteboard(const QUrl& url)
     // URL list. No text: the clipboard carries a file, not its name.
     data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
     m_pasteboard.write(std::move(data));
-    const QString path = url.toLocalFile();
+    const QString path = LocalPath::fromUrl(url);
     copiedPath = path;
     // Not kept and never cancelled: when it wakes it clears only its own mark.
     m_scheduler.after(

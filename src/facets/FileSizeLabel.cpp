@@ -1,9 +1,8 @@
 #include "facets/FileSizeLabel.h"
 
 #include "controllers/ShelfController.h"
+#include "core/LocalPath.h"
 #include "core/NumberFormat.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -23,7 +22,7 @@ QString fileSizeLabel(const ShelfController& shelf, const QUrl& url)
         return QStringLiteral("Folder");
     // The entry itself, as the tray keeps it: a link is sized as a link, never followed.
     struct stat entry {};
-    const QByteArray path = QFile::encodeName(url.toLocalFile());
+    const QByteArray path = LocalPath::toBytes(LocalPath::fromUrl(url));
     const qint64 size = !path.isEmpty() && ::lstat(path.constData(), &entry) == 0 ? qint64(entry.st_size) : 0;
     return fileSizeText(size);
 }

@@ -11,7 +11,6 @@
 #include "island/ScopedClip.h"
 #include "island/ScopedOpacity.h"
 
-#include <QFileInfo>
 #include <QPainter>
 
 namespace G = FacetGeometry::Files;
@@ -30,8 +29,8 @@ FilesRow::FilesRow(const ShelfItem& item, Scheduler& scheduler, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     m_dragArea->setFocusPolicy(Qt::NoFocus);
     m_dragArea->setContent(m_content);
-    m_content->setName(item.name());
-    m_icon = fileIcon(QFileInfo(item.path()));
+    m_content->setName(item.shownName());
+    m_icon = fileIcon(item.path());
     m_content->setIcon(m_icon);
 
     m_copy->setFrameSize({G::copyWidth, G::buttonHeight});

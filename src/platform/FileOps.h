@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 
 /// The file-system calls the file tray makes. None of them ever follows a symbolic link that it
-/// is given or meets on the way: a link is renamed, copied or removed as a link.
+/// is given or meets on the way: a link is renamed, copied or removed as a link. Paths are held
+/// as `LocalPath` has them, so a name that is not UTF-8 is reached byte for byte.
 class FileOps {
 public:
     enum class Result { Ok, Exists, CrossDevice, Failed };
@@ -21,6 +23,10 @@ public:
 
     virtual ~FileOps() = default;
 
+    /// The names of the folder's entries, hidden ones included ("." and ".." not), in no
+    /// particular order and each with every byte kept (see `LocalPath`); none when the folder
+    /// cannot be listed.
+    virtual QStringList entryNames(const QString& folder) const = 0;
     /// True when something (also a dangling link) is at `path`.
     virtual bool exists(const QString& path) const = 0;
     /// The entry at `path` itself, not what a link points to; none when nothing is there.

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,22 @@ struct Tray : TrayServices {
 QString trashed(const QString& name)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
+}
+
+/// Writes a file named by raw bytes, which need not be UTF-8.
+bool writeBytes(const QByteArray& path, const QByteArray& content)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+bool lstatBytes(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0;
 }
 
 int openDescriptorCount() { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); }
@@ -643,6 +660,52 @@ private slots:
         TrayFixture::write(t.fx.in(".other-hidden"));
         t.shelf->start();
         QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{".other-hidden"});
+    }
+
+    void namesThatAreNotUtf8AreListedAndWorkedOnByTheirBytes()
+    {
+        Tray t;
+        // Latin-1 names, as an old archive or another system leaves them.
+        const QByteArray tray = QFile::encodeName(t.fx.tray);
+        const QByteArray menu = tray + "/caf\xe9 menu.txt";
+        const QByteArray folder = tray + "/\xff\xfe folder";
+        QVERIFY(writeBytes(menu, "menu"));
+        QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        QVERIFY(writeBytes(folder + "/inside.txt", "inside"));
+        t.shelf->start();
+        QCOMPARE(t.shelf->items->size(), 2);
+        auto listedAs = [&t](const QString& shown) {
+            for (const ShelfItem& item : t.shelf->items.get())
+                if (item.shownName() == shown)
+                    return item;
+            return ShelfItem{};
+        };
+        const ShelfItem file = listedAs(QStringLiteral("caf\uFFFD menu.txt"));
+        const ShelfItem directory = listedAs(QStringLiteral("\uFFFD\uFFFD folder"));
+        QVERIFY(!file.url.isEmpty() && !directory.url.isEmpty());
+        // The URL names the real bytes: what a drop target or the clipboard reads back.
+        QCOMPARE(file.url.toEncoded(), "file://" + QUrl::toPercentEncoding(t.fx.tray, "/") + "/caf%E9%20menu.txt");
+        QVERIFY(t.shelf->isDirectory(directory.url));
+
+        // Removed, trashed after a drag out, and saved to the Desktop by their bytes.
+        t.shelf->removeAfterDragOut(file.url);
+        QVERIFY(!lstatBytes(menu));
+        QVERIFY(lstatBytes(QFile::encodeName(trashed("")) + "caf\xe9 menu.txt"));
+        t.shelf->saveAllToNewDesktopFolder();
+        QVERIFY(lstatBytes(QFile::encodeName(t.fx.desktop) + "/New Folder/\xff\xfe folder/inside.txt"));
+        QVERIFY(!lstatBytes(folder));
+
+        // Dropped from outside by such a name, and removed from the tray by it.
+        const QByteArray outside = QFile::encodeName(t.fx.outside) + "/r\xe9sum\xe9.txt";
+        QVERIFY(writeBytes(outside, "cv"));
+        const QUrl dropped =
+            QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(t.fx.outside, "/") + "/r%E9sum%E9.txt");
+        t.shelf->addFiles({dropped}, true);
+        QCOMPARE(t.shelf->items->size(), 1);
+        QVERIFY(lstatBytes(tray + "/r\xe9sum\xe9.txt") && !lstatBytes(outside));
+        t.shelf->remove(t.shelf->items->at(0).url);
+        QVERIFY(!lstatBytes(tray + "/r\xe9sum\xe9.txt"));
+        QVERIFY(t.shelf->items->isEmpty());
     }
 
     void isDirectoryReadsTheEntryItself()

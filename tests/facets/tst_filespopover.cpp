@@ -1,6 +1,6 @@
 // The Files facet over the tray controller with a real temporary tray folder, the fake
 // pasteboard, thumbnailer and revealer, and virtual time: the header, the copy mark, the row
-// expansion, previews, drags out, removing and plain-text names.
+// expansion, previews, drags out, removing, plain-text names and names that are not UTF-8.
 
 #include "app/IslandModel.h"
 #include "controllers/FileDragView.h"
@@ -23,6 +23,10 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -326,6 +330,35 @@ private slots:
         QCOMPARE(host.view->heightForWidth(410), two - 34 - 3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!a);
+    }
+
+    void aNameThatIsNotUtf8IsShownAndWorkedOnByItsBytes()
+    {
+        FilesHost host;
+        // A Latin-1 name, as an old archive or another system leaves it.
+        const QByteArray bytes = QFile::encodeName(host.tray) + "/caf\xe9.txt";
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "menu!", 5), 5);
+        ::close(fd);
+        host.shelf.reload();
+        host.fit();
+        QCOMPARE(host.view->rows().size(), 1);
+        FilesRow* row = host.view->rows().first();
+        QCOMPARE(row->content()->name(), QStringLiteral("caf\uFFFD.txt"));
+        QCOMPARE(row->content()->sizeText(), QStringLiteral("5 B"));
+
+        // Copied and dragged as the file it is: its URL carries the real bytes.
+        const QByteArray url = "file://" + QUrl::toPercentEncoding(host.tray, "/") + "/caf%E9.txt";
+        host.click(row->copyButton());
+        QCOMPARE(host.fx.fakes.pasteboard.lastWrite().data.value("text/uri-list").trimmed(), url);
+        QVERIFY(row->isCopied());
+        QCOMPARE(row->dragArea()->url().toEncoded(), url);
+        // Removed by its bytes.
+        host.click(row->removeButton());
+        struct stat st {};
+        QVERIFY(::lstat(bytes.constData(), &st) != 0);
+        QVERIFY(host.view->rows().isEmpty());
     }
 
     void thumbnailsFillTheirSquare()

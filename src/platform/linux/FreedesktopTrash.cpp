@@ -1,5 +1,6 @@
 #include "platform/linux/FreedesktopTrash.h"
 
+#include "core/LocalPath.h"
 #include "platform/linux/FileDescriptor.h"
 
 #include <QDateTime>
@@ -140,8 +141,9 @@ FreedesktopTrash::FreedesktopTrash(QString trashPath) : m_trashPath(std::move(tr
 FileOps::Result FreedesktopTrash::moveToTrash(const QString& path) const
 {
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QByteArray source = QFile::encodeName(absolute);
-    const QByteArray name = QFile::encodeName(QFileInfo(absolute).fileName());
+    // Byte for byte: a name that is not UTF-8 is trashed, and recorded, as it is.
+    const QByteArray source = LocalPath::toBytes(absolute);
+    const QByteArray name = LocalPath::toBytes(QFileInfo(absolute).fileName());
     struct stat st {};
     if (name.isEmpty() || m_trashPath.isEmpty() || ::lstat(source.constData(), &st) != 0)
         return FileOps::Result::Failed;

@@ -1,5 +1,6 @@
 #include "platform/linux/PosixFileOps.h"
 
+#include "core/LocalPath.h"
 #include "platform/linux/FileDescriptor.h"
 #include "platform/linux/FreedesktopTrash.h"
 
@@ -23,7 +24,7 @@ namespace {
 // the process's descriptor limit.
 constexpr int kMaxCopyDepth = 64;
 
-QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+QByteArray encoded(const QString& path) { return LocalPath::toBytes(path); }
 
 bool lstatPath(const QString& path, struct stat& st) { return ::lstat(encoded(path).constData(), &st) == 0; }
 
@@ -281,6 +282,19 @@ FileOps::Result renameWithoutReplaceFallback(const QByteArray& from, const QByte
 
 } // namespace
 
+QStringList PosixFileOps::entryNames(const QString& folder) const
+{
+    FileDescriptor opened(::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    QStringList names;
+    if (!opened.valid())
+        return names;
+    forEachName(opened.get(), [&names](const char* name) {
+        names.append(LocalPath::fromBytes(QByteArray(name)));
+        return true;
+    });
+    return names;
+}
+
 bool PosixFileOps::exists(const QString& path) const
 {
     struct stat st {};
@@ -381,7 +395,7 @@ QString PosixFileOps::canonicalPath(const QString& path) const
     char* resolved = ::realpath(encoded(path).constData(), nullptr);
     if (!resolved)
         return {};
-    const QString result = QFile::decodeName(resolved);
+    const QString result = LocalPath::fromBytes(resolved);
     std::free(resolved);
     return result;
 }

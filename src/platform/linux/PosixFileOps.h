@@ -5,6 +5,7 @@
 /// The real file system, through POSIX calls that never follow links.
 class PosixFileOps : public FileOps {
 public:
+    QStringList entryNames(const QString& folder) const override;
     bool exists(const QString& path) const override;
     std::optional<Identity> identity(const QString& path) const override;
     std::optional<int64_t> arrivalTime(const QString& path) const override;
