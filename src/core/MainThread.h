@@ -30,6 +30,16 @@ inline void runOnMainThread(QObject* context, std::function<void()> fn)
         Qt::QueuedConnection);
 }
 
+/// A pool of at most `threads` threads that is never destroyed, so nothing ever waits for it: work
+/// still running when the program quits is abandoned with the process, not awaited (the
+/// application object waits for Qt's global pool when it goes). Each call makes one: keep it.
+inline QThreadPool* makeUnawaitedPool(int threads)
+{
+    auto* pool = new QThreadPool;
+    pool->setMaxThreadCount(threads);
+    return pool;
+}
+
 /// Runs `work` on a pool thread and hands its result to `done` on the main thread, unless
 /// `context` is gone by then. `work` must touch no main-thread state.
 template <typename Result>

@@ -1,10 +1,16 @@
 #include "platform/linux/ImageThumbnailer.h"
 #include "support/TrayFixture.h"
 
-#include <QtTest>
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtTest>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -31,6 +37,19 @@ QByteArray withDeclaredSize(QByteArray png, quint32 width, quint32 height)
     QDataStream(&crc, QIODevice::WriteOnly) << crc32(png.mid(12, 17));
     png.replace(29, 4, crc);
     return png;
+}
+
+/// The gzip file of `data` (what an .svgz holds).
+QByteArray gzipped(const QByteArray& data)
+{
+    // qCompress gives a length, then a zlib stream: its two-byte header, raw deflate, a checksum.
+    const QByteArray zlib = qCompress(data);
+    const QByteArray deflated = zlib.mid(4 + 2, zlib.size() - 4 - 2 - 4);
+    QByteArray trailer;
+    QDataStream stream(&trailer, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::LittleEndian);
+    stream << crc32(data) << quint32(data.size());
+    return QByteArray::fromHex("1f8b08000000000000ff") + deflated + trailer;
 }
 
 } // namespace
@@ -87,6 +106,7 @@ private slots:
         QTest::newRow("corrupt png") << "corrupt";
         QTest::newRow("missing") << "missing";
         QTest::newRow("huge declared size") << "huge";
+        QTest::newRow("larger than the read bound") << "long";
     }
     void nothingButReadableRegularImages()
     {
@@ -102,7 +122,66 @@ private slots:
         TrayFixture::write(fx.out("corrupt"), TrayFixture::read(fx.out("real.png")).left(40));
         // A PNG header claiming 60000 x 60000 pixels: refused by the decoder's memory bound.
         TrayFixture::write(fx.out("huge"), withDeclaredSize(TrayFixture::read(fx.out("real.png")), 60000, 60000));
+        if (what == "long") // a good picture, then more bytes than a thumbnail ever reads
+            TrayFixture::write(fx.out("long"),
+                               TrayFixture::read(fx.out("real.png")) + QByteArray(65 * 1024 * 1024, '\0'));
         QVERIFY(ImageThumbnailer::makeThumbnail(fx.out(what), 60).isNull());
+    }
+
+    // The renderer would open whatever file or URL an SVG names, anywhere on the machine; a FIFO
+    // there blocks it for ever. A thumbnail reads nothing but the file itself.
+    void svgDrawsOnlyFromItself_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<bool>("compressed");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("image from a path")
+            << "<image width='200' height='100' xlink:href='OUTSIDE/pic.png'/>" << false << false;
+        QTest::newRow("image, plain href")
+            << "<image width='200' height='100' href='OUTSIDE/pic.png'/>" << false << false;
+        QTest::newRow("image from a file URL")
+            << "<image width='200' height='100' xlink:href='file://OUTSIDE/pic.png'/>" << false << false;
+        QTest::newRow("image from a FIFO")
+            << "<image width='200' height='100' xlink:href='OUTSIDE/pipe'/>" << false << false;
+        QTest::newRow("image by a relative name")
+            << "<image width='200' height='100' xlink:href='pic.png'/>" << false << false;
+        QTest::newRow("through an entity")
+            << "<image width='200' height='100' xlink:href='&where;'/>" << false << false;
+        QTest::newRow("image in a data URL")
+            << "<image width='200' height='100' xlink:href=' data:image/png;base64,PNG'/>" << false << true;
+        QTest::newRow("compressed, image from a FIFO")
+            << "<image width='200' height='100' xlink:href='OUTSIDE/pipe'/>" << true << false;
+        QTest::newRow("use of a fragment") << "<use xlink:href='#shape' x='0'/>" << false << true;
+    }
+    void svgDrawsOnlyFromItself()
+    {
+        QFETCH(QString, element);
+        QFETCH(bool, compressed);
+        QFETCH(bool, drawn);
+        TrayFixture fx;
+        QImage green(20, 20, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(fx.out("pic.png")));
+        QVERIFY(::mkfifo(QFile::encodeName(fx.out("pipe")).constData(), 0600) == 0);
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        green.save(&png, "PNG");
+        element.replace("OUTSIDE", fx.outside).replace("PNG", QString::fromLatin1(png.data().toBase64()));
+        const QString svg =
+            "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY where '" + fx.out("pipe")
+            + "'>]><svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' "
+              "height='100'><rect id='shape' width='200' height='100' fill='red'/>"
+            + element + "</svg>";
+        const QString picture = fx.in(compressed ? "picture.svgz" : "picture.svg");
+        TrayFixture::write(picture, compressed ? gzipped(svg.toUtf8()) : svg.toUtf8());
+
+        // Made on a thread of its own: one that blocks is given up on, not waited for.
+        auto result = std::make_shared<std::promise<QImage>>();
+        std::future<QImage> made = result->get_future();
+        std::thread([result, picture] { result->set_value(ImageThumbnailer::makeThumbnail(picture, 60)); }).detach();
+        QVERIFY2(made.wait_for(std::chrono::seconds(5)) == std::future_status::ready, "the thumbnail blocked");
+        const QImage image = made.get();
+        QCOMPARE(image.size(), drawn ? QSize(60, 30) : QSize(0, 0));
     }
 
     void requestAnswersOnTheMainThread()

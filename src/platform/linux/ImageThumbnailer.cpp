@@ -1,27 +1,24 @@
 #include "platform/linux/ImageThumbnailer.h"
 
 #include "core/MainThread.h"
+#include "platform/linux/RegularFile.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QThreadPool>
-
-#include <sys/stat.h>
+#include <QXmlStreamReader>
 
 namespace {
 
 // Decoders refuse images whose full decode would need more than this many megabytes.
 constexpr int kDecodeLimitMegabytes = 128;
+constexpr qint64 kMaxImageBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaxSvgBytes = 8 * 1024 * 1024;
-
-bool isRegularFile(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
+// What the type of a file is told from, with its name.
+constexpr qint64 kTypeSniffBytes = 16 * 1024;
 
 QSize fitted(QSize size, int side)
 {
@@ -32,12 +29,38 @@ QSize fitted(QSize size, int side)
     return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QImage renderSvg(const QString& path, int side)
+/// A reference that stays inside the document: a fragment, or data carried in the URL itself.
+bool isSelfContained(QStringView reference)
 {
-    QFile file(path);
-    if (file.size() > kMaxSvgBytes || !file.open(QIODevice::ReadOnly))
+    const QStringView trimmed = reference.trimmed();
+    return trimmed.startsWith(u'#') || trimmed.startsWith(u"data:", Qt::CaseInsensitive);
+}
+
+/// Whether the SVG document draws only from itself: the renderer would open any file or URL an
+/// `href` names (an image on a FIFO blocks it for ever). A document that does not parse, or
+/// comes compressed, is not looked into and counts as referring outside.
+bool refersOnlyToItself(const QByteArray& svg)
+{
+    if (svg.startsWith("\x1f\x8b"))
+        return false;
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+            // `href` and `xlink:href` alike, whatever prefix the namespace is given.
+            if (attribute.name() == u"href" && !isSelfContained(attribute.value()))
+                return false;
+        }
+    }
+    return !reader.hasError();
+}
+
+QImage renderSvg(const QByteArray& svg, int side)
+{
+    if (svg.size() > kMaxSvgBytes || !refersOnlyToItself(svg))
         return {};
-    QSvgRenderer renderer(file.readAll());
+    QSvgRenderer renderer(svg);
     if (!renderer.isValid())
         return {};
     const QSize size = fitted(renderer.defaultSize().isEmpty() ? QSize(side, side) : renderer.defaultSize(), side);
@@ -48,9 +71,17 @@ QImage renderSvg(const QString& path, int side)
     return image;
 }
 
-QImage readImage(const QString& path, int side)
+bool isSvgFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
+
+QImage readImage(const QByteArray& data, int side)
 {
-    QImageReader reader(path);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // An SVG under another name would reach the SVG decoder from here: it takes the SVG path.
+    if (isSvgFormat(reader.format()))
+        return renderSvg(data, side);
     reader.setAutoTransform(true);
     QSize size = reader.size();
     if (size.isValid()) {
@@ -70,24 +101,38 @@ QImage readImage(const QString& path, int side)
     return image;
 }
 
+/// A thumbnail still being made at quit is abandoned with the process.
+QThreadPool* thumbnailPool()
+{
+    static QThreadPool* pool = makeUnawaitedPool(2);
+    return pool;
+}
+
 } // namespace
 
-ImageThumbnailer::ImageThumbnailer(QThreadPool* pool) : m_pool(pool ? pool : QThreadPool::globalInstance())
+ImageThumbnailer::ImageThumbnailer(QThreadPool* pool) : m_pool(pool ? pool : thumbnailPool())
 {
     QImageReader::setAllocationLimit(kDecodeLimitMegabytes);
 }
 
 QImage ImageThumbnailer::makeThumbnail(const QString& path, int pixelSide)
 {
-    // Only regular files: opening a FIFO would block, a device could be endless.
-    if (pixelSide <= 0 || !isRegularFile(path))
+    if (pixelSide <= 0)
         return {};
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-    if (type.inherits(QStringLiteral("image/svg+xml")))
-        return renderSvg(path, pixelSide);
-    if (type.name().startsWith(QLatin1String("image/")))
-        return readImage(path, pixelSide);
-    return {};
+    // Only a regular file, and only its own bytes: no link followed, no waiting on a FIFO.
+    const RegularFile file(path, RegularFile::Links::refuse);
+    if (!file.isOpen())
+        return {};
+    // Its type from its name and first bytes, before anything more of it is read.
+    const QMimeType type =
+        QMimeDatabase().mimeTypeForFileNameAndData(QFileInfo(path).fileName(), file.head(kTypeSniffBytes));
+    const bool svg = type.inherits(QStringLiteral("image/svg+xml"));
+    if (!svg && !type.name().startsWith(QLatin1String("image/")))
+        return {};
+    const std::optional<QByteArray> data = file.readAll(svg ? kMaxSvgBytes : kMaxImageBytes);
+    if (!data)
+        return {};
+    return svg ? renderSvg(*data, pixelSide) : readImage(*data, pixelSide);
 }
 
 void ImageThumbnailer::request(const QString& path, int pixelSide, QObject* context, Done done)

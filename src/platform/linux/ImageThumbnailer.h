@@ -6,9 +6,12 @@ class QThreadPool;
 
 /// Thumbnails of image files (any format Qt reads, and SVG), decoded on a worker thread with the
 /// orientation applied and the decoder's memory bounded. Other files get none; their views show
-/// the file-type icon instead.
+/// the file-type icon instead. Nothing but the file itself is ever read: it must be a regular
+/// file, is opened without waiting and read up to a bound, and an SVG that refers to anything
+/// outside itself gets no thumbnail. Quitting never waits for a thumbnail still being made.
 class ImageThumbnailer : public Thumbnailer {
 public:
+    /// `pool` for tests; the default is one that lives as long as the process and is never waited for.
     explicit ImageThumbnailer(QThreadPool* pool = nullptr);
 
     void request(const QString& path, int pixelSide, QObject* context, Done done) override;

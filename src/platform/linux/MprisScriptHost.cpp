@@ -1,6 +1,7 @@
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/DBusValue.h"
 #include "platform/linux/MprisNames.h"
+#include "platform/linux/RegularFile.h"
 
 #include <QBuffer>
 #include <QDBusArgument>
@@ -107,31 +108,6 @@ bool isTimeout(const QDBusMessage& reply)
     const QString name = reply.errorName();
     return name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
            name == QLatin1String("org.freedesktop.DBus.Error.Timeout");
-}
-
-/// The bytes of the regular file at `path`, at most `limit` of them; nothing for a pipe, a
-/// device, a folder or a larger file. Never blocks on opening.
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<QByteArray> data;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 && info.st_size <= limit) {
-        QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done == bytes.size())
-            data = bytes;
-    }
-    ::close(fd);
-    return data;
 }
 
 /// The picture in `data`, at most `side` pixels on its longer side; nothing unless it is one of
@@ -385,7 +361,7 @@ std::optional<QString> MprisScriptHost::runMusicArtwork()
     const QUrl art(textOf(track.value(QStringLiteral("mpris:artUrl"))));
     if (!art.isLocalFile())
         return QString();
-    const std::optional<QByteArray> data = readRegularFile(art.toLocalFile(), maxArtworkBytes);
+    const std::optional<QByteArray> data = RegularFile::read(art.toLocalFile(), maxArtworkBytes);
     const std::optional<QImage> image = data ? decodeArtwork(*data, artworkPixelSize, maxArtworkPixels) : std::nullopt;
     if (!image)
         return QString();
