@@ -91,7 +91,7 @@ void ShelfController::reload()
     for (const QString& name : std::as_const(names))
         listed.append(ShelfItem{LocalPath::toUrl(joined(m_trayPath, name))});
     items = std::move(listed);
-    refreshThumbnails();
+    pruneImages();
 }
 
 void ShelfController::refresh()
@@ -356,6 +356,14 @@ void ShelfController::saveAllToNewDesktopFolder()
 
 // ---- Thumbnails ---------------------------------------------------------------------------
 
+void ShelfController::loadThumbnail(const QUrl& url)
+{
+    const QString path = LocalPath::fromUrl(url);
+    if (path.isEmpty() || thumbnails->contains(path))
+        return;
+    makeThumbnail(path, kThumbnailSide, thumbnails);
+}
+
 void ShelfController::loadPreview(const QUrl& url)
 {
     const QString path = LocalPath::fromUrl(url);
@@ -370,7 +378,7 @@ bool ShelfController::isDirectory(const QUrl& url) const
     return !path.isEmpty() && m_fileOps->isDirectory(path);
 }
 
-void ShelfController::refreshThumbnails()
+void ShelfController::pruneImages()
 {
     QSet<QString> paths;
     for (const ShelfItem& item : items.get())
@@ -381,10 +389,6 @@ void ShelfController::refreshThumbnails()
     };
     thumbnails = pruned(thumbnails.get());
     previews = pruned(previews.get());
-    const QList<ShelfItem> listed = items.get();
-    for (const ShelfItem& item : listed)
-        if (!thumbnails->contains(item.path()))
-            makeThumbnail(item.path(), kThumbnailSide, thumbnails);
 }
 
 double ShelfController::screenScale()

@@ -22,7 +22,8 @@ class FileDragView;
 /// The file tray: a private folder whose entries are the tray. It lists them by name with
 /// thumbnails, follows changes other programs make, stores dropped files by copying or moving
 /// them in under a free name, keeps the tray under its item limit, and removes, clears or moves
-/// everything into a new Desktop folder. Main thread only.
+/// everything into a new Desktop folder. Main thread only; thumbnails are made off the main
+/// thread, for the rows that show them.
 ///
 /// No operation ever loses a user's file: nothing is overwritten, a move across file systems
 /// deletes from its source only what its complete and synced copy holds, and evicted entries go
@@ -70,7 +71,7 @@ public:
     void start();
     /// Stops watching.
     void stop();
-    /// Lists the folder again into `items` and asks for missing thumbnails. Reports nothing.
+    /// Lists the folder again into `items`, and keeps images only of listed entries. Reports nothing.
     void reload();
     /// Lists again; reports a change when the number of items changed.
     void refresh();
@@ -88,6 +89,9 @@ public:
     /// Moves the earliest arrivals over `maxItems` to the Trash; one that cannot be trashed stays
     /// (logged). Reports nothing.
     void enforceMaxItems();
+    /// Asks for the 30-point thumbnail of a listed file unless it has one or it is being made:
+    /// thumbnails are made for the rows that show them, not for every entry.
+    void loadThumbnail(const QUrl& url);
     /// Asks for the 220-point preview of a listed file unless it has one.
     void loadPreview(const QUrl& url);
     /// True for a folder (not for a link to one), false when unreadable.
@@ -121,7 +125,7 @@ private:
     void evictOverLimit(const QSet<QString>& keep);
     void removeStalePartialCopies();
 
-    void refreshThumbnails();
+    void pruneImages();
     void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
     static double screenScale();
 

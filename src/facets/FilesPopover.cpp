@@ -1,5 +1,6 @@
 #include "facets/FilesPopover.h"
 
+#include "app/IslandMetrics.h"
 #include "app/ViewHelpers.h"
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
@@ -15,9 +16,20 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace G = FacetGeometry::Files;
 using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
+
+namespace {
+
+// The card has no scroll view and the island is never taller than its panel: rows past that
+// height are never seen, so never made, however many files the tray holds.
+const qsizetype kMostRows =
+    qsizetype(std::ceil(IslandMetrics::kPanelSize.height() / (FilesRow::collapsedHeight() + G::rowSpacing)));
+
+} // namespace
 
 FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QString>>& expandedShelf,
                            Scheduler& scheduler, Pasteboard& pasteboard, QWidget* parent)
@@ -96,6 +108,7 @@ FilesRow* FilesPopover::makeRow(const ShelfItem& item)
     const QString path = item.path();
     m_shelf.configureDragView(*row->dragArea(), item);
     row->setSizeText(fileSizeLabel(m_shelf, item.url));
+    m_shelf.loadThumbnail(item.url);
     row->setThumbnailSource([this, path] { return m_shelf.thumbnails().value(path); });
     row->setPreviewSource([this, path] { return m_shelf.previews().value(path); });
     row->setCopied(m_mark->copiedPath() == path);
@@ -126,9 +139,13 @@ FilesRow* FilesPopover::makeRow(const ShelfItem& item)
 void FilesPopover::itemsChanged()
 {
     m_rows = KeyedRows::relist(
-        m_rows, m_shelf.items(), [](const FilesRow* row) { return row->item().path(); },
+        m_rows, m_shelf.items().mid(0, kMostRows), [](const FilesRow* row) { return row->item().path(); },
         [](const ShelfItem& item) { return item.path(); },
-        [this](FilesRow* row, const ShelfItem& item) { row->setSizeText(fileSizeLabel(m_shelf, item.url)); },
+        [this](FilesRow* row, const ShelfItem& item) {
+            row->setSizeText(fileSizeLabel(m_shelf, item.url));
+            // A thumbnail that could not be made is asked for again with each new listing.
+            m_shelf.loadThumbnail(item.url);
+        },
         [this](const ShelfItem& item) { return QPointer<FilesRow>(makeRow(item)); });
     m_newFolder->setEnabled(!m_rows.isEmpty());
     placeChildren();

@@ -20,7 +20,8 @@ class ShelfCopyMark;
 /// The Files facet: the tray's entries by name, each to drag out, copy to the clipboard or
 /// remove; "New Folder" moves them all into a new Desktop folder, "Clear" deletes them. Resting
 /// on a row expands it (one at a time, through `expandedShelf`). The copy mark is the facet's
-/// own and goes with it. No scroll view: rows beyond the island's height are cut off.
+/// own and goes with it. No scroll view: rows beyond the island's height are cut off, and rows
+/// (with their thumbnails) are made only for the entries that the tallest island can show.
 class FilesPopover : public FacetView {
     Q_OBJECT
 public:

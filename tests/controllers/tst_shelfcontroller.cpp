@@ -721,28 +721,34 @@ private slots:
 
     // ---- Thumbnails ---------------------------------------------------------------------
 
-    void thumbnailsAreRequestedOncePerFileAndPruned()
+    void thumbnailsAreMadeOnRequestOncePerFileAndPruned()
     {
         Tray t;
         TrayFixture::write(t.fx.in("a.png"));
         TrayFixture::write(t.fx.in("b.png"));
         t.shelf->start();
+        // A listing alone asks for none: only the rows that show a file do.
+        QVERIFY(t.thumbnailer.requests.isEmpty());
         const double scale = qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 2.0;
         const int side = int(std::lround(30 * scale));
+        t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
+        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
+        t.shelf->loadThumbnail(t.fx.inUrl("a.png")); // still under way: not asked again
+        t.shelf->reload();
         QCOMPARE(t.thumbnailer.requests.size(), 2);
         QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
-        t.shelf->reload(); // still under way: not asked again
-        QCOMPARE(t.thumbnailer.requests.size(), 2);
 
         QImage image(side, side, QImage::Format_RGB32);
         image.fill(Qt::red);
         t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("a.png"), side), image);
         QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
         QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), scale);
-        // No image: no entry, and the next listing asks again.
+        t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
+        QCOMPARE(t.thumbnailer.requests.size(), 1);
+        // No image: no entry, and the next request asks again.
         t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("b.png"), side), QImage());
         QVERIFY(!t.shelf->thumbnails->contains(t.fx.in("b.png")));
-        t.shelf->reload();
+        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
         QCOMPARE(t.thumbnailer.requests.size(), 1);
         QCOMPARE(t.thumbnailer.requests[0].path, t.fx.in("b.png"));
 
@@ -778,6 +784,7 @@ private slots:
         Tray t;
         TrayFixture::write(t.fx.in("a.png"));
         t.shelf->start();
+        t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
         t.shelf.reset();
         t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32)); // must not touch the controller
     }

@@ -1,7 +1,9 @@
 // The Files facet over the tray controller with a real temporary tray folder, the fake
 // pasteboard, thumbnailer and revealer, and virtual time: the header, the copy mark, the row
-// expansion, previews, drags out, removing, plain-text names and names that are not UTF-8.
+// expansion, previews, drags out, removing, plain-text names, names that are not UTF-8, and a
+// tray of hundreds of files.
 
+#include "app/IslandMetrics.h"
 #include "app/IslandModel.h"
 #include "controllers/FileDragView.h"
 #include "controllers/ShelfController.h"
@@ -330,6 +332,33 @@ private slots:
         QCOMPARE(host.view->heightForWidth(410), two - 34 - 3);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!a);
+    }
+
+    void rowsAreMadeOnlyForWhatTheCardCanShow()
+    {
+        FilesHost host;
+        for (int i = 0; i < 500; ++i)
+            TrayFixture::write(host.path(QStringLiteral("file %1.txt").arg(i, 3, 10, QLatin1Char('0'))));
+        host.shelf.reload();
+        host.fit();
+        // No scroll view, and the island is never taller than its panel: rows enough to fill
+        // that height, in the tray's order, and no more.
+        const QList<FilesRow*> rows = host.view->rows();
+        const double pitch = FilesRow::collapsedHeight() + 3;
+        const double panel = IslandMetrics::kPanelSize.height();
+        QVERIFY2(rows.size() * pitch >= panel && (rows.size() - 1) * pitch < panel,
+                 qPrintable(QString::number(rows.size())));
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i]->item().name(), QStringLiteral("file %1.txt").arg(i, 3, 10, QLatin1Char('0')));
+        QVERIFY(host.view->heightForWidth(410) >= panel);
+        // Thumbnails are asked for the rows made, not for the whole tray.
+        QCOMPARE(host.fx.fakes.thumbnailer.requests.size(), rows.size());
+
+        // The rows follow the tray: the next file moves up when one goes.
+        host.click(rows.first()->removeButton());
+        QCOMPARE(host.view->rows().size(), rows.size());
+        QCOMPARE(host.view->rows().last()->item().name(),
+                 QStringLiteral("file %1.txt").arg(rows.size(), 3, 10, QLatin1Char('0')));
     }
 
     void aNameThatIsNotUtf8IsShownAndWorkedOnByItsBytes()
