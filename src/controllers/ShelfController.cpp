@@ -1,7 +1,9 @@
 #include "controllers/ShelfController.h"
 
 #include "controllers/FileDragView.h"
+#include "controllers/ShelfTransfer.h"
 #include "core/LocalPath.h"
+#include "core/MainThread.h"
 #include "platform/FileRevealer.h"
 #include "platform/Thumbnailer.h"
 
@@ -12,7 +14,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -20,22 +21,15 @@
 
 namespace {
 
-// Copies are written under this hidden name inside the destination folder and renamed into
-// place only when complete, so a half-written copy is never listed.
-const QString kPartialPrefix = QStringLiteral(".quillhaven-partial-");
-// Numbered names tried before a drop gives up.
+// Numbered "New Folder" names tried before saving gives up.
 constexpr int kMaxCandidates = 10000;
 
-/// "name", then "base i.ext" (or "base i" without an extension): photo 1.png, archive.tar 1.gz, Notes 1.
-QString candidateName(const QString& name, int index)
+/// The worker that copies and moves drops into the tray, one entry at a time in the order they
+/// came. It lives as long as the process, so quitting never waits for a copy under way.
+QThreadPool* dropWorker()
 {
-    if (index == 0)
-        return name;
-    const QString number = QString::number(index);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > 0 && dot < name.size() - 1)
-        return name.left(dot) + QLatin1Char(' ') + number + name.mid(dot);
-    return name + QLatin1Char(' ') + number;
+    static QThreadPool* worker = makeUnawaitedPool(1);
+    return worker;
 }
 
 QString joined(const QString& folder, const QString& name)
@@ -59,7 +53,11 @@ ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
     m_fileOps->makePrivatePath(m_trayPath);
 }
 
-ShelfController::~ShelfController() { cancelWatcher(); }
+ShelfController::~ShelfController()
+{
+    abandonDrops();
+    cancelWatcher();
+}
 
 QString ShelfController::trayDirectory()
 {
@@ -69,12 +67,17 @@ QString ShelfController::trayDirectory()
 
 void ShelfController::start()
 {
-    removeStalePartialCopies();
+    // Left behind only when the program died in the middle of a copy.
+    removePartialCopies();
     reload();
     startWatching();
 }
 
-void ShelfController::stop() { cancelWatcher(); }
+void ShelfController::stop()
+{
+    abandonDrops();
+    cancelWatcher();
+}
 
 void ShelfController::reload()
 {
@@ -108,20 +111,81 @@ void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
 {
     if (!enabled || urls.isEmpty())
         return;
-    QSet<QString> stored;
+    QList<Accepted> taken;
     for (const QUrl& url : urls) {
         const Accepted source = acceptSource(url, move);
-        if (source.kind == Source::Refused)
-            continue;
-        const QString destination = storeEntry(source, move);
-        if (!destination.isEmpty())
-            stored.insert(destination);
+        if (source.kind != Source::Refused)
+            taken.append(source);
     }
-    if (stored.isEmpty())
+    if (taken.isEmpty())
         return;
+    auto drop = std::make_shared<Drop>();
+    drop->remaining = taken.size();
+    m_drops.append(drop);
+    for (const Accepted& source : taken)
+        storeOnWorker(source, move, drop);
+}
+
+void ShelfController::storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop)
+{
+    FileOps* fileOps = m_fileOps;
+    const QString tray = m_trayPath;
+    const std::shared_ptr<std::atomic_bool> stop = m_stopDrops;
+    runInBackground<QString>(
+        this,
+        [fileOps, tray, stop, source, move] {
+            if (stop->load())
+                return QString();
+            return ShelfTransfer(*fileOps, stop.get())
+                .store(source.path, source.name, move, source.kind == Source::InsideTray, tray);
+        },
+        [this, drop](const QString& destination) { itemStored(drop, destination); }, dropWorker());
+}
+
+void ShelfController::itemStored(const std::shared_ptr<Drop>& drop, const QString& destination)
+{
+    if (!m_drops.contains(drop))
+        return; // abandoned
+    --drop->remaining;
+    if (!destination.isEmpty())
+        drop->stored.insert(destination);
+    // Items that complete together land together: one listing for all of them.
+    if (m_landingQueued)
+        return;
+    m_landingQueued = true;
+    QMetaObject::invokeMethod(this, &ShelfController::landStoredItems, Qt::QueuedConnection);
+}
+
+void ShelfController::landStoredItems()
+{
+    m_landingQueued = false;
     reload();
-    evictOverLimit(stored);
-    reportChange();
+    evictOverLimit(storedByDropsUnderWay());
+    bool stored = false;
+    for (const auto& drop : std::as_const(m_drops))
+        stored = stored || (drop->remaining == 0 && !drop->stored.isEmpty());
+    m_drops.removeIf([](const auto& drop) { return drop->remaining == 0; });
+    if (stored)
+        reportChange();
+}
+
+QSet<QString> ShelfController::storedByDropsUnderWay() const
+{
+    QSet<QString> stored;
+    for (const auto& drop : m_drops)
+        stored.unite(drop->stored);
+    return stored;
+}
+
+void ShelfController::abandonDrops()
+{
+    if (m_drops.isEmpty())
+        return;
+    m_drops.clear();
+    // The worker's copies stop and touch nothing more; what they had written goes now.
+    m_stopDrops->store(true);
+    m_stopDrops = std::make_shared<std::atomic_bool>(false);
+    removePartialCopies();
 }
 
 ShelfController::Accepted ShelfController::acceptSource(const QUrl& url, bool move) const
@@ -161,74 +225,13 @@ ShelfController::Accepted ShelfController::acceptSource(const QUrl& url, bool mo
     return {Source::Outside, source, name};
 }
 
-QString ShelfController::storeEntry(const Accepted& source, bool move)
+void ShelfController::removePartialCopies()
 {
-    if (!move)
-        return copyInto(source.path, m_trayPath, source.name, true);
-    QString destination = placeByRename(source.path, m_trayPath, source.name, true);
-    if (!destination.isEmpty() || source.kind == Source::InsideTray)
-        return destination;
-    // Across file systems (or whenever the rename fails).
-    return moveByCopy(source.path, m_trayPath, source.name, true);
-}
-
-QString ShelfController::moveByCopy(const QString& from, const QString& folder, const QString& name, bool numbered)
-{
-    // The source goes only once the copy is complete and in place, and then only what the copy
-    // holds: whatever came in or changed while it ran stays, with the folders that hold it, as
-    // do FIFOs, devices and sockets, which no copy carries. The move has still succeeded.
-    FileOps::CopyRecord copied;
-    const QString destination = copyInto(from, folder, name, numbered, &copied);
-    if (!destination.isEmpty())
-        m_fileOps->removeCopied(from, copied);
-    return destination;
-}
-
-QString ShelfController::placeByRename(const QString& from, const QString& folder, const QString& name, bool numbered)
-{
-    const int candidates = numbered ? kMaxCandidates : 1;
-    for (int index = 0; index < candidates; ++index) {
-        const QString candidate = joined(folder, candidateName(name, index));
-        if (m_fileOps->exists(candidate))
-            continue;
-        switch (m_fileOps->renameNoReplace(from, candidate)) {
-        case FileOps::Result::Ok:
-            return candidate;
-        case FileOps::Result::Exists:
-            continue; // taken since we looked
-        case FileOps::Result::CrossDevice:
-        case FileOps::Result::Failed:
-            return {};
-        }
+    const QStringList names = m_fileOps->entryNames(m_trayPath);
+    for (const QString& name : names) {
+        if (name.startsWith(ShelfTransfer::partialPrefix()))
+            m_fileOps->removeTree(joined(m_trayPath, name));
     }
-    return {};
-}
-
-QString ShelfController::copyInto(const QString& from, const QString& folder, const QString& name, bool numbered,
-                                  FileOps::CopyRecord* copied)
-{
-    const QString partial = joined(folder, kPartialPrefix + QUuid::createUuid().toString(QUuid::Id128));
-    if (m_fileOps->copyTree(from, partial, copied) != FileOps::Result::Ok) {
-        m_fileOps->removeTree(partial);
-        return {};
-    }
-    const QString destination = placeByRename(partial, folder, name, numbered);
-    if (destination.isEmpty()) {
-        m_fileOps->removeTree(partial);
-        return {};
-    }
-    m_fileOps->syncDirectory(folder);
-    return destination;
-}
-
-void ShelfController::removeStalePartialCopies()
-{
-    // Left behind only when the program died in the middle of a copy.
-    const QStringList stale = QDir(m_trayPath).entryList({kPartialPrefix + QLatin1Char('*')},
-                                                         QDir::AllEntries | QDir::Hidden | QDir::System
-                                                             | QDir::NoDotAndDotDot);
-    for (const QString& name : stale)
-        m_fileOps->removeTree(joined(m_trayPath, name));
 }
 
 // ---- Removing -----------------------------------------------------------------------------
@@ -272,7 +275,7 @@ void ShelfController::trashOrKeep(const QString& path)
                  + QStringLiteral(" to the Trash; it stays in the tray"));
 }
 
-void ShelfController::enforceMaxItems() { evictOverLimit({}); }
+void ShelfController::enforceMaxItems() { evictOverLimit(storedByDropsUnderWay()); }
 
 void ShelfController::evictOverLimit(const QSet<QString>& keep)
 {
@@ -343,11 +346,12 @@ void ShelfController::saveAllToNewDesktopFolder()
     if (folder.isEmpty())
         return;
 
+    ShelfTransfer transfer(*m_fileOps);
     const QList<ShelfItem> listed = items.get();
     for (const ShelfItem& item : listed) {
         const QString name = item.name();
-        if (placeByRename(item.path(), folder, name, false).isEmpty())
-            moveByCopy(item.path(), folder, name, false);
+        if (transfer.placeByRename(item.path(), folder, name, false).isEmpty())
+            transfer.moveByCopy(item.path(), folder, name, false);
     }
     reload();
     reportChange();

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,8 +23,8 @@ class FileDragView;
 /// The file tray: a private folder whose entries are the tray. It lists them by name with
 /// thumbnails, follows changes other programs make, stores dropped files by copying or moving
 /// them in under a free name, keeps the tray under its item limit, and removes, clears or moves
-/// everything into a new Desktop folder. Main thread only; thumbnails are made off the main
-/// thread, for the rows that show them.
+/// everything into a new Desktop folder. Main thread only; drops are copied and moved in on a
+/// worker, and thumbnails made off the main thread, for the rows that show them.
 ///
 /// No operation ever loses a user's file: nothing is overwritten, a move across file systems
 /// deletes from its source only what its complete and synced copy holds, and evicted entries go
@@ -69,16 +70,21 @@ public:
 
     /// Lists the folder and starts watching it.
     void start();
-    /// Stops watching.
+    /// Stops watching, and abandons the drops under way: nothing waits for the worker, and their
+    /// partial copies are removed at once (the program may be quitting).
     void stop();
     /// Lists the folder again into `items`, and keeps images only of listed entries. Reports nothing.
     void reload();
     /// Lists again; reports a change when the number of items changed.
     void refresh();
-    /// Stores dropped files and folders (copied, or moved when `move`). Reports one change when
-    /// anything was stored. Refuses, source untouched: anything but a local file, the tray
-    /// itself or a folder that holds it, a copy of something already in the tray, and hidden names.
+    /// Takes one drop of files and folders: copied, or moved when `move`, on a worker; each
+    /// appears in the tray once it is complete, and a copy that fails or is cut short leaves
+    /// nothing. Reports one change, when the drop is done, if anything was stored. Refuses,
+    /// source untouched: anything but a local file, the tray itself or a folder that holds it, a
+    /// copy of something already in the tray, and hidden names.
     void addFiles(const QList<QUrl>& urls, bool move);
+    /// A drop is still being copied or moved in.
+    bool isStoring() const { return !m_drops.isEmpty(); }
     /// Deletes one listed entry (a link as a link). Always reports a change.
     void remove(const QUrl& url);
     /// Deletes every listed entry. Always reports a change.
@@ -113,17 +119,23 @@ private:
         QString name;
     };
 
+    /// One drop being copied or moved in: what is still to come, and what it stored so far.
+    struct Drop {
+        qsizetype remaining = 0;
+        QSet<QString> stored;
+    };
+
     Accepted acceptSource(const QUrl& url, bool move) const;
-    QString storeEntry(const Accepted& source, bool move);
-    QString placeByRename(const QString& from, const QString& folder, const QString& name, bool numbered);
-    QString copyInto(const QString& from, const QString& folder, const QString& name, bool numbered,
-                     FileOps::CopyRecord* copied = nullptr);
-    QString moveByCopy(const QString& from, const QString& folder, const QString& name, bool numbered);
+    void storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop);
+    void itemStored(const std::shared_ptr<Drop>& drop, const QString& destination);
+    void landStoredItems();
+    QSet<QString> storedByDropsUnderWay() const;
+    void abandonDrops();
     /// Moves the entry to the Trash; one that cannot go there stays where it is, logged.
     void trashOrKeep(const QString& path);
     bool isListed(const QString& path) const;
     void evictOverLimit(const QSet<QString>& keep);
-    void removeStalePartialCopies();
+    void removePartialCopies();
 
     void pruneImages();
     void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
@@ -147,4 +159,9 @@ private:
     std::unique_ptr<FolderWatcher> m_watcher;
     int m_dirFD = -1;
     QSet<QString> m_thumbnailsInFlight;
+
+    /// Set to cut the worker's copies short; shared with them, as they may outlive the controller.
+    std::shared_ptr<std::atomic_bool> m_stopDrops = std::make_shared<std::atomic_bool>(false);
+    QList<std::shared_ptr<Drop>> m_drops;
+    bool m_landingQueued = false;
 };

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
 /// The file-system calls the file tray makes. None of them ever follows a symbolic link that it
 /// is given or meets on the way: a link is renamed, copied or removed as a link. Paths are held
-/// as `LocalPath` has them, so a name that is not UTF-8 is reached byte for byte.
+/// as `LocalPath` has them, so a name that is not UTF-8 is reached byte for byte. The tray calls
+/// them from its copy worker as well as from the main thread, so they must allow both at once.
 class FileOps {
 public:
     enum class Result { Ok, Exists, CrossDevice, Failed };
@@ -54,9 +56,10 @@ public:
 
     /// Copies the entry at `from` (a folder with its contents) to `to`, which must not exist.
     /// Every write is checked and synced; FIFOs, devices and sockets inside a folder are left
-    /// out. Each entry copied is added to `copied` when given. On failure part of the copy may
-    /// remain at `to`; the caller removes it.
-    virtual Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr) = 0;
+    /// out. Each entry copied is added to `copied` when given. Once `stop` is set the copy ends
+    /// soon, failing. On failure part of the copy may remain at `to`; the caller removes it.
+    virtual Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr,
+                            const std::atomic_bool* stop = nullptr) = 0;
     /// Removes the entry at `path`, a folder with its contents. Ok only when all of it is gone.
     virtual Result removeTree(const QString& path) = 0;
     /// Removes from the source of a copy exactly what the copy holds: each entry still as

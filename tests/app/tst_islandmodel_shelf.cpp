@@ -2,6 +2,7 @@
 #include "support/IslandTestServices.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
+#include "support/TrayServices.h"
 
 #include <QtTest>
 
@@ -81,7 +82,7 @@ private slots:
         fx.model.start();
         ReactionLog log(fx.model);
         TrayFixture::write(fx.fakes.trayRoot.filePath("dropped.txt"), "x");
-        fx.model.shelf().addFiles({QUrl::fromLocalFile(fx.fakes.trayRoot.filePath("dropped.txt"))}, false);
+        QVERIFY(takeDrop(fx.model.shelf(), {QUrl::fromLocalFile(fx.fakes.trayRoot.filePath("dropped.txt"))}, false));
         QCOMPARE(sweeps(log.reactions), 1);
         fx.model.shelf().clearAll();
         QCOMPARE(sweeps(log.reactions), 2);

@@ -4,7 +4,11 @@
 #include "support/TrayFixture.h"
 #include "support/TrayServices.h"
 
+#include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,6 +54,24 @@ QString trashed(const QString& name)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
 }
+
+/// A copy held at its end (everything written, nothing placed yet) on whichever thread runs it,
+/// until the test lets it go; it gives up waiting after 2 s.
+struct HeldCopy {
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic_bool finished = false;
+
+    FaultyFileOps::PairHook hook()
+    {
+        return [this](const QString&, const QString&) {
+            started.release();
+            release.tryAcquire(1, 2000);
+            finished = true;
+            return std::optional<Result>();
+        };
+    }
+};
 
 /// Writes a file named by raw bytes, which need not be UTF-8.
 bool writeBytes(const QByteArray& path, const QByteArray& content)
@@ -151,7 +173,7 @@ private slots:
             else
                 TrayFixture::write(t.fx.out(dropped), "new");
             t.shelf->start();
-            t.shelf->addFiles({t.fx.outUrl(dropped)}, move);
+            QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl(dropped)}, move));
             QCOMPARE(t.changes, 1);
             QVERIFY(t.names().contains(stored));
             QCOMPARE(TrayFixture::read(t.fx.in(stored) + (folder ? "/inside.txt" : "")), QByteArray("new"));
@@ -169,7 +191,7 @@ private slots:
         TrayFixture::write(t.fx.out("a"));
         TrayFixture::write(t.fx.out("b"));
         t.shelf->start();
-        t.shelf->addFiles({t.fx.outUrl("a"), t.fx.outUrl("missing"), t.fx.outUrl("b")}, false);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("a"), t.fx.outUrl("missing"), t.fx.outUrl("b")}, false));
         QCOMPARE(t.names(), (QStringList{"a", "b"}));
         QCOMPARE(t.changes, 1);
     }
@@ -180,7 +202,7 @@ private slots:
         TrayFixture::write(t.fx.out("a"));
         t.shelf->start();
         t.shelf->enabled = false;
-        t.shelf->addFiles({t.fx.outUrl("a")}, true);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("a")}, true));
         QVERIFY(TrayFixture::exists(t.fx.out("a")));
         QVERIFY(t.names().isEmpty());
         QCOMPARE(t.changes, 0);
@@ -223,7 +245,7 @@ private slots:
         };
         t.shelf->start();
         const QStringList before = TrayFixture::allEntries(t.fx.root.path());
-        t.shelf->addFiles({urls.value(what)}, move);
+        QVERIFY(takeDrop(*t.shelf, {urls.value(what)}, move));
         QCOMPARE(t.changes, 0);
         QCOMPARE(t.names(), QStringList{"resident.txt"});
         QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{"resident.txt"});
@@ -240,7 +262,7 @@ private slots:
         QVERIFY(::symlink(QFile::encodeName(t.fx.root.path()).constData(),
                           QFile::encodeName(t.fx.out("to-root")).constData()) == 0);
         t.shelf->start();
-        t.shelf->addFiles({t.fx.outUrl("to-root")}, false);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("to-root")}, false));
         QVERIFY(TrayFixture::isLink(t.fx.in("to-root")));
         QCOMPARE(t.names(), QStringList{"to-root"});
     }
@@ -252,11 +274,11 @@ private slots:
         t.shelf->start();
         // Renaming fails: a tray entry is never copied and deleted.
         t.ops.onRename = [](const QString&, const QString&) { return std::optional(Result::Failed); };
-        t.shelf->addFiles({t.fx.inUrl("a.txt")}, true);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.inUrl("a.txt")}, true));
         QCOMPARE(t.names(), QStringList{"a.txt"});
         QCOMPARE(t.changes, 0);
         t.ops.onRename = nullptr;
-        t.shelf->addFiles({t.fx.inUrl("a.txt")}, true);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.inUrl("a.txt")}, true));
         QCOMPARE(t.names(), QStringList{"a 1.txt"});
         QCOMPARE(TrayFixture::read(t.fx.in("a 1.txt")), QByteArray("a"));
     }
@@ -275,7 +297,7 @@ private slots:
         TrayFixture::write(t.fx.out("item") + inner, "payload");
         t.shelf->start();
         t.renamesFromCrossDevice(t.fx.outside);
-        t.shelf->addFiles({t.fx.outUrl("item")}, true);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("item")}, true));
         QCOMPARE(t.names(), QStringList{"item"});
         QCOMPARE(TrayFixture::read(t.fx.in("item") + inner), QByteArray("payload"));
         QVERIFY(!TrayFixture::exists(t.fx.out("item")));
@@ -302,7 +324,7 @@ private slots:
         t.renamesFromCrossDevice(t.fx.outside);
         // The copy writes everything, then reports a failure (a late write or sync error).
         t.ops.afterCopy = [](const QString&, const QString&) { return std::optional(Result::Failed); };
-        t.shelf->addFiles({t.fx.outUrl("item")}, move);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("item")}, move));
         QCOMPARE(TrayFixture::read(t.fx.out("item") + inner), QByteArray("payload"));
         QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
         QVERIFY(t.names().isEmpty());
@@ -322,7 +344,7 @@ private slots:
         TrayFixture::write(fx.out("bigdir/a"), QByteArray(200 * 1024, 'a'));
         TrayFixture::write(fx.out("bigdir/b"), QByteArray(200 * 1024, 'b'));
         for (bool move : {false, true}) {
-            shelf.addFiles({QUrl::fromLocalFile(fx.out("big")), QUrl::fromLocalFile(fx.out("bigdir"))}, move);
+            QVERIFY(takeDrop(shelf, {QUrl::fromLocalFile(fx.out("big")), QUrl::fromLocalFile(fx.out("bigdir"))}, move));
             QVERIFY(TrayFixture::allEntries(shelf.trayPath()).isEmpty());
             QCOMPARE(TrayFixture::read(fx.out("big")).size(), 1024 * 1024);
             QCOMPARE(TrayFixture::read(fx.out("bigdir/b")).size(), 200 * 1024);
@@ -341,8 +363,8 @@ private slots:
         TrayFixture::write(shm.filePath("file.txt"), "file");
         TrayFixture::write(shm.filePath("folder/sub/x"), "x");
         QVERIFY(::symlink("sub/x", QFile::encodeName(shm.filePath("folder/link")).constData()) == 0);
-        shelf.addFiles({QUrl::fromLocalFile(shm.filePath("file.txt")), QUrl::fromLocalFile(shm.filePath("folder"))},
-                       true);
+        QVERIFY(takeDrop(
+            shelf, {QUrl::fromLocalFile(shm.filePath("file.txt")), QUrl::fromLocalFile(shm.filePath("folder"))}, true));
         QCOMPARE(TrayFixture::read(fx.in("file.txt")), QByteArray("file"));
         QCOMPARE(TrayFixture::read(fx.in("folder/sub/x")), QByteArray("x"));
         QVERIFY(TrayFixture::isLink(fx.in("folder/link")));
@@ -354,7 +376,7 @@ private slots:
         TrayFixture::write(shm.filePath("withpipe/data.txt"), "data");
         QVERIFY(QDir().mkpath(shm.filePath("withpipe/sub")));
         QCOMPARE(::mkfifo(QFile::encodeName(shm.filePath("withpipe/sub/pipe")).constData(), 0600), 0);
-        shelf.addFiles({QUrl::fromLocalFile(shm.filePath("withpipe"))}, true);
+        QVERIFY(takeDrop(shelf, {QUrl::fromLocalFile(shm.filePath("withpipe"))}, true));
         QCOMPARE(TrayFixture::read(fx.in("withpipe/data.txt")), QByteArray("data"));
         QVERIFY(!TrayFixture::exists(shm.filePath("withpipe/data.txt")));
         QVERIFY(TrayFixture::exists(shm.filePath("withpipe/sub/pipe")));
@@ -384,7 +406,7 @@ private slots:
             return std::nullopt;
         };
         t.shelf->start();
-        t.shelf->addFiles({QUrl::fromLocalFile(source)}, true);
+        QVERIFY(takeDrop(*t.shelf, {QUrl::fromLocalFile(source)}, true));
 
         QCOMPARE(t.names(), QStringList{"folder"});
         QCOMPARE(TrayFixture::read(t.fx.in("folder/first/a.bin")), QByteArray(300000, 'a'));
@@ -448,7 +470,7 @@ private slots:
         ancient.close();
         // Even when the clock says it arrived before everything else.
         t.ops.arrivalTimes[t.fx.in("ancient")] = 1;
-        t.shelf->addFiles({t.fx.outUrl("ancient")}, true);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("ancient")}, true));
         QCOMPARE(TrayFixture::read(t.fx.in("ancient")), QByteArray("only copy"));
         QCOMPARE(t.names().size(), 3);
         QVERIFY(t.names().contains("ancient"));
@@ -465,9 +487,73 @@ private slots:
             TrayFixture::write(t.fx.out(name));
         t.shelf->maxItems = 2;
         t.shelf->start();
-        t.shelf->addFiles({t.fx.outUrl("x"), t.fx.outUrl("y"), t.fx.outUrl("z")}, false);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("x"), t.fx.outUrl("y"), t.fx.outUrl("z")}, false));
         QCOMPARE(t.names(), (QStringList{"x", "y", "z"}));
         QCOMPARE(t.ops.trashed, QStringList{t.fx.in("old")});
+    }
+
+    // ---- Drops on the worker ------------------------------------------------------------
+
+    void aDropIsStoredOffTheMainThread_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move across file systems") << true;
+    }
+    void aDropIsStoredOffTheMainThread()
+    {
+        QFETCH(bool, move);
+        Tray t;
+        TrayFixture::write(t.fx.out("large.bin"), QByteArray(100000, 'l'));
+        t.shelf->start();
+        t.renamesFromCrossDevice(t.fx.outside);
+        auto held = std::make_shared<HeldCopy>();
+        t.ops.afterCopy = held->hook();
+        t.shelf->addFiles({t.fx.outUrl("large.bin")}, move);
+        // The drop has returned while its copy still runs.
+        QVERIFY(held->started.tryAcquire(1, 5000));
+        QVERIFY(!held->finished);
+        // Only complete entries are listed, and a move keeps its source until then.
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(TrayFixture::read(t.fx.out("large.bin")).size(), 100000);
+        held->release.release();
+        QTRY_COMPARE(t.names(), QStringList{"large.bin"});
+        QCOMPARE(TrayFixture::read(t.fx.in("large.bin")).size(), 100000);
+        QCOMPARE(TrayFixture::exists(t.fx.out("large.bin")), !move);
+        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{"large.bin"});
+        QCOMPARE(t.changes, 1);
+    }
+
+    void stoppingDuringACopyRemovesItWithoutWaiting_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move across file systems") << true;
+    }
+    void stoppingDuringACopyRemovesItWithoutWaiting()
+    {
+        QFETCH(bool, move);
+        Tray t;
+        TrayFixture::write(t.fx.out("large.bin"), QByteArray(100000, 'l'));
+        t.shelf->start();
+        t.renamesFromCrossDevice(t.fx.outside);
+        auto held = std::make_shared<HeldCopy>();
+        t.ops.afterCopy = held->hook();
+        t.shelf->addFiles({t.fx.outUrl("large.bin")}, move);
+        QVERIFY(held->started.tryAcquire(1, 5000));
+        QCOMPARE(TrayFixture::allEntries(t.fx.tray).size(), 1); // the partial copy, hidden
+        // The program quits: the copy is not waited for, and what it wrote goes at once.
+        t.shelf->stop();
+        QVERIFY(!held->finished);
+        QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
+        held->release.release();
+        QTRY_VERIFY(held->finished);
+        QTest::qWait(200);
+        // Cut short, it puts nothing into the tray and takes nothing from its source.
+        QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
+        QCOMPARE(TrayFixture::read(t.fx.out("large.bin")).size(), 100000);
+        QVERIFY(t.names().isEmpty());
+        QCOMPARE(t.changes, 0);
     }
 
     void entryThatCannotReachTheTrashStaysAndIsLogged_data()
@@ -700,7 +786,7 @@ private slots:
         QVERIFY(writeBytes(outside, "cv"));
         const QUrl dropped =
             QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(t.fx.outside, "/") + "/r%E9sum%E9.txt");
-        t.shelf->addFiles({dropped}, true);
+        QVERIFY(takeDrop(*t.shelf, {dropped}, true));
         QCOMPARE(t.shelf->items->size(), 1);
         QVERIFY(lstatBytes(tray + "/r\xe9sum\xe9.txt") && !lstatBytes(outside));
         t.shelf->remove(t.shelf->items->at(0).url);
@@ -853,7 +939,7 @@ private slots:
         QVERIFY(t.names().isEmpty());
         // Drops have nowhere to go.
         TrayFixture::write(t.fx.out("c"), "c");
-        t.shelf->addFiles({t.fx.outUrl("c")}, true);
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("c")}, true));
         QCOMPARE(TrayFixture::read(t.fx.out("c")), QByteArray("c"));
     }
 

@@ -27,6 +27,7 @@
 #include "support/PrivateXServer.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
+#include "support/TrayServices.h"
 
 #include <QApplication>
 #include <QMimeData>
@@ -140,7 +141,7 @@ private slots:
         TrayFixture outside;
         TrayFixture::write(outside.out("report.txt"), "quarterly");
         TrayFixture::write(outside.out("notes.md"), "# notes");
-        shelf.addFiles({outside.outUrl("report.txt"), outside.outUrl("notes.md")}, false);
+        QVERIFY(takeDrop(shelf, {outside.outUrl("report.txt"), outside.outUrl("notes.md")}, false));
         QCOMPARE(shelf.items().size(), 2);
 
         FilesPopover view(shelf, parts.model->expandedShelfPath, parts.scheduler, parts.pasteboard);

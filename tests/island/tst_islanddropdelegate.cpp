@@ -66,6 +66,12 @@ struct Drop : IslandModelFixture {
         delegate.drop(&event, island);
         return event.isAccepted() ? std::optional(event.dropAction()) : std::nullopt;
     }
+    /// Lets the drop reach the tray and waits until the tray has taken it in (on its worker).
+    bool settle()
+    {
+        QCoreApplication::processEvents();
+        return QTest::qWaitFor([this] { return !shelf.isStoring(); }, 10000);
+    }
     QStringList trayNames() const { return QDir(shelf.trayPath()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
     bool dragStateClear() const { return !delegate.dropTargeted() && !shelf.dropActive() && !delegate.hoveredZone(); }
 };
@@ -234,8 +240,9 @@ private slots:
         // Nothing reaches the tray until the drop has returned.
         QCOMPARE(f.trayChanges, 0);
         QVERIFY(f.trayNames().isEmpty());
-        QCoreApplication::processEvents();
-        QCOMPARE(f.trayChanges, 3); // one call per file
+        QVERIFY(f.settle());
+        // One call per file; calls whose copies land together sweep once.
+        QVERIFY(f.trayChanges >= 1 && f.trayChanges <= 3);
         QCOMPARE(f.trayNames(), (QStringList{"one.txt", "three.txt", "two.txt"}));
         for (const QString& path : sources)
             QVERIFY(!QFileInfo::exists(path)); // moved
@@ -248,7 +255,7 @@ private slots:
         const auto mime = Drop::urls({QUrl::fromLocalFile(source)});
         QVERIFY(f.enter(mime.get(), {400, 10}));
         QCOMPARE(f.drop(mime.get(), {300, 60}), std::optional(Qt::CopyAction));
-        QCoreApplication::processEvents();
+        QVERIFY(f.settle());
         QCOMPARE(f.trayNames(), QStringList{"keep.txt"});
         QVERIFY(QFileInfo::exists(source));
     }
@@ -262,7 +269,7 @@ private slots:
         QVERIFY(f.enter(mime.get(), {400, 10}));
         QMimeData empty;
         QCOMPARE(f.drop(&empty, {300, 60}), std::optional(Qt::CopyAction));
-        QCoreApplication::processEvents();
+        QVERIFY(f.settle());
         QCOMPARE(f.trayNames(), QStringList{"offered.txt"});
         // A later drag that offers nothing at its drop delivers nothing of the earlier one.
         f.delegate.leave();

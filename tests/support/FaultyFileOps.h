@@ -39,9 +39,10 @@ public:
                 return *result;
         return PosixFileOps::renameNoReplace(from, to);
     }
-    Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr) override
+    Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr,
+                    const std::atomic_bool* stop = nullptr) override
     {
-        const Result result = PosixFileOps::copyTree(from, to, copied);
+        const Result result = PosixFileOps::copyTree(from, to, copied, stop);
         if (afterCopy)
             if (auto forced = afterCopy(from, to))
                 return *forced;

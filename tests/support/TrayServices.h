@@ -1,11 +1,14 @@
 #pragma once
 
+#include "controllers/ShelfController.h"
 #include "controllers/ShelfServices.h"
 #include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakeThumbnailer.h"
 #include "support/FaultyFileOps.h"
+
+#include <QTest>
 
 /// Everything the file tray works with: the real file system (with failures a test can inject)
 /// and recording fakes for what lies outside the files.
@@ -30,3 +33,11 @@ struct TrayServices {
         return services;
     }
 };
+
+/// Hands the tray one drop and waits until it has been taken in: copies and moves run on the
+/// tray's worker. False when it is still under way after 10 s.
+inline bool takeDrop(ShelfController& shelf, const QList<QUrl>& urls, bool move)
+{
+    shelf.addFiles(urls, move);
+    return QTest::qWaitFor([&shelf] { return !shelf.isStoring(); }, 10000);
+}

@@ -80,9 +80,12 @@ struct RelativePath {
 };
 
 /// Notes what a copy read: the state taken before reading, so any change made while the copy
-/// runs makes the entry differ from its record.
+/// runs makes the entry differ from its record. Carries the flag that cuts the copy short.
 struct CopyNotes {
     FileOps::CopyRecord* record;
+    const std::atomic_bool* stop = nullptr;
+
+    bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
     void add(const RelativePath& where, const struct stat& st) const
     {
@@ -111,6 +114,8 @@ Step copyRegularFile(int srcDir, const char* srcName, int dstDir, const char* ds
         return errno == EEXIST ? Step::Exists : Step::Failed;
     std::vector<char> buffer(1 << 16);
     for (;;) {
+        if (notes.stopped())
+            return Step::Failed;
         const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;
@@ -179,7 +184,7 @@ Step copyEntry(int srcDir, const char* srcName, int dstDir, const char* dstName,
                const CopyNotes& notes, int depth)
 {
     struct stat st {};
-    if (::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (notes.stopped() || ::fstatat(srcDir, srcName, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return Step::Failed;
     if (S_ISLNK(st.st_mode))
         return copySymlink(srcDir, srcName, st, dstDir, dstName, where, notes);
@@ -339,10 +344,11 @@ FileOps::Result PosixFileOps::renameNoReplace(const QString& from, const QString
     return resultOf(errno);
 }
 
-FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to, CopyRecord* copied)
+FileOps::Result PosixFileOps::copyTree(const QString& from, const QString& to, CopyRecord* copied,
+                                       const std::atomic_bool* stop)
 {
     switch (copyEntry(AT_FDCWD, encoded(from).constData(), AT_FDCWD, encoded(to).constData(), RelativePath{},
-                      CopyNotes{copied}, 0)) {
+                      CopyNotes{copied, stop}, 0)) {
     case Step::Copied:
         return Result::Ok;
     case Step::Exists:

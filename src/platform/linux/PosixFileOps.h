@@ -12,7 +12,8 @@ public:
     bool isDirectory(const QString& path) const override;
 
     Result renameNoReplace(const QString& from, const QString& to) override;
-    Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr) override;
+    Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr,
+                    const std::atomic_bool* stop = nullptr) override;
     Result removeTree(const QString& path) override;
     Result removeCopied(const QString& path, const CopyRecord& copied) override;
     Result moveToTrash(const QString& path) override;
