@@ -111,12 +111,7 @@ void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
 {
     if (!enabled || urls.isEmpty())
         return;
-    QList<Accepted> taken;
-    for (const QUrl& url : urls) {
-        const Accepted source = acceptSource(url, move);
-        if (source.kind != Source::Refused)
-            taken.append(source);
-    }
+    const QList<Accepted> taken = takeFromDrop(urls, move);
     if (taken.isEmpty())
         return;
     auto drop = std::make_shared<Drop>();
@@ -124,6 +119,21 @@ void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
     m_drops.append(drop);
     for (const Accepted& source : taken)
         storeOnWorker(source, move, drop);
+}
+
+QList<ShelfController::Accepted> ShelfController::takeFromDrop(const QList<QUrl>& urls, bool move) const
+{
+    // Taking more than the tray holds would only evict fresh copies (or moved-in originals) again.
+    const qint64 limit = std::max<qint64>(1, maxItems);
+    QList<Accepted> taken;
+    for (const QUrl& url : urls) {
+        if (taken.size() >= limit)
+            break;
+        const Accepted source = acceptSource(url, move);
+        if (source.kind != Source::Refused)
+            taken.append(source);
+    }
+    return taken;
 }
 
 void ShelfController::storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop)

@@ -79,9 +79,11 @@ public:
     void refresh();
     /// Takes one drop of files and folders: copied, or moved when `move`, on a worker; each
     /// appears in the tray once it is complete, and a copy that fails or is cut short leaves
-    /// nothing. Reports one change, when the drop is done, if anything was stored. Refuses,
-    /// source untouched: anything but a local file, the tray itself or a folder that holds it, a
-    /// copy of something already in the tray, and hidden names.
+    /// nothing. A drop never adds entries only to evict them itself: it takes at most `maxItems`,
+    /// the first it can take in its order, and the rest stay where they are. Reports one change,
+    /// when the drop is done, if anything was stored. Refuses, source untouched: anything but a
+    /// local file, the tray itself or a folder that holds it, a copy of something already in the
+    /// tray, and hidden names.
     void addFiles(const QList<QUrl>& urls, bool move);
     /// A drop is still being copied or moved in.
     bool isStoring() const { return !m_drops.isEmpty(); }
@@ -126,6 +128,7 @@ private:
     };
 
     Accepted acceptSource(const QUrl& url, bool move) const;
+    QList<Accepted> takeFromDrop(const QList<QUrl>& urls, bool move) const;
     void storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop);
     void itemStored(const std::shared_ptr<Drop>& drop, const QString& destination);
     void landStoredItems();

@@ -138,17 +138,16 @@ void IslandDropDelegate::drop(QDropEvent* event, const QRectF& islandRect)
     clearDragState();
     m_accepted = false;
     m_files.clear();
-    // Each file reaches the tray on its own, after this drop has returned.
+    // The drop reaches the tray as one, after it has returned: the tray takes no more of it
+    // than it holds.
     QPointer<ShelfController> shelf(&m_model.shelf());
-    for (const QUrl& file : files) {
-        QMetaObject::invokeMethod(
-            &m_model.shelf(),
-            [shelf, file, copy] {
-                if (shelf)
-                    shelf->addFiles({file}, !copy);
-            },
-            Qt::QueuedConnection);
-    }
+    QMetaObject::invokeMethod(
+        &m_model.shelf(),
+        [shelf, files, copy] {
+            if (shelf)
+                shelf->addFiles(files, !copy);
+        },
+        Qt::QueuedConnection);
     event->setDropAction(proposedAction);
     event->accept();
 }

@@ -31,8 +31,9 @@ struct ViewEnvironment;
 ///   (copy when x < half the expanded width, move otherwise, whatever width the island has at
 ///   that moment); the island's zones overlay shows which.
 /// - Leaving the island clears the three values; the island stays as it is.
-/// - On the drop, the zone decides copy or move once, the drag state is cleared, and each file
-///   becomes its own tray call, queued on the event loop so it runs after the drop has returned.
+/// - On the drop, the zone decides copy or move once, the drag state is cleared, and the drop's
+///   files go to the tray in one call, queued on the event loop so it runs after the drop has
+///   returned (the tray takes at most as many as it holds).
 /// - Towards the source the drag is a copy throughout, on the move half too: the tray moves the
 ///   file itself. A source told "moved" may delete its original, which would lose the file when
 ///   the tray is off or its move fails; and Qt's sources take the action the cursor last showed,

@@ -478,18 +478,32 @@ private slots:
         QCOMPARE(t.changes, 1);
     }
 
-    void aDropLargerThanTheLimitKeepsAllItStored()
+    void aDropTakesNoMoreThanTheTrayHolds_data()
     {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+    void aDropTakesNoMoreThanTheTrayHolds()
+    {
+        QFETCH(bool, move);
         Tray t;
         TrayFixture::write(t.fx.in("old"));
         t.ops.arrivalTimes[t.fx.in("old")] = 1;
-        for (const char* name : {"x", "y", "z"})
-            TrayFixture::write(t.fx.out(name));
+        for (const char* name : {"x", "y", "z", ".hidden"})
+            TrayFixture::write(t.fx.out(name), name);
         t.shelf->maxItems = 2;
         t.shelf->start();
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("x"), t.fx.outUrl("y"), t.fx.outUrl("z")}, false));
-        QCOMPARE(t.names(), (QStringList{"x", "y", "z"}));
+        // The first two it can take, in the drop's order: a refused entry takes no place.
+        QVERIFY(
+            takeDrop(*t.shelf, {t.fx.outUrl(".hidden"), t.fx.outUrl("y"), t.fx.outUrl("x"), t.fx.outUrl("z")}, move));
+        QCOMPARE(t.names(), (QStringList{"x", "y"}));
+        QCOMPARE(t.changes, 1);
+        // The older entry makes room; no fresh copy goes to the Trash, and the rest stay put.
         QCOMPARE(t.ops.trashed, QStringList{t.fx.in("old")});
+        QCOMPARE(TrayFixture::exists(t.fx.out("x")), !move);
+        QCOMPARE(TrayFixture::exists(t.fx.out("y")), !move);
+        QCOMPARE(TrayFixture::read(t.fx.out("z")), QByteArray("z"));
     }
 
     // ---- Drops on the worker ------------------------------------------------------------

@@ -223,9 +223,12 @@ private slots:
         QVERIFY(f.trayNames().isEmpty());
     }
 
-    void threeFilesOnTheMoveHalfBecomeThreeMovesAfterTheDrop()
+    void filesOnTheMoveHalfAreMovedAsOneDropAfterIt()
     {
         Drop f;
+        // The tray holds two: a drop of three takes the first two in its order, and the third
+        // stays where it is (no fresh entry is moved in only to be thrown out).
+        f.settings.fileTrayMaxItems = 2;
         const QStringList sources{f.outsideFile("one.txt"), f.outsideFile("two.txt"), f.outsideFile("three.txt")};
         QList<QUrl> list;
         for (const QString& path : sources)
@@ -241,11 +244,13 @@ private slots:
         QCOMPARE(f.trayChanges, 0);
         QVERIFY(f.trayNames().isEmpty());
         QVERIFY(f.settle());
-        // One call per file; calls whose copies land together sweep once.
-        QVERIFY(f.trayChanges >= 1 && f.trayChanges <= 3);
-        QCOMPARE(f.trayNames(), (QStringList{"one.txt", "three.txt", "two.txt"}));
-        for (const QString& path : sources)
-            QVERIFY(!QFileInfo::exists(path)); // moved
+        QCOMPARE(f.trayChanges, 1); // one drop, one change
+        QCOMPARE(f.trayNames(), (QStringList{"one.txt", "two.txt"}));
+        QVERIFY(!QFileInfo::exists(sources[0]) && !QFileInfo::exists(sources[1])); // moved
+        QVERIFY(QFileInfo::exists(sources[2]));
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+        for (const char* name : {"one.txt", "two.txt", "three.txt"})
+            QVERIFY(!QFileInfo::exists(trash + name));
     }
 
     void dropOnTheCopyHalfCopies()
