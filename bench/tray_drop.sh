@@ -123,6 +123,8 @@ take_drop() {
     start_program
     drop "$@"
     wait_until_settled
+    # Stopped first: a ping still unanswered counts with the time it has waited so far.
+    stop_stall_probe
     echo "$label"
     stall_report "  from the drop until the tray settled" "$dropped_at" "$((settled_at + 500))"
     printf '  settled %.1f s after the drop; tray holds %d, %d went to the Trash\n' \

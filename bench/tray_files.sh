@@ -87,13 +87,14 @@ run_with() {
     settle "$(now_ms)"
     t3=$(now_ms)
 
+    # Stopped first: a ping still unanswered counts with the time it has waited so far.
+    stop_stall_probe
     echo "$count files"
     stall_report "  first opening of the Files facet" "$t0" "$t1"
     stall_report "  three later expansions" "$t1" "$t2"
     stall_report "  collapsing" "$t2" "$t3"
     printf '  resident memory %s MB before, %s MB after (%+.1f MB)\n' "$before" "$after" \
         "$(awk -v a="$after" -v b="$before" 'BEGIN {print a - b}')"
-    stop_stall_probe
     kill -TERM "$app"
     wait "$app" || true
 }
