@@ -9,11 +9,9 @@
 #include "support/TrayFixture.h"
 #include "support/Xdotool.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
-#include <csignal>
 #include <sys/stat.h>
 
 class TestQuillhavenHostileTray : public QObject {
@@ -56,14 +54,8 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(app.state(), QProcess::Running);
 
-        QElapsedTimer sinceSignal;
-        sinceSignal.start();
-        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-        QVERIFY2(app.waitForFinished(5000), "still running 5 s after SIGTERM");
-        const qint64 exitMs = sinceSignal.elapsed();
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
-        QVERIFY2(exitMs < 1000, qPrintable(QStringLiteral("exit took %1 ms").arg(exitMs)));
+        QString why;
+        QVERIFY2(ProgramSession::quitsCleanlyWithin(app, 1000, why), qPrintable(why));
     }
 
 private:

@@ -6,11 +6,8 @@
 #include "support/PrivateXServer.h"
 #include "support/ProgramSession.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
-
-#include <csignal>
 
 class TestQuillhavenSilentPlayer : public QObject {
     Q_OBJECT
@@ -41,15 +38,9 @@ private slots:
             QVERIFY(silent.claimAlias(QStringLiteral("silent%1").arg(i)));
         QTRY_VERIFY_WITH_TIMEOUT(silent.propertyReads("PlaybackStatus") > 0, 10000);
 
-        QElapsedTimer sinceSignal;
-        sinceSignal.start();
-        ::kill(static_cast<pid_t>(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(30000));
-        const qint64 exitMs = sinceSignal.elapsed();
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
         // The players are still silent: the poll is cut short, never waited out.
-        QVERIFY2(exitMs < 1000, qPrintable(QStringLiteral("exit took %1 ms").arg(exitMs)));
+        QString why;
+        QVERIFY2(ProgramSession::quitsCleanlyWithin(app, 1000, why), qPrintable(why));
     }
 
 private:

@@ -18,6 +18,24 @@ using Result = FileOps::Result;
 
 namespace {
 
+/// A copy held at its end (everything written, nothing placed yet) on whichever thread runs it,
+/// until the test lets it go; it gives up waiting after 2 s.
+struct HeldCopy {
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic_bool finished = false;
+
+    FaultyFileOps::PairHook hook()
+    {
+        return [this](const QString&, const QString&) {
+            started.release();
+            release.tryAcquire(1, 2000);
+            finished = true;
+            return std::optional<Result>();
+        };
+    }
+};
+
 /// A tray over real temporary folders with recording fakes for what lies outside the files.
 struct Tray : TrayServices {
     TrayFixture fx;
@@ -41,6 +59,19 @@ struct Tray : TrayServices {
         return result;
     }
 
+    /// Drops a 100 kB file whose copy is held at its end; renames out of the outside folder fail
+    /// as across file systems, so a move copies as well.
+    std::shared_ptr<HeldCopy> dropHeldCopy(bool move)
+    {
+        TrayFixture::write(fx.out("large.bin"), QByteArray(100000, 'l'));
+        shelf->start();
+        renamesFromCrossDevice(fx.outside);
+        auto held = std::make_shared<HeldCopy>();
+        ops.afterCopy = held->hook();
+        shelf->addFiles({fx.outUrl("large.bin")}, move);
+        return held;
+    }
+
     /// Renames of anything below `folder` fail as renames across file systems do.
     void renamesFromCrossDevice(const QString& folder)
     {
@@ -54,24 +85,6 @@ QString trashed(const QString& name)
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/" + name;
 }
-
-/// A copy held at its end (everything written, nothing placed yet) on whichever thread runs it,
-/// until the test lets it go; it gives up waiting after 2 s.
-struct HeldCopy {
-    QSemaphore started;
-    QSemaphore release;
-    std::atomic_bool finished = false;
-
-    FaultyFileOps::PairHook hook()
-    {
-        return [this](const QString&, const QString&) {
-            started.release();
-            release.tryAcquire(1, 2000);
-            finished = true;
-            return std::optional<Result>();
-        };
-    }
-};
 
 /// Writes a file named by raw bytes, which need not be UTF-8.
 bool writeBytes(const QByteArray& path, const QByteArray& content)
@@ -87,6 +100,13 @@ bool lstatBytes(const QByteArray& path)
 {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0;
+}
+
+void copyOrMoveAcross()
+{
+    QTest::addColumn<bool>("move");
+    QTest::newRow("copy") << false;
+    QTest::newRow("move across file systems") << true;
 }
 
 int openDescriptorCount() { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); }
@@ -508,22 +528,12 @@ private slots:
 
     // ---- Drops on the worker ------------------------------------------------------------
 
-    void aDropIsStoredOffTheMainThread_data()
-    {
-        QTest::addColumn<bool>("move");
-        QTest::newRow("copy") << false;
-        QTest::newRow("move across file systems") << true;
-    }
+    void aDropIsStoredOffTheMainThread_data() { copyOrMoveAcross(); }
     void aDropIsStoredOffTheMainThread()
     {
         QFETCH(bool, move);
         Tray t;
-        TrayFixture::write(t.fx.out("large.bin"), QByteArray(100000, 'l'));
-        t.shelf->start();
-        t.renamesFromCrossDevice(t.fx.outside);
-        auto held = std::make_shared<HeldCopy>();
-        t.ops.afterCopy = held->hook();
-        t.shelf->addFiles({t.fx.outUrl("large.bin")}, move);
+        const auto held = t.dropHeldCopy(move);
         // The drop has returned while its copy still runs.
         QVERIFY(held->started.tryAcquire(1, 5000));
         QVERIFY(!held->finished);
@@ -538,22 +548,12 @@ private slots:
         QCOMPARE(t.changes, 1);
     }
 
-    void stoppingDuringACopyRemovesItWithoutWaiting_data()
-    {
-        QTest::addColumn<bool>("move");
-        QTest::newRow("copy") << false;
-        QTest::newRow("move across file systems") << true;
-    }
+    void stoppingDuringACopyRemovesItWithoutWaiting_data() { copyOrMoveAcross(); }
     void stoppingDuringACopyRemovesItWithoutWaiting()
     {
         QFETCH(bool, move);
         Tray t;
-        TrayFixture::write(t.fx.out("large.bin"), QByteArray(100000, 'l'));
-        t.shelf->start();
-        t.renamesFromCrossDevice(t.fx.outside);
-        auto held = std::make_shared<HeldCopy>();
-        t.ops.afterCopy = held->hook();
-        t.shelf->addFiles({t.fx.outUrl("large.bin")}, move);
+        const auto held = t.dropHeldCopy(move);
         QVERIFY(held->started.tryAcquire(1, 5000));
         QCOMPARE(TrayFixture::allEntries(t.fx.tray).size(), 1); // the partial copy, hidden
         // The program quits: the copy is not waited for, and what it wrote goes at once.
