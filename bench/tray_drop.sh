@@ -37,8 +37,9 @@ head -c ${LARGE_SIZE:-1G} /dev/urandom >"$outside/large.bin"
 many=()
 while IFS= read -r name; do many+=("$outside/many/$name"); done < <(ls "$outside/many")
 
-# Where the drag source's window sits, and the island's copy half once it has opened for the drag.
-source_window=(100 400)
+# Where to press in the drag source's window (over the lower part of the 1920 × 1080 screen), and
+# the island's copy half once it has opened for the drag.
+source_press=(300 800)
 island=(960 16)
 copy_half=(840 110)
 
@@ -95,12 +96,12 @@ start_program() {
 # drop <files…>: drags the files from the other client onto the island's copy half; sets
 # dropped_at to the time the button went up.
 drop() {
-    coproc SOURCE { "$drag_files" "${source_window[@]}" "$@"; }
+    coproc SOURCE { "$drag_files" --drag-source "$@"; }
     pids+=($SOURCE_PID)
     local line
     read -r -t 10 line <&"${SOURCE[0]}" && [ "$line" = ready ] || { echo "the drag source did not start" >&2; exit 1; }
     sleep 0.3 # its window maps
-    local sx=$((source_window[0] + 100)) sy=$((source_window[1] + 40))
+    local sx=${source_press[0]} sy=${source_press[1]}
     xdotool mousemove "$sx" "$sy" sleep 0.2 mousedown 1 sleep 0.2 mousemove $((sx + 30)) $((sy - 10)) \
         sleep 0.3 mousemove "${island[@]}" sleep 0.8 mousemove "${copy_half[@]}" \
         sleep 0.5 mousemove $((copy_half[0] + 2)) $((copy_half[1] + 2)) sleep 0.5

@@ -13,8 +13,8 @@
 
 /// Another program's file drag, for tests that start their own executable again as a second X
 /// client: a frameless window over the lower part of the screen that, when pressed, drags the
-/// file named on its command line, offering copy and move. It prints "ready" once shown and
-/// "done <action>" with what the drag ended as.
+/// files named on its command line (in that order), offering copy and move. It prints "ready"
+/// once shown and "done <action>" with what the drag ended as.
 ///
 /// In the test's `main`, before anything else: `if (isDragSourceClient(argc, argv)) return
 /// runDragSourceClient(argc, argv);`, and start it with `dragSourceArguments(path)`.
@@ -24,7 +24,7 @@ public:
     static constexpr double top = 0.6;
     static constexpr double height = 0.3;
 
-    explicit DragSourceClient(QString path) : m_path(std::move(path))
+    explicit DragSourceClient(QStringList paths) : m_paths(std::move(paths))
     {
         setWindowFlags(Qt::FramelessWindowHint);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -36,7 +36,10 @@ protected:
     {
         auto* drag = new QDrag(this);
         auto* mime = new QMimeData;
-        mime->setUrls({QUrl::fromLocalFile(m_path)});
+        QList<QUrl> urls;
+        for (const QString& path : m_paths)
+            urls.append(QUrl::fromLocalFile(path));
+        mime->setUrls(urls);
         drag->setMimeData(mime);
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
         std::printf("done %d\n", int(action));
@@ -49,7 +52,7 @@ protected:
     }
 
 private:
-    QString m_path;
+    QStringList m_paths;
 };
 
 inline QStringList dragSourceArguments(const QString& path) { return {QStringLiteral("--drag-source"), path}; }
@@ -59,7 +62,10 @@ inline bool isDragSourceClient(int argc, char** argv) { return argc > 2 && qstrc
 inline int runDragSourceClient(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    DragSourceClient source(QString::fromLocal8Bit(argv[2]));
+    QStringList paths;
+    for (int i = 2; i < argc; ++i)
+        paths.append(QString::fromLocal8Bit(argv[i]));
+    DragSourceClient source(paths);
     source.show();
     return app.exec();
 }
