@@ -373,7 +373,9 @@ void ShelfController::saveAllToNewDesktopFolder()
 void ShelfController::loadThumbnail(const QUrl& url)
 {
     const QString path = LocalPath::fromUrl(url);
-    if (path.isEmpty() || thumbnails->contains(path))
+    // A file that gave none is asked again only once it has been listed anew: the facet's rows
+    // are made afresh with each expansion.
+    if (path.isEmpty() || thumbnails->contains(path) || m_withoutThumbnail.contains(path))
         return;
     makeThumbnail(path, kThumbnailSide, thumbnails);
 }
@@ -403,6 +405,7 @@ void ShelfController::pruneImages()
     };
     thumbnails = pruned(thumbnails.get());
     previews = pruned(previews.get());
+    m_withoutThumbnail.clear();
 }
 
 double ShelfController::screenScale()
@@ -424,8 +427,11 @@ void ShelfController::makeThumbnail(const QString& path, double side, Published<
     const int pixels = static_cast<int>(std::lround(side * scale));
     m_thumbnailer->request(path, pixels, this, [this, key, path, scale, &target](QImage image) {
         m_thumbnailsInFlight.remove(key);
-        if (image.isNull())
+        if (image.isNull()) {
+            if (&target == &thumbnails)
+                m_withoutThumbnail.insert(path);
             return;
+        }
         image.setDevicePixelRatio(scale);
         ImageMap map = target.get();
         map.insert(path, image);

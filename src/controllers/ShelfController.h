@@ -97,8 +97,9 @@ public:
     /// Moves the earliest arrivals over `maxItems` to the Trash; one that cannot be trashed stays
     /// (logged). Reports nothing.
     void enforceMaxItems();
-    /// Asks for the 30-point thumbnail of a listed file unless it has one or it is being made:
-    /// thumbnails are made for the rows that show them, not for every entry.
+    /// Asks for the 30-point thumbnail of a listed file unless it has one, it is being made, or
+    /// it gave none since the last listing: thumbnails are made for the rows that show them, not
+    /// for every entry.
     void loadThumbnail(const QUrl& url);
     /// Asks for the 220-point preview of a listed file unless it has one.
     void loadPreview(const QUrl& url);
@@ -162,6 +163,8 @@ private:
     std::unique_ptr<FolderWatcher> m_watcher;
     int m_dirFD = -1;
     QSet<QString> m_thumbnailsInFlight;
+    /// Files that gave no thumbnail since they were last listed.
+    QSet<QString> m_withoutThumbnail;
 
     /// Set to cut the worker's copies short; shared with them, as they may outlive the controller.
     std::shared_ptr<std::atomic_bool> m_stopDrops = std::make_shared<std::atomic_bool>(false);

@@ -845,9 +845,12 @@ private slots:
         QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), scale);
         t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
         QCOMPARE(t.thumbnailer.requests.size(), 1);
-        // No image: no entry, and the next request asks again.
+        // No image: no entry, and no new request until the file is listed anew.
         t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("b.png"), side), QImage());
         QVERIFY(!t.shelf->thumbnails->contains(t.fx.in("b.png")));
+        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
+        QVERIFY(t.thumbnailer.requests.isEmpty());
+        t.shelf->reload();
         t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
         QCOMPARE(t.thumbnailer.requests.size(), 1);
         QCOMPARE(t.thumbnailer.requests[0].path, t.fx.in("b.png"));
