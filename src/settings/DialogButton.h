@@ -16,6 +16,8 @@ public:
     DialogButton(SettingsTheme& theme, const QString& title, Kind kind, QWidget* parent = nullptr);
 
     QString title() const { return m_title; }
+    /// True while the button draws its focus ring (it has the focus from the keyboard).
+    bool showsFocusRing() const { return m_focusRing.isShown(*this); }
     QSize sizeHint() const override;
 
 protected:

@@ -58,6 +58,8 @@ ResetConfirmation::ResetConfirmation(SettingsTheme& theme, QWidget* parent) : QW
     connect(m_reset, &DialogButton::clicked, this, &ResetConfirmation::confirmed);
 }
 
+bool ResetConfirmation::showsFocusRing() const { return m_cancel->showsFocusRing() || m_reset->showsFocusRing(); }
+
 void ResetConfirmation::placeCard()
 {
     const int height = m_card->layout()->heightForWidth(m_card->width());

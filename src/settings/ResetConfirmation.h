@@ -19,6 +19,8 @@ public:
     DialogButton& resetButton() const { return *m_reset; }
     TextBlock& title() const { return *m_title; }
     TextBlock& explanation() const { return *m_explanation; }
+    /// True while one of its buttons has the focus from the keyboard.
+    bool showsFocusRing() const;
 
 signals:
     void cancelled();

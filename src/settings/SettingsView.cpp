@@ -152,15 +152,39 @@ void SettingsView::setConfirmReset(bool shown)
     if (shown == m_confirmReset)
         return;
     m_confirmReset = shown;
-    // The page beneath takes neither clicks nor keys while the confirmation is up.
-    m_mainRow->setEnabled(!shown);
-    m_resetConfirmation->setVisible(shown);
-    if (shown) {
-        m_resetConfirmation->raise();
-        m_toast->raise();
-        m_resetConfirmation->setFocus(Qt::OtherFocusReason);
-    }
+    if (shown)
+        openResetConfirmation();
+    else
+        closeResetConfirmation();
     emit confirmResetChanged(shown);
+}
+
+void SettingsView::openResetConfirmation()
+{
+    m_focusBeforeReset = focusWidget();
+    // The page beneath takes neither clicks nor keys while the confirmation is up. Disabling it
+    // takes the focus from it without handing it on.
+    m_mainRow->setEnabled(false);
+    m_resetConfirmation->show();
+    m_resetConfirmation->raise();
+    m_toast->raise();
+    m_resetConfirmation->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsView::closeResetConfirmation()
+{
+    // Closed with the keyboard, the focus goes back with its ring; closed with the mouse, without.
+    const Qt::FocusReason reason = m_resetConfirmation->showsFocusRing() ? Qt::TabFocusReason : Qt::OtherFocusReason;
+    m_mainRow->setEnabled(true);
+    // The focus leaves the confirmation before it hides: hiding the focused widget would hand the
+    // focus to the next control of the page as though Tab had been pressed.
+    QWidget* previous = m_focusBeforeReset;
+    if (previous && previous->isEnabled() && previous->isVisibleTo(this))
+        previous->setFocus(reason);
+    else if (QWidget* inside = m_resetConfirmation->focusWidget())
+        inside->clearFocus();
+    m_focusBeforeReset = nullptr;
+    m_resetConfirmation->hide();
 }
 
 void SettingsView::resetAllSettings()

@@ -5,6 +5,7 @@
 #include "settings/SettingsSection.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -77,6 +78,10 @@ protected:
 
 private:
     QWidget* makePage(SettingsSection section);
+    void openResetConfirmation();
+    /// Hides the confirmation and gives the focus back to the control that had it before it
+    /// opened (none when that one is gone).
+    void closeResetConfirmation();
     void setPermissions(bool axGranted, PermissionState autoState);
 
     ViewEnvironment m_environment;
@@ -93,4 +98,5 @@ private:
     bool m_axGranted = false;
     PermissionState m_autoState = PermissionState::unknown;
     bool m_confirmReset = false;
+    QPointer<QWidget> m_focusBeforeReset;
 };

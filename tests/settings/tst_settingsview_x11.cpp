@@ -1,23 +1,30 @@
 // The settings window against the real parts behind it, on an X server and a message bus of the
 // test's own: the title the window manager sees, the autostart entry on disk, the file manager
 // asked over D-Bus, the desktop's colour scheme from a settings portal, the counts of a real tray
-// folder and of the real X11 clipboard, and a shortcut recorded from a key typed on the server.
+// folder and of the real X11 clipboard, a shortcut recorded from a key typed on the server, and
+// where the focus goes after the mouse.
 
 #include "SettingsViewFixture.h"
 
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/ShelfController.h"
+#include "platform/DesktopSettingsApplication.h"
 #include "platform/linux/FileManagerRevealer.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/linux/PortalColorSchemeSource.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
 #include "settings/ClipboardPage.h"
+#include "settings/DialogButton.h"
 #include "settings/FileTrayPage.h"
+#include "settings/GeneralPage.h"
+#include "settings/PermissionRow.h"
 #include "settings/PlainButton.h"
 #include "settings/QuickNotePage.h"
+#include "settings/ResetConfirmation.h"
 #include "settings/RowLabels.h"
+#include "settings/SettingsDetail.h"
 #include "settings/SettingsTheme.h"
 #include "settings/SettingsToast.h"
 #include "settings/ShortcutPill.h"
@@ -33,7 +40,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QProcess>
+#include <QScrollArea>
 #include <QUrl>
 
 #include <memory>
@@ -50,6 +60,68 @@ QString windowProperty(WId window, const char* property)
     if (!xprop.waitForFinished(waitMs))
         return QStringLiteral("<xprop hung>");
     return QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+}
+
+/// A click of the real pointer, through the X server, on `at` in `widget` (its middle by default).
+void clickWithPointer(QWidget& widget, std::optional<QPoint> at = {})
+{
+    // Without --sync, which waits for a motion that never comes when the pointer is there already;
+    // the server takes the move before the click either way.
+    const QPoint global = widget.mapToGlobal(at.value_or(widget.rect().center()));
+    xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
+}
+
+/// Notes the key releases the program receives, to know that a key typed on the server has been
+/// handled before looking at what it did.
+class KeyReleaseWatch : public QObject {
+public:
+    explicit KeyReleaseWatch(int key) : m_key(key) { qApp->installEventFilter(this); }
+    bool seen() const { return m_seen; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == m_key
+            && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            m_seen = true;
+        return false;
+    }
+
+private:
+    int m_key;
+    bool m_seen = false;
+};
+
+/// Types `keys` (xdotool's names) on the server and waits until the program has had the release
+/// of `lastKey`.
+bool typeAndWait(const QStringList& keys, int lastKey)
+{
+    KeyReleaseWatch watch(lastKey);
+    QStringList arguments{"key"};
+    arguments << keys;
+    xdotool(arguments);
+    return QTest::qWaitFor([&] { return watch.seen(); }, waitMs);
+}
+
+/// Whether the keyboard focus, wherever it is, shows nothing: the window looks the same with it as
+/// without it. The focus is put back as it was (without a ring, which is what is asserted).
+bool focusShowsNothing(QWidget& view)
+{
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    const QImage with = view.grab().toImage();
+    if (focused)
+        focused->clearFocus();
+    const QImage without = view.grab().toImage();
+    if (focused)
+        focused->setFocus(Qt::OtherFocusReason);
+    return with == without;
+}
+
+/// Shows `view`'s window active, as a user working in it has it.
+bool activate(QWidget& view)
+{
+    view.activateWindow();
+    return QTest::qWaitForWindowActive(&view);
 }
 
 /// An openbox configuration without key bindings: its default binds Alt+Space to the window menu,
@@ -285,6 +357,149 @@ private slots:
         QCOMPARE(f.settings().quickNoteHotkey(), QStringLiteral("\u2325 Space"));
         QCOMPARE(page->pill().shownText(), QStringLiteral("\u2325 Space"));
     }
+
+    // ---- The focus after the mouse -----------------------------------------------------------
+
+    void closingTheResetConfirmationGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("closeWith");
+        QTest::newRow("a click on the backdrop") << "backdrop";
+        QTest::newRow("Cancel") << "cancelReset";
+        QTest::newRow("Reset") << "confirmReset";
+    }
+    void closingTheResetConfirmationGivesTheFocusBack()
+    {
+        QFETCH(QString, closeWith);
+        QTemporaryDir config;
+        XdgAutostartLoginItemService loginItems(QStringLiteral("/usr/bin/quillhaven"), config.path());
+        SettingsViewFixture f;
+        f.loginItems = &loginItems;
+        SettingsView& view = f.make(SettingsSection::general);
+        QVERIFY(activate(view));
+        auto* page = qobject_cast<GeneralPage*>(view.page(SettingsSection::general));
+        QWidget& resetRow = page->resetRow();
+        view.detail().scrollArea().ensureWidgetVisible(&resetRow);
+
+        clickWithPointer(resetRow);
+        QTRY_VERIFY_WITH_TIMEOUT(view.confirmReset(), waitMs);
+        if (closeWith == "backdrop")
+            clickWithPointer(view.resetConfirmation(), QPoint(20, 20));
+        else
+            clickWithPointer(*view.resetConfirmation().findChild<DialogButton*>(closeWith));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.confirmReset(), waitMs);
+
+        // The row that opened it has the focus again, as the click left it: without a ring.
+        QCOMPARE(QApplication::focusWidget(), &resetRow);
+        QVERIFY(focusShowsNothing(view));
+        const int writes = f.defaults.totalWrites();
+        QVERIFY(typeAndWait({"space"}, Qt::Key_Space));
+        QVERIFY(!f.settings().launchAtLogin());
+        QVERIFY(!QFile::exists(loginItems.entryPath()));
+        QCOMPARE(f.defaults.totalWrites(), writes);
+    }
+
+    void closingTheResetConfirmationFromTheKeyboardGivesTheRingBack()
+    {
+        SettingsViewFixture f;
+        SettingsView& view = f.make(SettingsSection::general);
+        QVERIFY(activate(view));
+        auto* page = qobject_cast<GeneralPage*>(view.page(SettingsSection::general));
+        QWidget& resetRow = page->resetRow();
+        resetRow.setFocus(Qt::TabFocusReason); // tabbed there
+
+        QVERIFY(typeAndWait({"space"}, Qt::Key_Space));
+        QVERIFY(view.confirmReset());
+        QVERIFY(typeAndWait({"Tab", "space"}, Qt::Key_Space)); // Cancel
+        QVERIFY(!view.confirmReset());
+        QCOMPARE(QApplication::focusWidget(), &resetRow);
+        QVERIFY(!focusShowsNothing(view));
+    }
+
+    void aButtonThatGoesAwayLeavesTheFocusOnItsPage_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("Clear now (disabled by its click)") << "clearClipboard";
+        QTest::newRow("Clear (disabled by its click)") << "clearTray";
+        QTest::newRow("Request Access (hidden once access is granted)") << "requestAccess";
+    }
+    void aButtonThatGoesAwayLeavesTheFocusOnItsPage()
+    {
+        QFETCH(QString, button);
+        SettingsViewFixture f;
+        f.fakes.accessibilityTrust.setTrusted(false);
+        // Space on "Open System Settings…" would start it.
+        f.fakes.workspace.install(DesktopSettingsApplication::bundleIdentifier,
+                                  "/usr/share/applications/settings.desktop");
+        const SettingsSection section = button == "clearClipboard" ? SettingsSection::clipboard
+                                        : button == "clearTray"    ? SettingsSection::filetray
+                                                                   : SettingsSection::general;
+        f.environment();
+        ClipItem clip;
+        clip.text = "copied";
+        f.model->clipboard().items = QList<ClipItem>{clip, clip};
+        QFile file(f.model->shelf().trayPath() + "/report.pdf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        f.model->shelf().reload();
+        SettingsView& view = f.make(section);
+        QVERIFY(activate(view));
+        QWidget* page = view.page(section);
+        PlainButton* pressed = button == "requestAccess"
+                                   ? &qobject_cast<GeneralPage*>(page)->accessibilityRow().requestButton()
+                                   : page->findChild<PlainButton*>(button);
+        QVERIFY(pressed);
+        view.detail().scrollArea().ensureWidgetVisible(pressed);
+
+        clickWithPointer(*pressed);
+        if (button == "requestAccess") {
+            QTRY_COMPARE_WITH_TIMEOUT(f.fakes.accessibilityTrust.requests(), 1, waitMs);
+            f.fakes.accessibilityTrust.setTrusted(true);
+            view.refreshPermissions(); // as on coming back to the program
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!pressed->isEnabled() || !pressed->isVisible(), waitMs);
+
+        QCOMPARE(QApplication::focusWidget(), page);
+        QVERIFY(focusShowsNothing(view));
+        const int writes = f.defaults.totalWrites();
+        QVERIFY(typeAndWait({"space"}, Qt::Key_Space));
+        QCOMPARE(f.defaults.totalWrites(), writes);
+        QCOMPARE(view.section(), section);
+        QVERIFY(f.fakes.workspace.launched.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), page);
+    }
+
+    void requestAccessHiddenOnComingBackLeavesTheFocusOnItsPage()
+    {
+        SettingsViewFixture f;
+        f.fakes.accessibilityTrust.setTrusted(false);
+        f.fakes.workspace.install(DesktopSettingsApplication::bundleIdentifier,
+                                  "/usr/share/applications/settings.desktop");
+        SettingsView& view = f.make(SettingsSection::general);
+        QVERIFY(activate(view));
+        auto* page = qobject_cast<GeneralPage*>(view.page(SettingsSection::general));
+        PlainButton& request = page->accessibilityRow().requestButton();
+        clickWithPointer(request);
+        QTRY_COMPARE_WITH_TIMEOUT(f.fakes.accessibilityTrust.requests(), 1, waitMs);
+
+        // The user goes to another program, grants access there and comes back.
+        QProcess elsewhere;
+        elsewhere.start(QStringLiteral("xmessage"), {"-geometry", "+0+0", "granting access"});
+        QVERIFY(elsewhere.waitForStarted(waitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, waitMs);
+        f.fakes.accessibilityTrust.setTrusted(true);
+        QVERIFY(activate(view));
+        QTRY_VERIFY_WITH_TIMEOUT(!request.isVisible(), waitMs);
+        elsewhere.kill();
+        elsewhere.waitForFinished(waitMs);
+
+        QCOMPARE(QApplication::focusWidget(), page);
+        QVERIFY(focusShowsNothing(view));
+        const int writes = f.defaults.totalWrites();
+        QVERIFY(typeAndWait({"space"}, Qt::Key_Space));
+        QCOMPARE(f.defaults.totalWrites(), writes);
+        QVERIFY(f.fakes.workspace.launched.isEmpty());
+    }
+
 };
 
 int main(int argc, char* argv[])
