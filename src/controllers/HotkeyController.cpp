@@ -74,10 +74,20 @@ bool HotkeyController::matches(const KeyEvent& event) const
            && m_modifiers != 0;
 }
 
+Subscription HotkeyController::pauseGlobalGrab()
+{
+    if (m_pauses++ == 0)
+        m_grab.reset();
+    return Subscription([self = QPointer<HotkeyController>(this)] {
+        if (self && --self->m_pauses == 0)
+            self->regrab();
+    });
+}
+
 void HotkeyController::regrab()
 {
     m_grab.reset();
-    if (!m_started)
+    if (!m_started || m_pauses > 0)
         return;
     // A combination without modifiers never matches; grabbing a bare key would take it from
     // every program.

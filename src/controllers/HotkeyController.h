@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Subscription.h"
 #include "platform/KeyGrabber.h"
 
 #include <QObject>
@@ -49,6 +50,10 @@ public:
     /// True while the combination is held for this program system-wide. When another program
     /// holds it, or the key does not exist here, the shortcut works only in this program's windows.
     bool hasGlobalGrab() const { return m_grab != nullptr; }
+    /// Lets go of the system-wide grab while the handle lives, so the combination reaches the
+    /// window that has the focus, this program's own included (where it still matches); the
+    /// grab is taken again, for the combination then current, when the last handle is released.
+    [[nodiscard]] Subscription pauseGlobalGrab();
 
     bool matches(const KeyEvent& event) const;
 
@@ -66,5 +71,6 @@ private:
     uint16_t m_keyCode = kDefaultKeyCode;
     quint64 m_modifiers = kDefaultModifiers;
     bool m_started = false;
+    int m_pauses = 0;
     std::unique_ptr<KeyGrab> m_grab;
 };

@@ -1,5 +1,7 @@
 #include "controllers/MacKeyTranslation.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace MacKeyTranslation {
@@ -130,6 +132,14 @@ constexpr std::pair<uint16_t, uint16_t> kKeys[] = {
 // X numbers keys from 8: keycode = evdev code + 8.
 constexpr int kEvdevOffset = 8;
 
+// The main block runs from A (0) to the grave accent (50), Return, Tab and Space among them.
+constexpr uint16_t kLastMainBlockCharacter = 50;
+constexpr uint16_t kKeypadCharacters[] = {
+    65, 67, 69, 75, 76, 78, 81,             // keypad . * + / Enter - =
+    82, 83, 84, 85, 86, 87, 88, 89, 91, 92, // keypad 0-9
+    93, 94, 95,                             // JIS Yen, underscore, keypad comma
+};
+
 } // namespace
 
 std::optional<uint8_t> x11Keycode(uint16_t macKeyCode)
@@ -150,6 +160,12 @@ std::optional<uint16_t> macKeyCode(uint8_t x11Keycode)
             return mac;
     }
     return std::nullopt;
+}
+
+bool typesCharacter(uint16_t macKeyCode)
+{
+    return macKeyCode <= kLastMainBlockCharacter
+           || std::ranges::find(kKeypadCharacters, macKeyCode) != std::end(kKeypadCharacters);
 }
 
 KeyModifiers keyModifiers(quint64 flags) { return keyModifiersIn(flags, &KeyModifierBits::storedFlag); }

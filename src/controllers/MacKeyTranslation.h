@@ -27,6 +27,11 @@ std::optional<uint8_t> x11Keycode(uint16_t macKeyCode);
 /// The stored key code of an X keycode; absent for keys the original platform has no code for.
 std::optional<uint16_t> macKeyCode(uint8_t x11Keycode);
 
+/// True for a key that types a character: the main block's letters, digits and punctuation,
+/// Return, Tab and Space, and the keypad's digits, operators and Enter. Function, navigation and
+/// editing keys (Escape, Delete, arrows, Home…) type none.
+bool typesCharacter(uint16_t macKeyCode);
+
 /// Option is Alt (Mod1), Command is Super (Mod4); bits outside the modifier mask are ignored.
 KeyModifiers keyModifiers(quint64 macFlags);
 quint64 macFlags(KeyModifiers modifiers);

@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "app/IslandModel.h"
 #include "app/SettingsModel.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/DesktopSettingsApplication.h"
@@ -29,7 +30,9 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
 {
     setFixedSize(static_cast<int>(SettingsMetrics::windowWidth), static_cast<int>(SettingsMetrics::windowHeight));
     m_theme = new SettingsTheme(environment.settings, scheme, this);
-    m_recorder = new ShortcutRecorder(environment.settings, [this](const QString& message) { showToast(message); }, this);
+    m_recorder = new ShortcutRecorder(
+        environment.settings, environment.model.quickNoteHotkey(),
+        [this](const QString& message) { showToast(message); }, this);
 
     m_mainRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_mainRow);

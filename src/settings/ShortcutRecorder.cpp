@@ -35,9 +35,9 @@ bool isModifierOrLockKey(int key)
 
 } // namespace
 
-ShortcutRecorder::ShortcutRecorder(SettingsModel& settings, std::function<void(const QString&)> refuse,
-                                   QObject* parent)
-    : QObject(parent), m_settings(settings), m_refuse(std::move(refuse))
+ShortcutRecorder::ShortcutRecorder(SettingsModel& settings, HotkeyController& hotkey,
+                                   std::function<void(const QString&)> refuse, QObject* parent)
+    : QObject(parent), m_settings(settings), m_hotkey(hotkey), m_refuse(std::move(refuse))
 {
 }
 
@@ -58,6 +58,8 @@ void ShortcutRecorder::startRecording()
     if (m_recording)
         return;
     m_recording = true;
+    // The shortcut in force is grabbed from the whole display: its press would never get here.
+    m_hotkeyPause = m_hotkey.pauseGlobalGrab();
     if (QCoreApplication* app = QCoreApplication::instance()) {
         // Installed last, it sees each key before the quick-note hotkey's own watch does.
         app->installEventFilter(this);
@@ -75,6 +77,8 @@ void ShortcutRecorder::stopRecording()
             app->removeEventFilter(this);
         m_watching = false;
     }
+    // The shortcut is grabbed again, the new one when a key has just been stored.
+    m_hotkeyPause.reset();
     if (wasRecording)
         emit recordingChanged(false);
 }
@@ -94,12 +98,17 @@ bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void ShortcutRecorder::refuse()
+{
+    if (m_refuse)
+        m_refuse(refusal());
+}
+
 void ShortcutRecorder::handleRecordedKey(const QKeyEvent& event)
 {
     const quint64 modifiers = MacKeyTranslation::macFlags(event.modifiers()) & MacKeyTranslation::kModifierMask;
     if (modifiers == 0) {
-        if (m_refuse)
-            m_refuse(refusal());
+        refuse();
         return;
     }
     // A key the stored shortcuts have no code for (Print, Menu, media keys) cannot be stored: the
@@ -107,6 +116,12 @@ void ShortcutRecorder::handleRecordedKey(const QKeyEvent& event)
     const std::optional<KeyEvent> pressed = KeyEvent::from(event);
     if (!pressed)
         return;
+    // Shift alone only changes the character a key types: grabbed, that capital letter (or Tab
+    // backwards) would be taken from every program on the display.
+    if (modifiers == MacKeyTranslation::kShift && MacKeyTranslation::typesCharacter(pressed->keyCode)) {
+        refuse();
+        return;
+    }
     m_settings.quickNoteHotkeyKeyCode = static_cast<qint64>(pressed->keyCode);
     m_settings.quickNoteHotkeyModifiers = static_cast<qint64>(modifiers);
     m_settings.quickNoteHotkey =

@@ -259,6 +259,44 @@ private slots:
         QVERIFY(f.grabber.isGrabbed(KeyCombination::fromKeycode(kXK, KeyModifier::alt)));
     }
 
+    void aPauseLetsGoOfTheGrabUntilTheLastOneEnds()
+    {
+        Fixture f;
+        f.hotkey.start();
+        Subscription outer = f.hotkey.pauseGlobalGrab();
+        Subscription inner = f.hotkey.pauseGlobalGrab();
+        QCOMPARE(f.grabber.activeGrabs(), 0);
+        QVERIFY(!f.hotkey.hasGlobalGrab());
+        QVERIFY(!f.grabber.press(KeyCombination::fromKeycode(kXSpace, KeyModifier::alt))); // it reaches the focus
+        f.hotkey.setKeyCode(40); // changed meanwhile: nothing is grabbed yet
+        f.hotkey.setModifiers(kCommand);
+        QCOMPARE(f.grabber.activeGrabs(), 0);
+        inner.reset();
+        QCOMPARE(f.grabber.activeGrabs(), 0);
+
+        outer.reset(); // the combination now in force
+        QCOMPARE(f.grabber.activeGrabs(), 1);
+        QVERIFY(f.grabber.press(KeyCombination::fromKeycode(kXK, KeyModifier::super)));
+        QCOMPARE(f.triggers, 1);
+
+        // Ending a pause after a stop grabs nothing.
+        Subscription late = f.hotkey.pauseGlobalGrab();
+        f.hotkey.stop();
+        late.reset();
+        QCOMPARE(f.grabber.activeGrabs(), 0);
+    }
+
+    void aStoredShiftOnlyShortcutIsStillGrabbed()
+    {
+        // The recorder no longer takes such a combination, but one stored earlier keeps working.
+        Fixture f;
+        f.hotkey.setKeyCode(0); // A
+        f.hotkey.setModifiers(kShift);
+        f.hotkey.start();
+        QVERIFY(f.grabber.press(KeyCombination::fromKeycode(38, KeyModifier::shift)));
+        QCOMPARE(f.triggers, 1);
+    }
+
     void ownWindowsSwallowAMatchAndPassTheRest()
     {
         Fixture f;

@@ -7,6 +7,7 @@
 
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
+#include "controllers/HotkeyController.h"
 #include "controllers/ShelfController.h"
 #include "settings/SettingsTheme.h"
 #include "settings/AccentSwatch.h"
@@ -602,8 +603,14 @@ private slots:
         const int all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
         QTest::newRow("Option+Space") << int(Qt::Key_Space) << int(Qt::AltModifier) << 65u << qint64(49)
                                       << qint64(0x80000) << QString("\u2325 Space");
-        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 23u << qint64(48)
-                                   << qint64(0x20000) << QString("\u21E7 Tab");
+        QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << 71u << qint64(96) << qint64(0x20000)
+                                  << QString("\u21E7 Key 96");
+        QTest::newRow("Shift+Left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 113u << qint64(123)
+                                    << qint64(0x20000) << QString("\u21E7 Key 123");
+        QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << 9u << qint64(53)
+                                   << qint64(0x20000) << QString("\u21E7 Esc");
+        QTest::newRow("Control+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                           << 23u << qint64(48) << qint64(0x60000) << QString("\u2303\u21E7 Tab");
         QTest::newRow("Shift+Command+A") << int(Qt::Key_A) << int(Qt::ShiftModifier | Qt::MetaModifier) << 38u
                                          << qint64(0) << qint64(0x120000) << QString("\u21E7\u2318 A");
         QTest::newRow("Command+Left, keypad flag dropped")
@@ -672,6 +679,16 @@ private slots:
         QTest::newRow("A with caps lock on (not a modifier)") << int(Qt::Key_A) << 0 << 38u << true;
         QTest::newRow("Esc alone") << int(Qt::Key_Escape) << 0 << 9u << true;
         QTest::newRow("keypad 1 alone") << int(Qt::Key_1) << int(Qt::KeypadModifier) << 87u << true;
+        // Shift alone with a key that types: the shortcut would take that character from everyone.
+        QTest::newRow("Shift+A") << int(Qt::Key_A) << int(Qt::ShiftModifier) << 38u << true;
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << 23u << true;
+        QTest::newRow("Shift+Space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << 65u << true;
+        QTest::newRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << 36u << true;
+        QTest::newRow("Shift+7") << int(Qt::Key_Slash) << int(Qt::ShiftModifier) << 16u << true;
+        QTest::newRow("Shift+comma") << int(Qt::Key_Semicolon) << int(Qt::ShiftModifier) << 59u << true;
+        QTest::newRow("Shift+keypad 5") << int(Qt::Key_5) << int(Qt::ShiftModifier | Qt::KeypadModifier) << 84u << true;
+        QTest::newRow("Shift+keypad Enter")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << 104u << true;
         QTest::newRow("Control+Print: no stored code") << int(Qt::Key_Print) << int(Qt::ControlModifier) << 107u << false;
         QTest::newRow("Control+Menu: no stored code") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << 135u << false;
     }
@@ -692,6 +709,43 @@ private slots:
         if (refused)
             QCOMPARE(*view.toast().message(), QStringLiteral("Use at least one modifier (\u2318 \u2325 \u2303 \u21E7)"));
         QCOMPARE(f.settings().quickNoteHotkey(), QStringLiteral("\u2325 Space"));
+    }
+
+    void recordingLetsGoOfTheShortcutsGrab_data()
+    {
+        QTest::addColumn<bool>("recordKey");
+        QTest::addColumn<uint>("grabbedKeycode");
+        QTest::addColumn<int>("grabbedModifiers");
+        QTest::newRow("Cancel: the old shortcut again") << false << 65u << int(KeyModifier::alt);
+        QTest::newRow("a key taken: the new one") << true << 45u << int(KeyModifier::control);
+    }
+    void recordingLetsGoOfTheShortcutsGrab()
+    {
+        QFETCH(bool, recordKey);
+        QFETCH(uint, grabbedKeycode);
+        QFETCH(int, grabbedModifiers);
+        SettingsViewFixture f;
+        f.environment();
+        f.model->quickNoteHotkey().start();
+        FakeKeyGrabber& grabber = f.fakes.keyGrabber;
+        QVERIFY(grabber.isGrabbed(KeyCombination::fromKeycode(65, KeyModifier::alt)));
+        SettingsView& view = f.make(SettingsSection::quicknote);
+        auto* page = qobject_cast<QuickNotePage*>(view.page(SettingsSection::quicknote));
+
+        QTest::mouseClick(&page->recordButton(), Qt::LeftButton);
+        QCOMPARE(grabber.activeGrabs(), 0); // the shortcut in force reaches the recorder
+        if (recordKey)
+            pressKey(&view, Qt::Key_K, Qt::ControlModifier, 45);
+        else
+            QTest::mouseClick(&page->recordButton(), Qt::LeftButton);
+        QVERIFY(!view.recorder().isRecording());
+        QCOMPARE(grabber.activeGrabs(), 1);
+        QVERIFY(
+            grabber.isGrabbed(KeyCombination::fromKeycode(uint8_t(grabbedKeycode), KeyModifiers(grabbedModifiers))));
+
+        view.recorder().startRecording();
+        view.close(); // a recording ended by closing the window gives the grab back too
+        QCOMPARE(grabber.activeGrabs(), 1);
     }
 
     void whileRecordingNoKeyReachesTheApplication()

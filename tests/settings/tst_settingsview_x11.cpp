@@ -1,19 +1,21 @@
 // The settings window against the real parts behind it, on an X server and a message bus of the
 // test's own: the title the window manager sees, the autostart entry on disk, the file manager
 // asked over D-Bus, the desktop's colour scheme from a settings portal, the counts of a real tray
-// folder and of the real X11 clipboard, a shortcut recorded from a key typed on the server, and
-// where the focus goes after the mouse.
+// folder and of the real X11 clipboard, a shortcut recorded from a key typed on the server (the one
+// grabbed from the whole display included), and where the focus goes after the mouse.
 
 #include "SettingsViewFixture.h"
 
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
+#include "controllers/HotkeyController.h"
 #include "controllers/ShelfController.h"
 #include "platform/DesktopSettingsApplication.h"
 #include "platform/linux/FileManagerRevealer.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "platform/linux/PortalColorSchemeSource.h"
 #include "platform/linux/QClipboardPasteboard.h"
+#include "platform/linux/X11KeyGrabber.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
 #include "settings/ClipboardPage.h"
 #include "settings/DialogButton.h"
@@ -500,6 +502,91 @@ private slots:
         QVERIFY(f.fakes.workspace.launched.isEmpty());
     }
 
+    // ---- The shortcut and the grab ----------------------------------------------------------
+
+    void theShortcutInForceCanBeRecordedAndIsGrabbedAgainAfterwards_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("grabbedAfter");
+        QTest::newRow("the same shortcut again") << "ctrl+shift+k"
+                                                 << "ctrl+shift+k";
+        QTest::newRow("another one") << "ctrl+alt+j"
+                                     << "ctrl+alt+j";
+    }
+    void theShortcutInForceCanBeRecordedAndIsGrabbedAgainAfterwards()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, grabbedAfter);
+        X11KeyGrabber grabber;
+        SettingsViewFixture f;
+        f.customiseServices = [&](IslandServices& services) { services.keyGrabber = &grabber; };
+        f.settings().quickNoteHotkeyKeyCode = 40; // K
+        f.settings().quickNoteHotkeyModifiers = 0x60000;
+        f.settings().quickNoteHotkey = "\u2303\u21E7 K";
+        f.environment();
+        HotkeyController& hotkey = f.model->quickNoteHotkey();
+        int triggers = 0;
+        hotkey.onTrigger = [&] { ++triggers; };
+        hotkey.start();
+        QVERIFY(hotkey.hasGlobalGrab());
+        SettingsView& view = f.make(SettingsSection::quicknote);
+        QVERIFY(activate(view));
+        auto* page = qobject_cast<QuickNotePage*>(view.page(SettingsSection::quicknote));
+
+        clickWithPointer(page->recordButton());
+        QTRY_VERIFY_WITH_TIMEOUT(view.recorder().isRecording(), waitMs);
+        xdotool({"key", typed});
+        QTRY_VERIFY_WITH_TIMEOUT(!view.recorder().isRecording(), waitMs);
+        QCOMPARE(triggers, 0);
+        QCOMPARE(page->pill().shownText(), f.settings().quickNoteHotkey());
+        QVERIFY(hotkey.hasGlobalGrab());
+
+        // Taken from the whole display again: pressed while another window has the keyboard.
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(activate(other));
+        xdotool({"key", grabbedAfter});
+        QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, waitMs);
+    }
+
+    void shiftAloneWithACharacterKeyIsRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Shift+A") << "shift+a" << true << QString();
+        QTest::newRow("Shift+Tab") << "shift+Tab" << true << QString();
+        QTest::newRow("Shift+Space") << "shift+space" << true << QString();
+        QTest::newRow("Shift+1") << "shift+1" << true << QString();
+        QTest::newRow("Shift+Return") << "shift+Return" << true << QString();
+        QTest::newRow("Shift+F5") << "shift+F5" << false << QString("\u21E7 Key 96");
+        QTest::newRow("Shift+Page Down") << "shift+Next" << false << QString("\u21E7 Key 121");
+    }
+    void shiftAloneWithACharacterKeyIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        SettingsViewFixture f;
+        SettingsView& view = f.make(SettingsSection::quicknote);
+        QVERIFY(activate(view));
+        auto* page = qobject_cast<QuickNotePage*>(view.page(SettingsSection::quicknote));
+        clickWithPointer(page->recordButton());
+        QTRY_VERIFY_WITH_TIMEOUT(view.recorder().isRecording(), waitMs);
+
+        xdotool({"key", typed});
+        if (refused) {
+            QTRY_COMPARE_WITH_TIMEOUT(view.toast().message().value_or(QString()), ShortcutRecorder::refusal(), waitMs);
+            QVERIFY(view.recorder().isRecording());
+            QCOMPARE(f.defaults.totalWrites(), 0);
+            QCOMPARE(f.settings().quickNoteHotkey(), QStringLiteral("\u2325 Space"));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!view.recorder().isRecording(), waitMs);
+            QCOMPARE(f.settings().quickNoteHotkeyModifiers(), 0x20000);
+            QCOMPARE(f.settings().quickNoteHotkey(), shown);
+        }
+    }
 };
 
 int main(int argc, char* argv[])
