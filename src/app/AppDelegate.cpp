@@ -80,6 +80,7 @@ SettingsWindowController& AppDelegate::settingsWindowController()
                                          : std::make_unique<SettingsWindowController>(viewEnvironment());
         if (m_environment.makeSettingsView)
             m_settingsWindowController->makeSettingsView = m_environment.makeSettingsView;
+        m_settingsWindowController->windowManagerHints = m_environment.windowManagerHints;
     }
     return *m_settingsWindowController;
 }

@@ -24,6 +24,7 @@ class SettingsWindowController;
 class StatusItemHost;
 class SystemLog;
 class UserDefaults;
+class WindowManagerHints;
 
 /// The outside services the application runs on: the real ones in the program (`LinuxServices`),
 /// fakes in tests. None is owned.
@@ -49,6 +50,8 @@ struct AppEnvironment {
     std::function<QWidget*(const ViewEnvironment&)> makeSettingsView;
     /// The computer's model name, for the views (see `ViewEnvironment::machineName`).
     QString machineName = QStringLiteral("Computer");
+    /// What the settings window tells the window manager; none leaves Qt's own hints.
+    WindowManagerHints* windowManagerHints = nullptr;
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen

@@ -36,6 +36,7 @@
 #include "platform/linux/UPowerPowerSource.h"
 #include "platform/linux/X11AccessibilityTrust.h"
 #include "platform/linux/X11KeyGrabber.h"
+#include "platform/linux/X11WindowManagerHints.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
 #include "platform/linux/XdgWorkspace.h"
 
@@ -82,7 +83,8 @@ LinuxServices::LinuxServices()
       m_playerNotifications(std::make_unique<MprisNotificationBridge>(QDBusConnection::sessionBus())),
       m_workspace(std::make_unique<XdgWorkspace>()),
       m_http(std::make_unique<NetworkHttpClient>()),
-      m_colorScheme(std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus()))
+      m_colorScheme(std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus())),
+      m_windowManagerHints(std::make_unique<X11WindowManagerHints>())
 {
 }
 
@@ -117,6 +119,7 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         [scheme = m_colorScheme.get()](const ViewEnvironment& views) { return new SettingsView(views, *scheme); },
         // Read once: the firmware's name does not change while the program runs.
         dmiMachineName(),
+        m_windowManagerHints.get(),
     };
 }
 

@@ -33,6 +33,7 @@ class SystemStats;
 class TerminationSignals;
 class Thumbnailer;
 class UserDefaults;
+class WindowManagerHints;
 class Workspace;
 struct AppEnvironment;
 
@@ -94,4 +95,5 @@ private:
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ColorSchemeSource> m_colorScheme;
+    std::unique_ptr<WindowManagerHints> m_windowManagerHints;
 };

@@ -1,5 +1,7 @@
 #include "app/SettingsWindowController.h"
 
+#include "platform/WindowManagerHints.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -40,6 +42,9 @@ void SettingsWindowController::buildWindow()
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setWindowTitle(QStringLiteral("Nimbrel Settings"));
     window->setFixedSize(contentSize);
+    // The window has one size: it offers neither resizing nor maximising.
+    if (windowManagerHints)
+        windowManagerHints->offerOnlyMoveMinimiseClose(window->winId());
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

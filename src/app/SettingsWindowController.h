@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class WindowManagerHints;
+
 /// Owns the settings window: built on the first `show`, kept when closed, brought forward on
 /// every `show`. Main thread only.
 class SettingsWindowController : public QObject {
@@ -20,6 +22,8 @@ public:
     /// otherwise.
     using ViewFactory = std::function<QWidget*(const ViewEnvironment&)>;
     ViewFactory makeSettingsView;
+    /// Tells the window manager what the fixed-size window offers; none leaves Qt's own hints.
+    WindowManagerHints* windowManagerHints = nullptr;
 
     virtual void show();
 

@@ -8,6 +8,7 @@
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/fake/FakeStatusItemHost.h"
+#include "platform/fake/FakeWindowManagerHints.h"
 #include "support/IslandTestServices.h"
 
 #include <QDir>
@@ -91,6 +92,7 @@ struct DelegateFixture {
     FakeAutomationBackend automation;
     FakeStatusItemHost statusItems{[this](const QString& line) { log << line; }};
     IslandTestServices fakes;
+    FakeWindowManagerHints windowManagerHints;
     int quitRequests = 0;
     std::unique_ptr<AppDelegate> delegate;
 
@@ -106,6 +108,7 @@ struct DelegateFixture {
         AppEnvironment environment{defaults, loginItems, systemLog, scheduler, screens, screenLock, trust, automation,
                                    statusItems, [this] { return std::make_unique<FakePanelWindow>(); },
                                    [this] { ++quitRequests; }, fakes.services(), {}};
+        environment.windowManagerHints = &windowManagerHints;
         AppDelegate::Factories factories;
         factories.model = [this](SettingsModel& settings) {
             log << "model.init";
@@ -270,6 +273,8 @@ private slots:
         QCOMPARE(f.log.count("settingsWindow.show"), 2);
         QWidget* window = delegate.settingsWindowController().window();
         QVERIFY(window);
+        // The window has one size: the window manager is offered only moving, minimising and closing.
+        QCOMPARE(f.windowManagerHints.fixedWindows, QList<WId>{window->winId()});
 
         auto action = delegate.openSettingsAction();
         f.delegate.reset();

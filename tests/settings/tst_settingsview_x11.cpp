@@ -1,8 +1,9 @@
 // The settings window against the real parts behind it, on an X server and a message bus of the
-// test's own: the title the window manager sees, the autostart entry on disk, the file manager
-// asked over D-Bus, the desktop's colour scheme from a settings portal, the counts of a real tray
-// folder and of the real X11 clipboard, a shortcut recorded from a key typed on the server (the one
-// grabbed from the whole display included), and where the focus goes after the mouse.
+// test's own: the title and the functions the window manager sees, the autostart entry on disk,
+// the file manager asked over D-Bus, the desktop's colour scheme from a settings portal, the counts
+// of a real tray folder and of the real X11 clipboard, a shortcut recorded from a key typed on the
+// server (the one grabbed from the whole display included), and where the focus goes after the
+// mouse.
 
 #include "SettingsViewFixture.h"
 
@@ -16,6 +17,7 @@
 #include "platform/linux/PortalColorSchemeSource.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "platform/linux/X11KeyGrabber.h"
+#include "platform/linux/X11WindowManagerHints.h"
 #include "platform/linux/XdgAutostartLoginItemService.h"
 #include "settings/ClipboardPage.h"
 #include "settings/DialogButton.h"
@@ -586,6 +588,31 @@ private slots:
             QCOMPARE(f.settings().quickNoteHotkeyModifiers(), 0x20000);
             QCOMPARE(f.settings().quickNoteHotkey(), shown);
         }
+    }
+
+    // ---- The window manager -----------------------------------------------------------------
+
+    void theFixedSizeWindowOffersOnlyMoveMinimiseAndClose()
+    {
+        SettingsViewFixture f;
+        X11WindowManagerHints hints;
+        SettingsWindowController controller(f.environment());
+        controller.windowManagerHints = &hints;
+        controller.makeSettingsView = [&](const ViewEnvironment& views) { return new SettingsView(views, f.scheme); };
+        controller.show();
+        QWidget* window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // What openbox offers for it: moving, minimising and closing, nothing that changes its size.
+        QString allowed;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (allowed = windowProperty(window->winId(), "_NET_WM_ALLOWED_ACTIONS")).contains("_NET_WM_ACTION_CLOSE"),
+            waitMs);
+        QVERIFY2(allowed.contains("_NET_WM_ACTION_MOVE") && allowed.contains("_NET_WM_ACTION_MINIMIZE"),
+                 qPrintable(allowed));
+        QVERIFY2(!allowed.contains("MAXIMIZE") && !allowed.contains("RESIZE"), qPrintable(allowed));
+        // Motif functions: move (4), minimise (8) and close (32), nothing else.
+        QVERIFY(windowProperty(window->winId(), "_MOTIF_WM_HINTS").contains(" = 0x3, 0x2c,"));
+        window->close();
     }
 };
 
