@@ -35,10 +35,11 @@ std::optional<ScreenInfo> QtScreenProvider::mainScreen() const
 
 ScreenInfo QtScreenProvider::describe(const QScreen* screen)
 {
+    const ScreenIdentity identity = screenIdentity(*screen);
     ScreenInfo info;
-    info.id = displayUUID(screen).value_or(QString());
-    const QString model = screen->model().trimmed();
-    info.name = model.isEmpty() ? screen->name() : model;
+    info.id = displayUUID(identity).value_or(QString());
+    info.name = displayName(identity);
+    info.connector = identity.connectorName;
     info.frame = QRectF(screen->geometry());
     return info;
 }

@@ -114,7 +114,28 @@ std::optional<QString> displayUUID(const QScreen* screen)
 {
     if (!screen)
         return std::nullopt;
-    return displayUUID(ScreenIdentity{screen->manufacturer(), screen->model(), screen->serialNumber(), screen->name()});
+    return displayUUID(screenIdentity(*screen));
+}
+
+QString displayName(const ScreenIdentity& screen)
+{
+    QString manufacturer = screen.manufacturer.trimmed();
+    const QString model = screen.model.trimmed();
+    // Displays often name their maker in the model too ("Dell Inc." and "DELL U2720Q").
+    const QString maker = manufacturer.section(u' ', 0, 0);
+    if (!maker.isEmpty() && model.startsWith(maker, Qt::CaseInsensitive))
+        manufacturer.clear();
+    QStringList parts;
+    for (const QString& part : {manufacturer, model}) {
+        if (!part.isEmpty())
+            parts << part;
+    }
+    return parts.isEmpty() ? screen.connectorName : parts.join(u' ');
+}
+
+ScreenIdentity screenIdentity(const QScreen& screen)
+{
+    return ScreenIdentity{screen.manufacturer(), screen.model(), screen.serialNumber(), screen.name()};
 }
 
 QColor defaultIslandAccent()

@@ -36,6 +36,11 @@ struct ScreenIdentity {
 /// identifier when it moves to another port. Absent when nothing identifies the display.
 std::optional<QString> displayUUID(const ScreenIdentity& screen);
 std::optional<QString> displayUUID(const QScreen* screen);
+/// What the user knows the display by: its manufacturer and model ("Dell Inc. U2720Q"; the maker
+/// once where the model repeats it, "DELL U2720Q"), else its connector ("HDMI-1").
+QString displayName(const ScreenIdentity& screen);
+/// What identifies `screen` (not null).
+ScreenIdentity screenIdentity(const QScreen& screen);
 
 /// The accent colour passed down the widget tree: the nearest widget (itself or an ancestor) that
 /// set it decides; with none, the default accent "#0A84FF".

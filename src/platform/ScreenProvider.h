@@ -12,8 +12,10 @@
 struct ScreenInfo {
     /// The display's stable identifier; empty when nothing identifies it.
     QString id;
-    /// What the user knows the display by: its model, else its connector ("HDMI-1").
+    /// What the user knows the display by: its manufacturer and model, else its connector.
     QString name;
+    /// The connector it is plugged into ("HDMI-1"); tells identical displays apart.
+    QString connector;
     QRectF frame;
     /// Height of the area hidden by a camera housing at the top; 0 on displays without one.
     double safeTop = 0;

@@ -7,6 +7,8 @@
 #include "settings/SettingsRows.h"
 #include "settings/SettingsView.h"
 
+#include <algorithm>
+
 GeneralPage::GeneralPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
 {
     SettingsTheme& theme = view.theme();
@@ -54,10 +56,17 @@ MenuPicker::Options GeneralPage::displayOptions(const ScreenProvider& screens)
 {
     MenuPicker::Options options{{QStringLiteral("auto"), QStringLiteral("Automatic")},
                                 {QStringLiteral("main"), QStringLiteral("Main display")}};
-    for (const ScreenInfo& screen : screens.screens()) {
-        // A display nothing identifies cannot be chosen: its choice could not be found again.
-        if (!screen.id.isEmpty())
-            options.append({screen.id, screen.name.isEmpty() ? screen.id : screen.name});
+    QList<ScreenInfo> offered = screens.screens();
+    // A display nothing identifies cannot be chosen: its choice could not be found again.
+    offered.removeIf([](const ScreenInfo& screen) { return screen.id.isEmpty(); });
+    auto nameOf = [](const ScreenInfo& screen) { return screen.name.isEmpty() ? screen.id : screen.name; };
+    for (const ScreenInfo& screen : offered) {
+        QString label = nameOf(screen);
+        // Two displays of one model are told apart by where they are plugged in.
+        auto namesake = [&](const ScreenInfo& other) { return &other != &screen && nameOf(other) == label; };
+        if (!screen.connector.isEmpty() && std::ranges::any_of(offered, namesake))
+            label += QStringLiteral(" (") + screen.connector + u')';
+        options.append({screen.id, label});
     }
     return options;
 }

@@ -16,7 +16,8 @@ class GeneralPage : public SettingsPage {
 public:
     explicit GeneralPage(SettingsView& view, QWidget* parent = nullptr);
 
-    /// "Automatic", "Main display", then every display that has an identifier, under its name.
+    /// "Automatic", "Main display", then every display that has an identifier, under its name;
+    /// displays of the same name carry their connector too ("DELL U2720Q (DP-2)").
     static MenuPicker::Options displayOptions(const ScreenProvider& screens);
 
     MenuPicker& displayPicker() const { return *m_displays; }

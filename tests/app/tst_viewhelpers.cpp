@@ -122,6 +122,37 @@ private slots:
         QCOMPARE(displayUUID(static_cast<const QScreen*>(nullptr)), std::nullopt);
     }
 
+    void displayNames_data()
+    {
+        QTest::addColumn<QString>("manufacturer");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("connector");
+        QTest::addColumn<QString>("expected");
+        const struct {
+            const char* row;
+            const char* manufacturer;
+            const char* model;
+            const char* connector;
+            const char* expected;
+        } rows[] = {
+            {"maker and model", "Lenovo Group Limited", "P27h-20", "DP-1", "Lenovo Group Limited P27h-20"},
+            {"the model names its maker", "Dell Inc.", "DELL U2720Q", "DP-1", "DELL U2720Q"},
+            {"model only", "", " U2720Q ", "DP-1", "U2720Q"},
+            {"maker only", "Samsung Electric Company", "", "HDMI-1", "Samsung Electric Company"},
+            {"nothing but the connector (Xvfb)", "", "", "screen", "screen"},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.row) << QString(row.manufacturer) << QString(row.model) << QString(row.connector)
+                                   << QString(row.expected);
+    }
+    void displayNames()
+    {
+        QFETCH(QString, manufacturer);
+        QFETCH(QString, model);
+        QFETCH(QString, connector);
+        QTEST(displayName(ScreenIdentity{manufacturer, model, "SERIAL", connector}), "expected");
+    }
+
     void realScreenGivesTheSameTextOnEveryCall()
     {
         const QScreen* screen = QGuiApplication::primaryScreen();

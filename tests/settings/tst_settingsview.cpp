@@ -464,6 +464,27 @@ private slots:
         QCOMPARE(picker->currentIndex(), -1);
     }
 
+    void identicalDisplaysAreToldApartByTheirConnectors()
+    {
+        SettingsViewFixture f;
+        auto connected = [](const QString& id, const QString& name, const QString& connector) {
+            ScreenInfo info = screen(id, name);
+            info.connector = connector;
+            return info;
+        };
+        f.screens.setScreens({connected("5C1A7B7E-0000-5000-8000-000000000001", "DELL U2720Q", "DP-1"),
+                              connected("5C1A7B7E-0000-5000-8000-000000000002", "DELL U2720Q", "DP-2"),
+                              connected("5C1A7B7E-0000-5000-8000-000000000003", "Dell Inc. P2419H", "HDMI-1"),
+                              connected("5C1A7B7E-0000-5000-8000-000000000004", "eDP-1", "eDP-1")});
+        f.make(SettingsSection::general);
+        auto* picker = f.find<MenuPicker>("displayTarget");
+        QStringList labels;
+        for (int i = 0; i < picker->count(); ++i)
+            labels << picker->itemText(i);
+        QCOMPARE(labels, (QStringList{"Automatic", "Main display", "DELL U2720Q (DP-1)", "DELL U2720Q (DP-2)",
+                                      "Dell Inc. P2419H", "eDP-1"}));
+    }
+
     void launchAtLoginShowsTheItemsRealStateAfterAFailure()
     {
         SettingsViewFixture f;
