@@ -153,10 +153,12 @@ void ResetRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The row is its card's only row: what it paints keeps to the card's rounded corners.
+    const QPainterPath card = continuousRoundedRect(rect(), SettingsMetrics::cardRadius);
     if (isDown())
-        painter.fillRect(rect(), m_theme.palette().field);
+        painter.fillPath(card, m_theme.palette().field);
     if (m_focusRing.isShown(*this))
-        FocusRing::paint(painter, continuousRoundedRect(rect(), SettingsMetrics::cardRadius), m_theme.accent());
+        FocusRing::paint(painter, card, m_theme.accent());
 }
 
 void ResetRow::focusInEvent(QFocusEvent* event)

@@ -33,6 +33,7 @@
 #include "settings/SwitchToggle.h"
 #include "settings/TextBlock.h"
 #include "platform/DesktopSettingsApplication.h"
+#include "support/PixelProbe.h"
 
 #include <QApplication>
 #include <QFile>
@@ -842,6 +843,28 @@ private slots:
     }
 
     // ---- The reset confirmation --------------------------------------------------------------
+
+    void thePressedResetRowKeepsToTheCardsCorners()
+    {
+        SettingsViewFixture f;
+        SettingsView& view = f.make(SettingsSection::general);
+        ResetRow& row = qobject_cast<GeneralPage*>(view.page(SettingsSection::general))->resetRow();
+        QWidget& card = *row.parentWidget();
+        QCOMPARE(row.geometry(), card.rect()); // the card's only row
+        const QImage released = PixelProbe::render(card);
+        QTest::mousePress(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
+        QVERIFY(row.isDown());
+        const QImage pressed = PixelProbe::render(card);
+        QTest::mouseRelease(&row, Qt::LeftButton, {}, QPoint(row.width() / 2, row.height() / 2));
+        view.setConfirmReset(false);
+
+        QVERIFY(PixelProbe::at(pressed, QPointF(row.width() / 2.0, 4))
+                != PixelProbe::at(released, QPointF(row.width() / 2.0, 4)));
+        for (const QPointF corner :
+             {QPointF(0.5, 0.5), QPointF(card.width() - 0.5, 0.5), QPointF(0.5, card.height() - 0.5),
+              QPointF(card.width() - 0.5, card.height() - 0.5)})
+            QCOMPARE(PixelProbe::at(pressed, corner).alpha(), 0);
+    }
 
     void theResetConfirmationCoversTheWindow()
     {
