@@ -16,7 +16,6 @@ SwitchToggle::SwitchToggle(SettingsTheme& theme, QWidget* parent) : QAbstractBut
     setCheckable(true);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     connect(&m_theme, &SettingsTheme::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));
 }

@@ -187,6 +187,16 @@ private slots:
         QVERIFY(toggle->isChecked());
     }
 
+    void switchesKeepThePointersOwnShape()
+    {
+        SettingsViewFixture f;
+        f.make(SettingsSection::behavior);
+        for (SwitchToggle* toggle : f.view->findChildren<SwitchToggle*>()) {
+            QVERIFY2(!toggle->testAttribute(Qt::WA_SetCursor), qPrintable(toggle->objectName()));
+            QCOMPARE(toggle->cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+
     void slidersLandExactlyOnTheirEndsAndDefaults_data()
     {
         QTest::addColumn<QString>("section");
