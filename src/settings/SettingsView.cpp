@@ -145,9 +145,10 @@ void SettingsView::openPrivacyPane(const QString& anchor)
     // its start. No address of the original platform is ever handed to the desktop.
     Q_UNUSED(anchor);
     Workspace& workspace = m_environment.workspace;
-    if (const std::optional<QString> application =
-            workspace.applicationForBundleIdentifier(DesktopSettingsApplication::bundleIdentifier))
-        workspace.openApplication(*application);
+    const std::optional<QString> application =
+        workspace.applicationForBundleIdentifier(DesktopSettingsApplication::bundleIdentifier);
+    if (!application || !workspace.openApplication(*application))
+        showToast(QStringLiteral("No system settings application found"));
 }
 
 void SettingsView::setConfirmReset(bool shown)

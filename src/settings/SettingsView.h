@@ -51,7 +51,7 @@ public:
     /// Asks for the players' permission, then reads both states again.
     void requestAutomation();
     /// Opens the desktop's own settings application (the privacy anchor has no counterpart there);
-    /// nothing happens when none is installed.
+    /// says so when none can be started.
     void openPrivacyPane(const QString& anchor);
 
     bool confirmReset() const { return m_confirmReset; }

@@ -21,6 +21,7 @@ private slots:
     void desktopSettingsApplication_data();
     void desktopSettingsApplication();
     void launchRunsTheProgramWithoutAShell();
+    void anEntryWhoseProgramIsGoneCannotBeLaunched();
     void addressWithoutHandlerDoesNothing();
     void addressGoesToItsSchemeHandler();
 
@@ -170,9 +171,20 @@ void XdgWorkspaceTest::launchRunsTheProgramWithoutAShell()
     XdgWorkspace workspace;
     const std::optional<QString> application = workspace.applicationForBundleIdentifier("com.spotify.client");
     QVERIFY(application);
-    workspace.openApplication(*application);
+    QVERIFY(workspace.openApplication(*application));
     QTRY_VERIFY(QFile::exists(marker));
     QVERIFY(!QFile::exists(m_root.filePath("launched")));
+}
+
+void XdgWorkspaceTest::anEntryWhoseProgramIsGoneCannotBeLaunched()
+{
+    // Left behind when the program was removed.
+    writeEntry("org.gnome.Settings.desktop", m_root.filePath("uninstalled/gnome-control-center"));
+    XdgWorkspace workspace;
+    const std::optional<QString> application =
+        workspace.applicationForBundleIdentifier(DesktopSettingsApplication::bundleIdentifier);
+    QVERIFY(application);
+    QVERIFY(!workspace.openApplication(*application));
 }
 
 void XdgWorkspaceTest::addressWithoutHandlerDoesNothing()

@@ -560,13 +560,21 @@ private slots:
         SettingsView& view = f.make(SettingsSection::general);
         auto* page = qobject_cast<GeneralPage*>(view.page(SettingsSection::general));
         QTest::mouseClick(&page->automationRow().openSettingsButton(), Qt::LeftButton);
-        QVERIFY(f.fakes.workspace.launched.isEmpty()); // none installed: nothing happens
+        QVERIFY(f.fakes.workspace.launched.isEmpty()); // none installed: it says so
+        QCOMPARE(view.toast().message(), std::optional<QString>("No system settings application found"));
+        f.scheduler.advance(3);
 
         f.fakes.workspace.install(DesktopSettingsApplication::bundleIdentifier, "/usr/share/applications/org.gnome.Settings.desktop");
         QTest::mouseClick(&page->accessibilityRow().openSettingsButton(), Qt::LeftButton);
         QTest::mouseClick(&page->automationRow().openSettingsButton(), Qt::LeftButton);
         QCOMPARE(f.fakes.workspace.launched, QStringList(2, "/usr/share/applications/org.gnome.Settings.desktop"));
         QVERIFY(f.fakes.workspace.openedUrls.isEmpty()); // never an address of the original platform
+        QVERIFY(!view.toast().message());
+
+        // Installed, but its program cannot be started: said as well.
+        f.fakes.workspace.launchesFail = true;
+        QTest::mouseClick(&page->accessibilityRow().openSettingsButton(), Qt::LeftButton);
+        QCOMPARE(view.toast().message(), std::optional<QString>("No system settings application found"));
     }
 
     // ---- Clipboard and File Tray pages -------------------------------------------------------

@@ -20,11 +20,17 @@ public:
             return std::nullopt;
         return m_installed.value(bundleIdentifier);
     }
-    void openApplication(const QString& application) override { launched.append(application); }
+    bool openApplication(const QString& application) override
+    {
+        launched.append(application);
+        return !launchesFail;
+    }
     void openUrl(const QUrl& url) override { openedUrls.append(url); }
 
     QStringList launched;
     QList<QUrl> openedUrls;
+    /// Every launch is tried and recorded, and reported as failed.
+    bool launchesFail = false;
 
 private:
     QMap<QString, QString> m_installed;

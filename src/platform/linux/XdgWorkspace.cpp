@@ -74,7 +74,7 @@ std::optional<QString> XdgWorkspace::applicationForBundleIdentifier(const QStrin
     return std::nullopt;
 }
 
-void XdgWorkspace::openApplication(const QString& application) { launch(application, {}); }
+bool XdgWorkspace::openApplication(const QString& application) { return launch(application, {}); }
 
 void XdgWorkspace::openUrl(const QUrl& url)
 {

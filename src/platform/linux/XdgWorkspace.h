@@ -14,7 +14,7 @@ public:
     /// Returns the path of the desktop entry.
     std::optional<QString> applicationForBundleIdentifier(const QString& bundleIdentifier) const override;
     /// Takes a desktop entry path.
-    void openApplication(const QString& application) override;
+    bool openApplication(const QString& application) override;
     void openUrl(const QUrl& url) override;
 
     /// The entry's program and arguments from its Exec line, quoting undone and field codes
