@@ -1,6 +1,7 @@
 #include "settings/AppearancePage.h"
 
 #include "app/SettingsModel.h"
+#include "core/Sanitize.h"
 #include "settings/AccentSwatch.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"
@@ -25,12 +26,14 @@ AppearancePage::AppearancePage(SettingsView& view, QWidget* parent) : SettingsPa
     motion->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("showShadow"),
                                                        QStringLiteral("Show shadow"),
                                                        QStringLiteral("Drop shadow under the island"), settings.showShadow));
-    motion->addRowAfterDivider(SettingsRows::sliderRow(theme, QStringLiteral("springResponse"),
-                                                       QStringLiteral("Spring response"), settings.springResponse,
-                                                       StepRange(0.15, 0.8, 0.01), 2, QString()));
-    motion->addRowAfterDivider(SettingsRows::sliderRow(theme, QStringLiteral("springDamping"),
-                                                       QStringLiteral("Spring damping"), settings.springDamping,
-                                                       StepRange(0.5, 1.0, 0.01), 2, QString()));
+    motion->addRowAfterDivider(SettingsRows::sliderRow(
+        theme, QStringLiteral("springResponse"), QStringLiteral("Spring response"), settings.springResponse,
+        [](double stored) { return Sanitize::springResponse(stored, SettingsDefaults::springResponse); },
+        StepRange(0.15, 0.8, 0.01), 2, QString()));
+    motion->addRowAfterDivider(SettingsRows::sliderRow(
+        theme, QStringLiteral("springDamping"), QStringLiteral("Spring damping"), settings.springDamping,
+        [](double stored) { return Sanitize::dampingFraction(stored, SettingsDefaults::springDamping); },
+        StepRange(0.5, 1.0, 0.01), 2, QString()));
     addCard(motion);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Accent color")));

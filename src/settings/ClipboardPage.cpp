@@ -3,6 +3,7 @@
 #include "app/IslandModel.h"
 #include "app/SettingsModel.h"
 #include "controllers/ClipboardController.h"
+#include "core/Sanitize.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"
 #include "settings/SettingsCard.h"
@@ -25,13 +26,13 @@ ClipboardPage::ClipboardPage(SettingsView& view, QWidget* parent) : SettingsPage
                                                         QStringLiteral("Keep a history of what you copy"),
                                                         settings.clipboardEnabled));
     // Taken when let go: a size the knob only passed through drops no entries.
-    history->addRowAfterDivider(SettingsRows::intSliderRow(theme, QStringLiteral("clipboardHistorySize"),
-                                                           QStringLiteral("History size"),
-                                                           settings.clipboardHistorySize, StepRange(4, 30, 1),
-                                                           SliderRow::Commit::onRelease));
-    history->addRowAfterDivider(SettingsRows::sliderRow(theme, QStringLiteral("clipboardPollInterval"),
-                                                        QStringLiteral("Poll interval"), settings.clipboardPollInterval,
-                                                        StepRange(0.4, 2.0, 0.1), 1, QStringLiteral(" s")));
+    history->addRowAfterDivider(SettingsRows::intSliderRow(
+        theme, QStringLiteral("clipboardHistorySize"), QStringLiteral("History size"), settings.clipboardHistorySize,
+        [](qint64 stored) { return Sanitize::count(stored, 1); }, StepRange(4, 30, 1), SliderRow::Commit::onRelease));
+    history->addRowAfterDivider(SettingsRows::sliderRow(
+        theme, QStringLiteral("clipboardPollInterval"), QStringLiteral("Poll interval"), settings.clipboardPollInterval,
+        [](double stored) { return Sanitize::timerInterval(stored, ClipboardController::kDefaultPollInterval); },
+        StepRange(0.4, 2.0, 0.1), 1, QStringLiteral(" s")));
     addCard(history);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Privacy")));

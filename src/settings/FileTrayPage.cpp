@@ -3,6 +3,7 @@
 #include "app/IslandModel.h"
 #include "app/SettingsModel.h"
 #include "controllers/ShelfController.h"
+#include "core/Sanitize.h"
 #include "platform/FileRevealer.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"
@@ -25,9 +26,9 @@ FileTrayPage::FileTrayPage(SettingsView& view, QWidget* parent) : SettingsPage(p
                                                      QStringLiteral("Stage files in the island to drag elsewhere"),
                                                      settings.fileTrayEnabled));
     // Taken when let go: a maximum the knob only passed through sends no files to the Trash.
-    tray->addRowAfterDivider(SettingsRows::intSliderRow(theme, QStringLiteral("fileTrayMaxItems"),
-                                                        QStringLiteral("Maximum items"), settings.fileTrayMaxItems,
-                                                        StepRange(3, 40, 1), SliderRow::Commit::onRelease));
+    tray->addRowAfterDivider(SettingsRows::intSliderRow(
+        theme, QStringLiteral("fileTrayMaxItems"), QStringLiteral("Maximum items"), settings.fileTrayMaxItems,
+        [](qint64 stored) { return Sanitize::count(stored, 1); }, StepRange(3, 40, 1), SliderRow::Commit::onRelease));
     addCard(tray);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Handling")));

@@ -1,6 +1,8 @@
 #include "settings/QuickNotePage.h"
 
 #include "app/SettingsModel.h"
+#include "controllers/NoteSettings.h"
+#include "core/Sanitize.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"
 #include "settings/SettingsCard.h"
@@ -33,9 +35,10 @@ QuickNotePage::QuickNotePage(SettingsView& view, QWidget* parent) : SettingsPage
                                                         QStringLiteral("Prepend timestamp"),
                                                         QStringLiteral("Stamp the date & time on each new note"),
                                                         settings.quickNoteTimestamp));
-    editing->addRowAfterDivider(SettingsRows::sliderRow(theme, QStringLiteral("quickNoteAutosave"),
-                                                        QStringLiteral("Auto-save delay"), settings.quickNoteAutosave,
-                                                        StepRange(0.5, 5.0, 0.5), 1, QStringLiteral(" s")));
+    editing->addRowAfterDivider(SettingsRows::sliderRow(
+        theme, QStringLiteral("quickNoteAutosave"), QStringLiteral("Auto-save delay"), settings.quickNoteAutosave,
+        [](double stored) { return Sanitize::duration(stored, NoteSettings::kDefaultAutosaveDelay); },
+        StepRange(0.5, 5.0, 0.5), 1, QStringLiteral(" s")));
     addCard(editing);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Storage")));

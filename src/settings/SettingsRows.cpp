@@ -57,25 +57,32 @@ QWidget* toggleRow(SettingsTheme& theme, const QString& name, const QString& tit
 }
 
 SliderRow* sliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<double>& setting,
-                     StepRange range, int decimals, const QString& suffix, SliderRow::Commit commit)
+                     const InUse<double>& inUse, StepRange range, int decimals, const QString& suffix,
+                     SliderRow::Commit commit)
 {
     auto format = [decimals, suffix](double value) { return fixedText(value, decimals) + suffix; };
     auto* row = new SliderRow(theme, title, range, format, commit);
     row->setObjectName(name);
-    setting.subscribe(row, [row, format](double value) { row->showStoredValue(value, format(value)); });
+    setting.subscribe(row, [row, format, inUse](double stored) {
+        const double used = inUse(stored);
+        row->showValue(used, format(used));
+    });
     QObject::connect(row, &SliderRow::valueChosen, row, [&setting](double value) { setting = value; });
     return row;
 }
 
 SliderRow* intSliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<qint64>& setting,
-                        StepRange range, SliderRow::Commit commit)
+                        const InUse<qint64>& inUse, StepRange range, SliderRow::Commit commit)
 {
     auto items = [](qint64 count) { return QString::number(count) + QStringLiteral(" items"); };
     auto* row = new SliderRow(
         theme, title, range, [items](double value) { return items(static_cast<qint64>(std::trunc(value))); }, commit);
     row->setObjectName(name);
-    // The text is the stored whole number itself, also where a double could not hold it.
-    setting.subscribe(row, [row, items](qint64 count) { row->showStoredValue(static_cast<double>(count), items(count)); });
+    // The text is the whole number itself, also where a double could not hold it.
+    setting.subscribe(row, [row, items, inUse](qint64 stored) {
+        const qint64 used = inUse(stored);
+        row->showValue(static_cast<double>(used), items(used));
+    });
     QObject::connect(row, &SliderRow::valueChosen, row,
                      [&setting](double value) { setting = static_cast<qint64>(std::trunc(value)); });
     return row;

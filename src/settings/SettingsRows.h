@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QHBoxLayout;
 class QWidget;
 class SettingsTheme;
@@ -20,6 +22,12 @@ class SwitchToggle;
 /// gesture of the user (a click, a choice, a step of a drag or a release). Each bound control is
 /// named after its setting (`objectName`).
 namespace SettingsRows {
+
+/// What the program makes of a stored value where it turns into behaviour (a delay clamped to an
+/// hour, a count raised to 1). A slider row shows that value, and leaves the stored one as it is
+/// until the user picks another.
+template <typename T>
+using InUse = std::function<T(T)>;
 
 /// A section's header: the title in capitals (locale-independent), 11 semibold, tracked, secondary.
 TextBlock* sectionHeader(SettingsTheme& theme, const QString& title);
@@ -34,14 +42,15 @@ SwitchToggle* switchToggle(SettingsTheme& theme, const QString& name, Published<
 QWidget* toggleRow(SettingsTheme& theme, const QString& name, const QString& title, const QString& subtitle,
                    Published<bool>& setting);
 
-/// The title and the value (`decimals` places, then `suffix`) over a slider from `range`.
+/// The title and the value in use (`decimals` places, then `suffix`) over a slider from `range`.
 SliderRow* sliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<double>& setting,
-                     StepRange range, int decimals, const QString& suffix,
+                     const InUse<double>& inUse, StepRange range, int decimals, const QString& suffix,
                      SliderRow::Commit commit = SliderRow::Commit::everyStep);
 
 /// The same for a whole number, shown as "<n> items"; a slider value is stored truncated towards zero.
 SliderRow* intSliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<qint64>& setting,
-                        StepRange range, SliderRow::Commit commit = SliderRow::Commit::everyStep);
+                        const InUse<qint64>& inUse, StepRange range,
+                        SliderRow::Commit commit = SliderRow::Commit::everyStep);
 
 /// Labels, space, a pop-up menu of `options` (stored value, label).
 QWidget* pickerRow(SettingsTheme& theme, const QString& name, const QString& title, const QString& subtitle,

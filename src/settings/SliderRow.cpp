@@ -40,7 +40,7 @@ SliderRow::SliderRow(SettingsTheme& theme, const QString& title, StepRange range
     }
 }
 
-void SliderRow::showStoredValue(double value, const QString& text)
+void SliderRow::showValue(double value, const QString& text)
 {
     const QSignalBlocker blocker(m_slider);
     if (!m_slider->isSliderDown())

@@ -12,9 +12,9 @@ class StepSlider;
 class TextBlock;
 
 /// A slider row: the title and the value text above a slider over a `StepRange`. The row shows
-/// what the store holds (`showStoredValue`) without writing it back, and reports a value the user
-/// chose (`valueChosen`): at every step of a drag, or, when committing on release, once, when the
-/// knob is let go, while the value text follows the knob meanwhile.
+/// the value in use (`showValue`) without writing it back, and reports a value the user chose
+/// (`valueChosen`): at every step of a drag, or, when committing on release, once, when the knob is
+/// let go, while the value text follows the knob meanwhile.
 class SliderRow : public QWidget {
     Q_OBJECT
 public:
@@ -24,9 +24,9 @@ public:
     SliderRow(SettingsTheme& theme, const QString& title, StepRange range, Formatter format,
               Commit commit = Commit::everyStep, QWidget* parent = nullptr);
 
-    /// Puts the knob at the position nearest `value` and shows `text` (the stored value's own
-    /// text, which may lie between steps) without reporting a choice.
-    void showStoredValue(double value, const QString& text);
+    /// Puts the knob at the position nearest `value` and shows `text` (the value's own text, which
+    /// may lie between steps or beyond the range) without reporting a choice.
+    void showValue(double value, const QString& text);
 
     StepSlider& slider() const { return *m_slider; }
     QString valueText() const;

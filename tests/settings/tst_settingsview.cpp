@@ -277,6 +277,77 @@ private slots:
         QCOMPARE(f.settings().hoverDelay(), 9.0);
     }
 
+    void eachRowShowsTheValueInUseAndKeepsTheStoredOne_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("index");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        const struct {
+            const char* row;
+            const char* section;
+            const char* key;
+            double stored;
+            const char* shown;
+            int index;
+        } rows[] = {
+            {"hover delay 1e308: an hour", "behavior", "hoverDelay", 1e308, "3600.00 s", 60},
+            {"hover delay NaN: the default", "behavior", "hoverDelay", nan, "0.12 s", 12},
+            {"hover delay -5: none", "behavior", "hoverDelay", -5, "0.00 s", 0},
+            {"auto-collapse NaN", "behavior", "autoCollapse", nan, "0.35 s", 7},
+            {"peek 1e308", "behavior", "peekDuration", 1e308, "3600.0 s", 50},
+            {"peek -infinity: the default", "behavior", "peekDuration", -infinity, "2.5 s", 15},
+            {"spring response 1e308", "appearance", "springResponse", 1e308, "10.00", 65},
+            {"spring response 0", "appearance", "springResponse", 0, "0.01", 0},
+            {"spring damping NaN", "appearance", "springDamping", nan, "0.68", 18},
+            {"spring damping -5", "appearance", "springDamping", -5, "0.00", 0},
+            {"poll interval 0: the floor", "clipboard", "clipboardPollInterval", 0, "0.1 s", 0},
+            {"poll interval 1e308", "clipboard", "clipboardPollInterval", 1e308, "3600.0 s", 16},
+            {"auto-save NaN", "quicknote", "quickNoteAutosave", nan, "1.5 s", 2},
+            {"auto-save 1e308", "quicknote", "quickNoteAutosave", 1e308, "3600.0 s", 9},
+            {"history size -5: one", "clipboard", "clipboardHistorySize", -5, "1 items", 0},
+            {"history size 0: one", "clipboard", "clipboardHistorySize", 0, "1 items", 0},
+            {"history size 1e308: the most an integer holds", "clipboard", "clipboardHistorySize", 1e308,
+             "9223372036854775807 items", 26},
+            {"tray maximum -5: one", "filetray", "fileTrayMaxItems", -5, "1 items", 0},
+            {"tray maximum 0: one", "filetray", "fileTrayMaxItems", 0, "1 items", 0},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.row) << QString(row.section) << QString(row.key) << row.stored << QString(row.shown)
+                                   << row.index;
+    }
+    void eachRowShowsTheValueInUseAndKeepsTheStoredOne()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QFETCH(int, index);
+        SettingsViewFixture f;
+        // Written as a hand-edited file would hold it; a whole-number setting reads a double as the
+        // nearest integer it can hold.
+        f.defaults.setDouble(key, stored);
+        const int writes = f.defaults.totalWrites();
+        SettingsView& view = f.make(*settingsSectionFromString(section));
+        auto* row = f.find<SliderRow>(key);
+        QVERIFY(row);
+        QCOMPARE(row->valueText(), shown);
+        QCOMPARE(row->slider().value(), index);
+
+        // In the row's own width: the page is never wider than the area that shows it.
+        QScrollArea& scroll = view.detail().scrollArea();
+        QVERIFY2(scroll.widget()->width() <= scroll.viewport()->width(),
+                 qPrintable(QString::number(scroll.widget()->width())));
+        QVERIFY(row->geometry().right() < scroll.viewport()->width());
+        QCOMPARE(f.defaults.totalWrites(), writes);
+        const QVariant kept = f.defaults.object(key);
+        QVERIFY(kept.isValid());
+        QCOMPARE(QString::number(kept.toDouble()), QString::number(stored));
+    }
+
     void valueTextsIgnoreTheUsersLocale()
     {
         if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
