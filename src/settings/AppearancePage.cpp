@@ -15,6 +15,7 @@
 AppearancePage::AppearancePage(SettingsView& view, QWidget* parent) : SettingsPage(parent)
 {
     SettingsTheme& theme = view.theme();
+    Scheduler& scheduler = view.environment().scheduler;
     SettingsModel& settings = view.settings();
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Motion & glow")));
@@ -27,11 +28,11 @@ AppearancePage::AppearancePage(SettingsView& view, QWidget* parent) : SettingsPa
                                                        QStringLiteral("Show shadow"),
                                                        QStringLiteral("Drop shadow under the island"), settings.showShadow));
     motion->addRowAfterDivider(SettingsRows::sliderRow(
-        theme, QStringLiteral("springResponse"), QStringLiteral("Spring response"), settings.springResponse,
+        theme, scheduler, QStringLiteral("springResponse"), QStringLiteral("Spring response"), settings.springResponse,
         [](double stored) { return Sanitize::springResponse(stored, SettingsDefaults::springResponse); },
         StepRange(0.15, 0.8, 0.01), 2, QString()));
     motion->addRowAfterDivider(SettingsRows::sliderRow(
-        theme, QStringLiteral("springDamping"), QStringLiteral("Spring damping"), settings.springDamping,
+        theme, scheduler, QStringLiteral("springDamping"), QStringLiteral("Spring damping"), settings.springDamping,
         [](double stored) { return Sanitize::dampingFraction(stored, SettingsDefaults::springDamping); },
         StepRange(0.5, 1.0, 0.01), 2, QString()));
     addCard(motion);

@@ -9,6 +9,7 @@
 BehaviorPage::BehaviorPage(SettingsView& view, QWidget* parent) : SettingsPage(parent)
 {
     SettingsTheme& theme = view.theme();
+    Scheduler& scheduler = view.environment().scheduler;
     SettingsModel& settings = view.settings();
     const QString seconds = QStringLiteral(" s");
     // The island's delays, as it reads them: a hand-edited value shows as the one in force.
@@ -22,18 +23,18 @@ BehaviorPage::BehaviorPage(SettingsView& view, QWidget* parent) : SettingsPage(p
                                                       QStringLiteral("Expand on hover"),
                                                       QStringLiteral("Open the panel when the pointer reaches the notch"),
                                                       settings.expandOnHover));
-    hover->addRowAfterDivider(
-        SettingsRows::sliderRow(theme, QStringLiteral("hoverDelay"), QStringLiteral("Hover delay"), settings.hoverDelay,
-                                delay(SettingsDefaults::hoverDelay), StepRange(0, 0.6, 0.01), 2, seconds));
     hover->addRowAfterDivider(SettingsRows::sliderRow(
-        theme, QStringLiteral("autoCollapse"), QStringLiteral("Auto-collapse delay"), settings.autoCollapse,
+        theme, scheduler, QStringLiteral("hoverDelay"), QStringLiteral("Hover delay"), settings.hoverDelay,
+        delay(SettingsDefaults::hoverDelay), StepRange(0, 0.6, 0.01), 2, seconds));
+    hover->addRowAfterDivider(SettingsRows::sliderRow(
+        theme, scheduler, QStringLiteral("autoCollapse"), QStringLiteral("Auto-collapse delay"), settings.autoCollapse,
         delay(SettingsDefaults::autoCollapse), StepRange(0, 1.5, 0.05), 2, seconds));
     addCard(hover);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Peek")));
     auto* peek = new SettingsCard(theme);
     peek->addRowAfterDivider(SettingsRows::sliderRow(
-        theme, QStringLiteral("peekDuration"), QStringLiteral("Peek duration"), settings.peekDuration,
+        theme, scheduler, QStringLiteral("peekDuration"), QStringLiteral("Peek duration"), settings.peekDuration,
         delay(SettingsDefaults::peekDuration), StepRange(1, 6, 0.1), 1, seconds));
     peek->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("showSongPeek"),
                                                      QStringLiteral("Peek on song change"),

@@ -18,6 +18,7 @@
 ClipboardPage::ClipboardPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
 {
     SettingsTheme& theme = view.theme();
+    Scheduler& scheduler = view.environment().scheduler;
     SettingsModel& settings = view.settings();
 
     auto* history = new SettingsCard(theme);
@@ -25,12 +26,14 @@ ClipboardPage::ClipboardPage(SettingsView& view, QWidget* parent) : SettingsPage
                                                         QStringLiteral("Clipboard manager"),
                                                         QStringLiteral("Keep a history of what you copy"),
                                                         settings.clipboardEnabled));
-    // Taken when let go: a size the knob only passed through drops no entries.
+    // Taken when let go: a size the knob or the keys only passed through drops no entries.
     history->addRowAfterDivider(SettingsRows::intSliderRow(
-        theme, QStringLiteral("clipboardHistorySize"), QStringLiteral("History size"), settings.clipboardHistorySize,
-        [](qint64 stored) { return Sanitize::count(stored, 1); }, StepRange(4, 30, 1), SliderRow::Commit::onRelease));
+        theme, scheduler, QStringLiteral("clipboardHistorySize"), QStringLiteral("History size"),
+        settings.clipboardHistorySize, [](qint64 stored) { return Sanitize::count(stored, 1); }, StepRange(4, 30, 1),
+        SliderRow::Commit::onRelease));
     history->addRowAfterDivider(SettingsRows::sliderRow(
-        theme, QStringLiteral("clipboardPollInterval"), QStringLiteral("Poll interval"), settings.clipboardPollInterval,
+        theme, scheduler, QStringLiteral("clipboardPollInterval"), QStringLiteral("Poll interval"),
+        settings.clipboardPollInterval,
         [](double stored) { return Sanitize::timerInterval(stored, ClipboardController::kDefaultPollInterval); },
         StepRange(0.4, 2.0, 0.1), 1, QStringLiteral(" s")));
     addCard(history);

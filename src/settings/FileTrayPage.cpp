@@ -18,6 +18,7 @@
 FileTrayPage::FileTrayPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
 {
     SettingsTheme& theme = view.theme();
+    Scheduler& scheduler = view.environment().scheduler;
     SettingsModel& settings = view.settings();
 
     auto* tray = new SettingsCard(theme);
@@ -25,10 +26,11 @@ FileTrayPage::FileTrayPage(SettingsView& view, QWidget* parent) : SettingsPage(p
                                                      QStringLiteral("Enable File Tray"),
                                                      QStringLiteral("Stage files in the island to drag elsewhere"),
                                                      settings.fileTrayEnabled));
-    // Taken when let go: a maximum the knob only passed through sends no files to the Trash.
+    // Taken when let go: a maximum the knob or the keys only passed through sends no files to the Trash.
     tray->addRowAfterDivider(SettingsRows::intSliderRow(
-        theme, QStringLiteral("fileTrayMaxItems"), QStringLiteral("Maximum items"), settings.fileTrayMaxItems,
-        [](qint64 stored) { return Sanitize::count(stored, 1); }, StepRange(3, 40, 1), SliderRow::Commit::onRelease));
+        theme, scheduler, QStringLiteral("fileTrayMaxItems"), QStringLiteral("Maximum items"),
+        settings.fileTrayMaxItems, [](qint64 stored) { return Sanitize::count(stored, 1); }, StepRange(3, 40, 1),
+        SliderRow::Commit::onRelease));
     addCard(tray);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Handling")));

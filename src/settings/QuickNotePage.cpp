@@ -18,6 +18,7 @@
 QuickNotePage::QuickNotePage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
 {
     SettingsTheme& theme = view.theme();
+    Scheduler& scheduler = view.environment().scheduler;
     SettingsModel& settings = view.settings();
 
     auto* note = new SettingsCard(theme);
@@ -36,7 +37,8 @@ QuickNotePage::QuickNotePage(SettingsView& view, QWidget* parent) : SettingsPage
                                                         QStringLiteral("Stamp the date & time on each new note"),
                                                         settings.quickNoteTimestamp));
     editing->addRowAfterDivider(SettingsRows::sliderRow(
-        theme, QStringLiteral("quickNoteAutosave"), QStringLiteral("Auto-save delay"), settings.quickNoteAutosave,
+        theme, scheduler, QStringLiteral("quickNoteAutosave"), QStringLiteral("Auto-save delay"),
+        settings.quickNoteAutosave,
         [](double stored) { return Sanitize::duration(stored, NoteSettings::kDefaultAutosaveDelay); },
         StepRange(0.5, 5.0, 0.5), 1, QStringLiteral(" s")));
     addCard(editing);

@@ -56,12 +56,12 @@ QWidget* toggleRow(SettingsTheme& theme, const QString& name, const QString& tit
     return row;
 }
 
-SliderRow* sliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<double>& setting,
-                     const InUse<double>& inUse, StepRange range, int decimals, const QString& suffix,
-                     SliderRow::Commit commit)
+SliderRow* sliderRow(SettingsTheme& theme, Scheduler& scheduler, const QString& name, const QString& title,
+                     Published<double>& setting, const InUse<double>& inUse, StepRange range, int decimals,
+                     const QString& suffix, SliderRow::Commit commit)
 {
     auto format = [decimals, suffix](double value) { return fixedText(value, decimals) + suffix; };
-    auto* row = new SliderRow(theme, title, range, format, commit);
+    auto* row = new SliderRow(theme, scheduler, title, range, format, commit);
     row->setObjectName(name);
     setting.subscribe(row, [row, format, inUse](double stored) {
         const double used = inUse(stored);
@@ -71,12 +71,14 @@ SliderRow* sliderRow(SettingsTheme& theme, const QString& name, const QString& t
     return row;
 }
 
-SliderRow* intSliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<qint64>& setting,
-                        const InUse<qint64>& inUse, StepRange range, SliderRow::Commit commit)
+SliderRow* intSliderRow(SettingsTheme& theme, Scheduler& scheduler, const QString& name, const QString& title,
+                        Published<qint64>& setting, const InUse<qint64>& inUse, StepRange range,
+                        SliderRow::Commit commit)
 {
     auto items = [](qint64 count) { return QString::number(count) + QStringLiteral(" items"); };
     auto* row = new SliderRow(
-        theme, title, range, [items](double value) { return items(static_cast<qint64>(std::trunc(value))); }, commit);
+        theme, scheduler, title, range, [items](double value) { return items(static_cast<qint64>(std::trunc(value))); },
+        commit);
     row->setObjectName(name);
     // The text is the whole number itself, also where a double could not hold it.
     setting.subscribe(row, [row, items, inUse](qint64 stored) {

@@ -14,6 +14,7 @@
 
 class QHBoxLayout;
 class QWidget;
+class Scheduler;
 class SettingsTheme;
 class SwitchToggle;
 
@@ -43,13 +44,13 @@ QWidget* toggleRow(SettingsTheme& theme, const QString& name, const QString& tit
                    Published<bool>& setting);
 
 /// The title and the value in use (`decimals` places, then `suffix`) over a slider from `range`.
-SliderRow* sliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<double>& setting,
-                     const InUse<double>& inUse, StepRange range, int decimals, const QString& suffix,
-                     SliderRow::Commit commit = SliderRow::Commit::everyStep);
+SliderRow* sliderRow(SettingsTheme& theme, Scheduler& scheduler, const QString& name, const QString& title,
+                     Published<double>& setting, const InUse<double>& inUse, StepRange range, int decimals,
+                     const QString& suffix, SliderRow::Commit commit = SliderRow::Commit::everyStep);
 
 /// The same for a whole number, shown as "<n> items"; a slider value is stored truncated towards zero.
-SliderRow* intSliderRow(SettingsTheme& theme, const QString& name, const QString& title, Published<qint64>& setting,
-                        const InUse<qint64>& inUse, StepRange range,
+SliderRow* intSliderRow(SettingsTheme& theme, Scheduler& scheduler, const QString& name, const QString& title,
+                        Published<qint64>& setting, const InUse<qint64>& inUse, StepRange range,
                         SliderRow::Commit commit = SliderRow::Commit::everyStep);
 
 /// Labels, space, a pop-up menu of `options` (stored value, label).

@@ -8,8 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-SliderRow::SliderRow(SettingsTheme& theme, const QString& title, StepRange range, Formatter format, Commit commit,
-                     QWidget* parent)
+SliderRow::SliderRow(SettingsTheme& theme, Scheduler& scheduler, const QString& title, StepRange range,
+                     Formatter format, Commit commit, QWidget* parent)
     : QWidget(parent), m_range(range), m_format(std::move(format))
 {
     auto* column = new QVBoxLayout(this);
@@ -26,7 +26,7 @@ SliderRow::SliderRow(SettingsTheme& theme, const QString& title, StepRange range
     line->addWidget(m_value);
     column->addLayout(line);
 
-    m_slider = new StepSlider(theme);
+    m_slider = new StepSlider(theme, scheduler);
     m_slider->setRange(0, m_range.lastIndex());
     m_slider->setPageStep(std::max(1, m_range.lastIndex() / 10));
     m_slider->setTracking(commit == Commit::everyStep);

@@ -23,6 +23,7 @@
 #include "settings/RowLabels.h"
 #include "settings/SegmentedChips.h"
 #include "settings/SettingsDetail.h"
+#include "settings/SettingsMetrics.h"
 #include "settings/SettingsSidebar.h"
 #include "settings/SettingsToast.h"
 #include "settings/ShortcutPill.h"
@@ -392,6 +393,42 @@ private slots:
         QCOMPARE(setting(), static_cast<qint64>(row->range().lower()));
         clickSliderAt(*row, row->range().lastIndex());
         QCOMPARE(setting(), static_cast<qint64>(row->range().upper()));
+    }
+
+    void aRepeatThatLooksLikeAReleaseDoesNotEndAKeyRun()
+    {
+        // Qt on X11 may hand over the first repeat of a held key as a release and a press of the
+        // same time, neither marked as a repeat.
+        SettingsViewFixture f;
+        f.make(SettingsSection::filetray);
+        auto* row = f.find<SliderRow>("fileTrayMaxItems");
+        auto send = [&](QEvent::Type type, quint64 time) {
+            QKeyEvent event(type, Qt::Key_Right, Qt::NoModifier, 114, 0, 0);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&row->slider(), &event);
+        };
+        send(QEvent::KeyPress, 100);
+        send(QEvent::KeyRelease, 760);
+        send(QEvent::KeyPress, 760);
+        f.scheduler.advance(1);
+        QCOMPARE(row->valueText(), QStringLiteral("14 items"));
+        QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 0);
+        send(QEvent::KeyRelease, 900);
+        QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 0);
+        f.scheduler.advance(SettingsMetrics::sliderKeyRepeatGrace);
+        QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 1);
+        QCOMPARE(f.settings().fileTrayMaxItems(), 14);
+
+        // Let go and pressed again at once: the first run is taken before the second begins.
+        send(QEvent::KeyPress, 1000);
+        send(QEvent::KeyRelease, 1100);
+        send(QEvent::KeyPress, 1120);
+        QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 2);
+        QCOMPARE(f.settings().fileTrayMaxItems(), 15);
+        send(QEvent::KeyRelease, 1200);
+        f.scheduler.advance(SettingsMetrics::sliderKeyRepeatGrace);
+        QCOMPARE(f.settings().fileTrayMaxItems(), 16);
+        QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 3);
     }
 
     void aDragThroughALowMaximumTrashesNoTrayFiles()

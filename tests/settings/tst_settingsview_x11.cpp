@@ -2,8 +2,8 @@
 // test's own: the title and the functions the window manager sees, the autostart entry on disk,
 // the file manager asked over D-Bus, the desktop's colour scheme from a settings portal, the counts
 // of a real tray folder and of the real X11 clipboard, a shortcut recorded from a key typed on the
-// server (the one grabbed from the whole display included), and where the focus goes after the
-// mouse.
+// server (the one grabbed from the whole display included), where the focus goes after the mouse,
+// and count sliders stepped with held keys.
 
 #include "SettingsViewFixture.h"
 
@@ -29,10 +29,13 @@
 #include "settings/ResetConfirmation.h"
 #include "settings/RowLabels.h"
 #include "settings/SettingsDetail.h"
+#include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 #include "settings/SettingsToast.h"
 #include "settings/ShortcutPill.h"
 #include "settings/ShortcutRecorder.h"
+#include "settings/SliderRow.h"
+#include "settings/StepSlider.h"
 #include "settings/SwitchToggle.h"
 #include "settings/TextBlock.h"
 #include "support/FakeDBusService.h"
@@ -107,6 +110,37 @@ bool typeAndWait(const QStringList& keys, int lastKey)
     return QTest::qWaitFor([&] { return watch.seen(); }, waitMs);
 }
 
+/// Waits until every key typed so far has reached the program (a Shift typed after them arrives
+/// last), then lets the slider's wait for a repeat of a released key run out.
+bool keysSettled(SettingsViewFixture& f)
+{
+    if (!typeAndWait({"shift"}, Qt::Key_Shift))
+        return false;
+    f.scheduler.advance(SettingsMetrics::sliderKeyRepeatGrace);
+    return true;
+}
+
+/// A key held down on the server until `release` (or the end of the test, whatever fails before):
+/// a key left down would go on repeating into the next test.
+class HeldKey {
+public:
+    explicit HeldKey(const QString& key) : m_key(key)
+    {
+        QProcess::execute(QStringLiteral("xdotool"), {"keydown", m_key});
+    }
+    ~HeldKey() { release(); }
+    void release()
+    {
+        if (!std::exchange(m_held, false))
+            return;
+        QProcess::execute(QStringLiteral("xdotool"), {"keyup", m_key});
+    }
+
+private:
+    QString m_key;
+    bool m_held = true;
+};
+
 /// Whether the keyboard focus, wherever it is, shows nothing: the window looks the same with it as
 /// without it. The focus is put back as it was (without a ring, which is what is asserted).
 bool focusShowsNothing(QWidget& view)
@@ -120,6 +154,9 @@ bool focusShowsNothing(QWidget& view)
         focused->setFocus(Qt::OtherFocusReason);
     return with == without;
 }
+
+/// The whole number a count slider's value text shows ("12 items").
+qint64 shownCount(const SliderRow& row) { return row.valueText().section(u' ', 0, 0).toLongLong(); }
 
 /// Shows `view`'s window active, as a user working in it has it.
 bool activate(QWidget& view)
@@ -502,6 +539,98 @@ private slots:
         QVERIFY(typeAndWait({"space"}, Qt::Key_Space));
         QCOMPARE(f.defaults.totalWrites(), writes);
         QVERIFY(f.fakes.workspace.launched.isEmpty());
+    }
+
+    // ---- Keys on the count sliders ----------------------------------------------------------
+
+    void aHeldKeyStepsACountSliderAndIsTakenWhenLetGo_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("History size") << "clipboard"
+                                      << "clipboardHistorySize";
+        QTest::newRow("Maximum items") << "filetray"
+                                       << "fileTrayMaxItems";
+    }
+    void aHeldKeyStepsACountSliderAndIsTakenWhenLetGo()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        SettingsViewFixture f;
+        SettingsView& view = f.make(*settingsSectionFromString(section));
+        QVERIFY(activate(view));
+        auto* row = f.find<SliderRow>(key);
+        auto& setting = key == "fileTrayMaxItems" ? f.settings().fileTrayMaxItems : f.settings().clipboardHistorySize;
+        const qint64 before = setting();
+        StepSlider& slider = row->slider();
+        clickWithPointer(slider, QPoint(int(slider.knobCentre(slider.value())), slider.height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(slider.hasFocus(), waitMs);
+        QCOMPARE(f.defaults.writes(key), 0); // a click on the knob where it stands chooses nothing
+
+        // Held, the key repeats: the text follows every step, the store waits for the release.
+        HeldKey right(QStringLiteral("Right"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount(*row) >= before + 3, waitMs); // repeats come faster than the checks
+        QCOMPARE(setting(), before);
+        QCOMPARE(f.defaults.writes(key), 0);
+        right.release();
+        QVERIFY(keysSettled(f));
+        QCOMPARE(f.defaults.writes(key), 1);
+        QVERIFY(setting() >= before + 3);
+        QCOMPARE(row->valueText(), QString::number(setting()) + " items");
+
+        // Home shows the least, End then the most: only what stands when the key is let go counts.
+        HeldKey home(QStringLiteral("Home"));
+        QTRY_VERIFY_WITH_TIMEOUT(row->valueText() == QString::number(row->range().lower()) + " items", waitMs);
+        QCOMPARE(f.defaults.writes(key), 1);
+        HeldKey end(QStringLiteral("End"));
+        home.release();
+        end.release();
+        QVERIFY(keysSettled(f));
+        QCOMPARE(f.defaults.writes(key), 2);
+        QCOMPARE(setting(), static_cast<qint64>(row->range().upper()));
+    }
+
+    void aKeyStillHeldIsTakenWhenTheSliderLosesTheFocus()
+    {
+        SettingsViewFixture f;
+        SettingsView& view = f.make(SettingsSection::filetray);
+        QVERIFY(activate(view));
+        auto* row = f.find<SliderRow>("fileTrayMaxItems");
+        StepSlider& slider = row->slider();
+        clickWithPointer(slider, QPoint(int(slider.knobCentre(slider.value())), slider.height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(slider.hasFocus(), waitMs);
+
+        HeldKey left(QStringLiteral("Left"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCount(*row) <= 10, waitMs);
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(activate(other)); // the key is still down
+        QTRY_COMPARE_WITH_TIMEOUT(f.defaults.writes("fileTrayMaxItems"), 1, waitMs);
+        left.release();
+        QVERIFY(f.settings().fileTrayMaxItems() <= 10);
+    }
+
+    void keysThroughALowMaximumTrashNoTrayFiles()
+    {
+        SettingsViewFixture f;
+        f.environment();
+        const QString tray = f.model->shelf().trayPath();
+        for (int i = 0; i < 12; ++i) {
+            QFile file(tray + QStringLiteral("/file%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        f.model->shelf().reload();
+        SettingsView& view = f.make(SettingsSection::filetray);
+        QVERIFY(activate(view));
+        StepSlider& slider = f.find<SliderRow>("fileTrayMaxItems")->slider();
+        clickWithPointer(slider, QPoint(int(slider.knobCentre(slider.value())), slider.height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(slider.hasFocus(), waitMs);
+
+        xdotool({"keydown", "Home", "keydown", "End", "keyup", "Home", "keyup", "End"});
+        QVERIFY(keysSettled(f));
+        QCOMPARE(f.settings().fileTrayMaxItems(), 40);
+        QCOMPARE(QDir(tray).entryList(QDir::Files).size(), 12);
     }
 
     // ---- The shortcut and the grab ----------------------------------------------------------
