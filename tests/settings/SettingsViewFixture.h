@@ -3,6 +3,7 @@
 #include "app/IslandModel.h"
 #include "app/SettingsModel.h"
 #include "app/ViewEnvironment.h"
+#include "controllers/ShelfController.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/VirtualScheduler.h"
 #include "platform/fake/FakeAutomationBackend.h"
@@ -13,6 +14,7 @@
 #include "settings/SettingsView.h"
 #include "support/IslandTestServices.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -88,6 +90,20 @@ struct SettingsViewFixture {
         }
         return ViewEnvironment{*model,  settings(), scheduler, fakes.pasteboard, fakes.workspace, *revealer,
                                screens, fakes.accessibilityTrust, automation, [] {}};
+    }
+
+    /// `count` files in the tray folder, read by the tray (the island model is made first).
+    QString fillTray(int count)
+    {
+        environment();
+        const QString tray = model->shelf().trayPath();
+        for (int i = 0; i < count; ++i) {
+            QFile file(tray + QStringLiteral("/file%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+            if (!file.open(QIODevice::WriteOnly) || file.write("kept") != 4)
+                qWarning("could not write a tray file");
+        }
+        model->shelf().reload();
+        return tray;
     }
 
     /// The view, shown on `section`.

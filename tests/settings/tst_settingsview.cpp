@@ -434,14 +434,7 @@ private slots:
     void aDragThroughALowMaximumTrashesNoTrayFiles()
     {
         SettingsViewFixture f;
-        f.environment();
-        const QString tray = f.model->shelf().trayPath();
-        for (int i = 0; i < 12; ++i) {
-            QFile file(tray + QStringLiteral("/file%1.txt").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("kept");
-        }
-        f.model->shelf().reload();
+        const QString tray = f.fillTray(12);
         f.make(SettingsSection::filetray);
         auto* row = f.find<SliderRow>("fileTrayMaxItems");
         QTest::mousePress(&row->slider(), Qt::LeftButton, {}, knobAt(*row, 0)); // 3 items

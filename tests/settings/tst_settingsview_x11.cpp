@@ -432,8 +432,11 @@ private slots:
         // The row that opened it has the focus again, as the click left it: without a ring.
         QCOMPARE(QApplication::focusWidget(), &resetRow);
         QVERIFY(focusShowsNothing(view));
+        // Space acts on that row, as on any button a click left the focus on: it asks again.
+        // Nothing else is touched, the login item least of all.
         const int writes = f.defaults.totalWrites();
         QVERIFY(typeAndWait({"space"}, Qt::Key_Space));
+        QVERIFY(view.confirmReset());
         QVERIFY(!f.settings().launchAtLogin());
         QVERIFY(!QFile::exists(loginItems.entryPath()));
         QCOMPARE(f.defaults.totalWrites(), writes);
@@ -474,14 +477,10 @@ private slots:
         const SettingsSection section = button == "clearClipboard" ? SettingsSection::clipboard
                                         : button == "clearTray"    ? SettingsSection::filetray
                                                                    : SettingsSection::general;
-        f.environment();
+        f.fillTray(1);
         ClipItem clip;
         clip.text = "copied";
         f.model->clipboard().items = QList<ClipItem>{clip, clip};
-        QFile file(f.model->shelf().trayPath() + "/report.pdf");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        f.model->shelf().reload();
         SettingsView& view = f.make(section);
         QVERIFY(activate(view));
         QWidget* page = view.page(section);
@@ -547,10 +546,8 @@ private slots:
     {
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
-        QTest::newRow("History size") << "clipboard"
-                                      << "clipboardHistorySize";
-        QTest::newRow("Maximum items") << "filetray"
-                                       << "fileTrayMaxItems";
+        QTest::newRow("History size") << "clipboard" << "clipboardHistorySize";
+        QTest::newRow("Maximum items") << "filetray" << "fileTrayMaxItems";
     }
     void aHeldKeyStepsACountSliderAndIsTakenWhenLetGo()
     {
@@ -614,13 +611,7 @@ private slots:
     void keysThroughALowMaximumTrashNoTrayFiles()
     {
         SettingsViewFixture f;
-        f.environment();
-        const QString tray = f.model->shelf().trayPath();
-        for (int i = 0; i < 12; ++i) {
-            QFile file(tray + QStringLiteral("/file%1.txt").arg(i, 2, 10, QLatin1Char('0')));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        f.model->shelf().reload();
+        const QString tray = f.fillTray(12);
         SettingsView& view = f.make(SettingsSection::filetray);
         QVERIFY(activate(view));
         StepSlider& slider = f.find<SliderRow>("fileTrayMaxItems")->slider();
@@ -638,16 +629,12 @@ private slots:
     void theShortcutInForceCanBeRecordedAndIsGrabbedAgainAfterwards_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("grabbedAfter");
-        QTest::newRow("the same shortcut again") << "ctrl+shift+k"
-                                                 << "ctrl+shift+k";
-        QTest::newRow("another one") << "ctrl+alt+j"
-                                     << "ctrl+alt+j";
+        QTest::newRow("the same shortcut again") << "ctrl+shift+k";
+        QTest::newRow("another one") << "ctrl+alt+j";
     }
     void theShortcutInForceCanBeRecordedAndIsGrabbedAgainAfterwards()
     {
         QFETCH(QString, typed);
-        QFETCH(QString, grabbedAfter);
         X11KeyGrabber grabber;
         SettingsViewFixture f;
         f.customiseServices = [&](IslandServices& services) { services.keyGrabber = &grabber; };
@@ -677,7 +664,7 @@ private slots:
         other.resize(200, 100);
         other.show();
         QVERIFY(activate(other));
-        xdotool({"key", grabbedAfter});
+        xdotool({"key", typed});
         QTRY_COMPARE_WITH_TIMEOUT(triggers, 1, waitMs);
     }
 
