@@ -1,5 +1,7 @@
 #include "controllers/ArtworkThumbnail.h"
 
+#include "core/SelfContainedSvg.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -14,9 +16,13 @@
 namespace ArtworkThumbnail {
 namespace {
 
-std::optional<QImage> decode(QIODevice& device)
+std::optional<QImage> decode(QIODevice& device, const QByteArray& data)
 {
     QImageReader reader(&device);
+    // Artwork comes from players and the web: a picture that draws from other files would open
+    // whatever it names, and a pipe among them would block the decoding for ever.
+    if (SelfContainedSvg::isSvgFormat(reader.format()) && !SelfContainedSvg::refersOnlyToItself(data))
+        return std::nullopt;
     reader.setAutoTransform(true);
     const QSize source = reader.size();
     if (source.isValid()) {
@@ -48,7 +54,7 @@ std::optional<QImage> fromData(const QByteArray& data)
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return decode(buffer);
+    return decode(buffer, data);
 }
 
 std::optional<QImage> fromFile(const QString& path)

@@ -19,6 +19,8 @@
 #include <limits>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The texts the players receive, written out in full so any drift in the generator shows.
@@ -215,6 +217,7 @@ private slots:
     void catalogueAnswer();
     void thumbnail_data();
     void thumbnail();
+    void artworkThatNamesAnotherFileIsNotDecoded();
 };
 
 // ---- Parsing and applying ---------------------------------------------------------------------
@@ -889,6 +892,25 @@ void NowPlayingControllerTest::thumbnail_data()
     QTest::newRow("orientation applied") << jpegWithOrientation6(400, 200) << QSize(80, 160);
     QTest::newRow("garbage") << QByteArray("\x89PNG garbage", 12) << QSize();
     QTest::newRow("empty") << QByteArray() << QSize();
+}
+
+void NowPlayingControllerTest::artworkThatNamesAnotherFileIsNotDecoded()
+{
+    // Artwork comes from players and from the web: a picture that draws from another file (here
+    // a pipe nobody writes to, which would block whoever opens it) is no artwork.
+    QTemporaryDir folder;
+    const QByteArray pipe = QFile::encodeName(folder.filePath(QStringLiteral("pipe")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"64\" height=\"64\"><image width=\"64\" height=\"64\" xlink:href=\""
+                           + pipe + "\"/></svg>";
+    QVERIFY(!ArtworkThumbnail::fromData(svg));
+    const QString file = folder.filePath(QStringLiteral("cover.png"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(svg);
+    written.close();
+    QVERIFY(!ArtworkThumbnail::fromFile(file));
 }
 
 void NowPlayingControllerTest::thumbnail()

@@ -1,6 +1,7 @@
 #include "platform/linux/ImageThumbnailer.h"
 
 #include "core/MainThread.h"
+#include "core/SelfContainedSvg.h"
 #include "platform/linux/RegularFile.h"
 
 #include <QBuffer>
@@ -9,7 +10,6 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
 
 namespace {
 
@@ -29,36 +29,9 @@ QSize fitted(QSize size, int side)
     return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-/// A reference that stays inside the document: a fragment, or data carried in the URL itself.
-bool isSelfContained(QStringView reference)
-{
-    const QStringView trimmed = reference.trimmed();
-    return trimmed.startsWith(u'#') || trimmed.startsWith(u"data:", Qt::CaseInsensitive);
-}
-
-/// Whether the SVG document draws only from itself: the renderer would open any file or URL an
-/// `href` names (an image on a FIFO blocks it for ever). A document that does not parse, or
-/// comes compressed, is not looked into and counts as referring outside.
-bool refersOnlyToItself(const QByteArray& svg)
-{
-    if (svg.startsWith("\x1f\x8b"))
-        return false;
-    QXmlStreamReader reader(svg);
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-            // `href` and `xlink:href` alike, whatever prefix the namespace is given.
-            if (attribute.name() == u"href" && !isSelfContained(attribute.value()))
-                return false;
-        }
-    }
-    return !reader.hasError();
-}
-
 QImage renderSvg(const QByteArray& svg, int side)
 {
-    if (svg.size() > kMaxSvgBytes || !refersOnlyToItself(svg))
+    if (svg.size() > kMaxSvgBytes || !SelfContainedSvg::refersOnlyToItself(svg))
         return {};
     QSvgRenderer renderer(svg);
     if (!renderer.isValid())
@@ -71,8 +44,6 @@ QImage renderSvg(const QByteArray& svg, int side)
     return image;
 }
 
-bool isSvgFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
-
 QImage readImage(const QByteArray& data, int side)
 {
     QBuffer buffer;
@@ -80,7 +51,7 @@ QImage readImage(const QByteArray& data, int side)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     // An SVG under another name would reach the SVG decoder from here: it takes the SVG path.
-    if (isSvgFormat(reader.format()))
+    if (SelfContainedSvg::isSvgFormat(reader.format()))
         return renderSvg(data, side);
     reader.setAutoTransform(true);
     QSize size = reader.size();
