@@ -26,8 +26,8 @@
 // Qt's raster engine hands large fills and scalings to worker threads.
 
 #include "island/AuraReactionLayer.h"
-#include "island/BlurCache.h"
 #include "island/IslandView.h"
+#include "paint/BlurCache.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
 

@@ -25,8 +25,8 @@
 #include "controllers/NowPlayingController.h"
 #include "core/Animation.h"
 #include "facets/NoteRow.h"
-#include "island/Fonts.h"
 #include "island/IslandView.h"
+#include "paint/Fonts.h"
 #include "support/IslandTestServices.h"
 #include "support/PlayingSnapshot.h"
 

@@ -15,14 +15,14 @@
 // Symbol/Cached and Symbol/Uncached: one 16-point symbol image from the cache, and rendered from
 // its drawing (the first paint of a name, size, weight, colour and ratio).
 
-#include "island/BlurCache.h"
-#include "island/BlurPainting.h"
-#include "island/BlurredImage.h"
-#include "island/GaussianBlur.h"
-#include "island/Gradients.h"
-#include "island/IslandShape.h"
-#include "island/RoundedShapes.h"
-#include "island/SymbolRegistry.h"
+#include "paint/BlurCache.h"
+#include "paint/BlurPainting.h"
+#include "paint/BlurredImage.h"
+#include "paint/GaussianBlur.h"
+#include "paint/Gradients.h"
+#include "paint/IslandShape.h"
+#include "paint/RoundedShapes.h"
+#include "paint/SymbolRegistry.h"
 
 #include <QGuiApplication>
 #include <QPainter>

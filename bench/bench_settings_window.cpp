@@ -13,7 +13,7 @@
 #include "app/AppDelegate.h"
 #include "app/LinuxServices.h"
 #include "app/SettingsWindowController.h"
-#include "island/Fonts.h"
+#include "paint/Fonts.h"
 #include "settings/SettingsSection.h"
 #include "settings/SettingsView.h"
 

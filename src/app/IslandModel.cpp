@@ -2,7 +2,6 @@
 
 #include "app/IslandOverlays.h"
 #include "app/SettingsModel.h"
-#include "app/ViewHelpers.h"
 #include "controllers/BatteryController.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/HotkeyController.h"
@@ -14,6 +13,7 @@
 #include "controllers/SystemMonitorController.h"
 #include "controllers/VolumeBrightnessController.h"
 #include "core/Sanitize.h"
+#include "paint/Colors.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/ScriptQueue.h"
 

@@ -8,7 +8,7 @@
 #include "controllers/ShelfController.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/QtScheduler.h"
-#include "island/IslandShape.h"
+#include "paint/IslandShape.h"
 #include "settings/SettingsView.h"
 #include "platform/ScriptQueue.h"
 #include "platform/linux/BlueZConnectWatcher.h"

@@ -1,6 +1,6 @@
 #include "app/QtScreenProvider.h"
 
-#include "app/ViewHelpers.h"
+#include "paint/Colors.h"
 
 #include <QGuiApplication>
 #include <QScreen>

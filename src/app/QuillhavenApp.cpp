@@ -1,9 +1,9 @@
 #include "app/QuillhavenApp.h"
 
 #include "app/AppDelegate.h"
-#include "app/ApplicationIcon.h"
 #include "app/LinuxServices.h"
-#include "island/Fonts.h"
+#include "paint/ApplicationIcon.h"
+#include "paint/Fonts.h"
 #include "platform/InstanceGuard.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "facets/ClipboardPopover.h"
 
-#include "app/ViewHelpers.h"
 #include "controllers/ClipboardController.h"
 #include "facets/ClipboardRow.h"
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/TextDrawing.h"
 
 #include <QPainter>
 

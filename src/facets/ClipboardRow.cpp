@@ -1,13 +1,13 @@
 #include "facets/ClipboardRow.h"
 
-#include "app/ViewHelpers.h"
 #include "facets/ClipBadgeImages.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedClip.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedClip.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
 
 #include <QMouseEvent>
 #include <QPainter>

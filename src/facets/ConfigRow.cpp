@@ -2,7 +2,6 @@
 
 #include "app/IslandModel.h"
 #include "app/SettingsModel.h"
-#include "app/ViewHelpers.h"
 #include "facets/CardGhost.h"
 #include "facets/CardTransitionEffect.h"
 #include "facets/ClipboardPopover.h"
@@ -13,10 +12,11 @@
 #include "facets/FilesPopover.h"
 #include "facets/NotePopover.h"
 #include "facets/SystemPopover.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedOpacity.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedOpacity.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,13 +1,13 @@
 #include "facets/DropZonesOverlay.h"
 
 #include "app/IslandModel.h"
-#include "app/ViewHelpers.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedPainterState.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedPainterState.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 #include "app/ViewEnvironment.h"
 #include "core/Animated.h"
-#include "island/DropZone.h"
+#include "facets/DropZone.h"
 
 #include <QColor>
 #include <QPen>

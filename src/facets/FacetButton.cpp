@@ -2,9 +2,9 @@
 
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 
 #include <QPainter>
 

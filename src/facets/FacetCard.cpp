@@ -1,10 +1,10 @@
 #include "facets/FacetCard.h"
 
-#include "app/ViewHelpers.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetView.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedClip.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedClip.h"
 
 #include <QPainter>
 

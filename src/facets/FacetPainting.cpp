@@ -1,7 +1,7 @@
 #include "facets/FacetPainting.h"
 
-#include "app/ViewHelpers.h"
-#include "island/TextMetrics.h"
+#include "paint/Colors.h"
+#include "paint/TextMetrics.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "facets/FileRowContent.h"
 
-#include "app/ViewHelpers.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedClip.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedClip.h"
+#include "paint/TextDrawing.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,7 +1,6 @@
 #include "facets/FilesPopover.h"
 
 #include "app/IslandMetrics.h"
-#include "app/ViewHelpers.h"
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/Animation.h"
@@ -12,7 +11,8 @@
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
 #include "facets/KeyedRows.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/TextDrawing.h"
 
 #include <QPainter>
 

@@ -1,15 +1,15 @@
 #include "facets/FilesRow.h"
 
-#include "app/ViewHelpers.h"
 #include "controllers/FileDragView.h"
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/FileIcons.h"
 #include "facets/FileRowContent.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedClip.h"
-#include "island/ScopedOpacity.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedClip.h"
+#include "paint/ScopedOpacity.h"
 
 #include <QPainter>
 

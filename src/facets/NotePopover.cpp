@@ -1,6 +1,5 @@
 #include "facets/NotePopover.h"
 
-#include "app/ViewHelpers.h"
 #include "controllers/NoteController.h"
 #include "core/Animation.h"
 #include "facets/FacetButton.h"
@@ -9,8 +8,9 @@
 #include "facets/KeyedRows.h"
 #include "facets/NoteEditor.h"
 #include "facets/NoteRow.h"
-#include "island/RoundedShapes.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/TextDrawing.h"
 
 #include <QPainter>
 

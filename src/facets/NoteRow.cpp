@@ -1,12 +1,12 @@
 #include "facets/NoteRow.h"
 
-#include "app/ViewHelpers.h"
 #include "controllers/NoteController.h"
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "island/RoundedShapes.h"
-#include "island/TextDrawing.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/TextDrawing.h"
 
 #include <QLabel>
 #include <QPainter>

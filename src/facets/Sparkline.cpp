@@ -1,6 +1,6 @@
 #include "facets/Sparkline.h"
 
-#include "island/ScopedPainterState.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,18 +1,18 @@
 #include "facets/SystemPopover.h"
 
-#include "app/ViewHelpers.h"
 #include "controllers/SystemMonitorController.h"
 #include "core/NumberFormat.h"
 #include "facets/CapacityLabel.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/Sparkline.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedClip.h"
-#include "island/ScopedPainterState.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedClip.h"
+#include "paint/ScopedPainterState.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 
 #include <QImage>
 #include <QPaintEvent>

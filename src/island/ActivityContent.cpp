@@ -1,16 +1,16 @@
 #include "island/ActivityContent.h"
 
-#include "app/ApplicationIcon.h"
-#include "app/ViewHelpers.h"
-#include "island/BlurPainting.h"
-#include "island/Fonts.h"
-#include "island/Insets.h"
 #include "island/LayoutGeometry.h"
-#include "island/ScopedOpacity.h"
-#include "island/ScopedPainterState.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/ApplicationIcon.h"
+#include "paint/BlurPainting.h"
+#include "paint/Colors.h"
+#include "paint/Fonts.h"
+#include "paint/Insets.h"
+#include "paint/ScopedOpacity.h"
+#include "paint/ScopedPainterState.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -2,7 +2,7 @@
 
 #include "controllers/LiveActivity.h"
 #include "core/Animated.h"
-#include "island/SymbolName.h"
+#include "paint/SymbolName.h"
 
 #include <QColor>
 #include <QTransform>

@@ -1,9 +1,9 @@
 #include "island/AnimatedBars.h"
 
-#include "app/ViewHelpers.h"
 #include "core/ReferenceDate.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedPainterState.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QPainter>
 #include <QWidget>

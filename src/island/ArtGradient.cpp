@@ -1,7 +1,7 @@
 #include "island/ArtGradient.h"
 
-#include "app/ViewHelpers.h"
-#include "island/Gradients.h"
+#include "paint/Colors.h"
+#include "paint/Gradients.h"
 
 QLinearGradient artGradient(const QRectF& rect)
 {

@@ -1,6 +1,6 @@
 #include "island/AuraMode.h"
 
-#include "app/ViewHelpers.h"
+#include "paint/Colors.h"
 
 QList<QColor> auraColors(AuraMode mode)
 {

@@ -1,14 +1,14 @@
 #include "island/AuraReactionLayer.h"
 
 #include "core/Scheduler.h"
-#include "island/BlurCache.h"
-#include "island/BlurPainting.h"
-#include "island/BlurredImage.h"
 #include "island/IslandFrame.h"
-#include "island/PathTrim.h"
-#include "island/ScopedOpacity.h"
-#include "island/ScopedPainterState.h"
 #include "island/SweepPerimeterShape.h"
+#include "paint/BlurCache.h"
+#include "paint/BlurPainting.h"
+#include "paint/BlurredImage.h"
+#include "paint/PathTrim.h"
+#include "paint/ScopedOpacity.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QPaintEvent>
 #include <QPainter>

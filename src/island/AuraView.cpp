@@ -1,13 +1,13 @@
 #include "island/AuraView.h"
 
 #include "core/ReferenceDate.h"
-#include "island/BlurCache.h"
-#include "island/BlurPainting.h"
-#include "island/BlurredImage.h"
-#include "island/DeviceImage.h"
-#include "island/Gradients.h"
-#include "island/RoundedShapes.h"
-#include "island/ScopedPainterState.h"
+#include "paint/BlurCache.h"
+#include "paint/BlurPainting.h"
+#include "paint/BlurredImage.h"
+#include "paint/DeviceImage.h"
+#include "paint/Gradients.h"
+#include "paint/RoundedShapes.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "core/Animated.h"
 #include "core/Timeline.h"
 #include "island/AuraParams.h"
-#include "island/DeviceImage.h"
 #include "island/PulseComposite.h"
+#include "paint/DeviceImage.h"
 
 #include <QRect>
 #include <QRegion>

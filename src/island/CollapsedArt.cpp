@@ -1,14 +1,14 @@
 #include "island/CollapsedArt.h"
 
-#include "app/ViewHelpers.h"
 #include "controllers/NowPlayingController.h"
 #include "core/Scheduler.h"
 #include "island/ArtGradient.h"
-#include "island/BlurPainting.h"
-#include "island/ImageEffects.h"
-#include "island/ScopedClip.h"
-#include "island/ScopedOpacity.h"
-#include "island/SymbolRegistry.h"
+#include "paint/BlurPainting.h"
+#include "paint/Colors.h"
+#include "paint/ImageEffects.h"
+#include "paint/ScopedClip.h"
+#include "paint/ScopedOpacity.h"
+#include "paint/SymbolRegistry.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "controllers/NowPlayingController.h"
 #include "island/AnimatedBars.h"
 #include "island/CollapsedArt.h"
-#include "island/ScopedOpacity.h"
+#include "paint/ScopedOpacity.h"
 
 #include <QPaintEvent>
 #include <QPainter>

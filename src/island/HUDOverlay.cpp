@@ -2,10 +2,10 @@
 
 #include "app/IslandModel.h"
 #include "app/ViewEnvironment.h"
-#include "app/ViewHelpers.h"
-#include "island/Insets.h"
-#include "island/RoundedShapes.h"
-#include "island/SymbolRegistry.h"
+#include "paint/Colors.h"
+#include "paint/Insets.h"
+#include "paint/RoundedShapes.h"
+#include "paint/SymbolRegistry.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 #include "controllers/HUDState.h"
 #include "core/Animated.h"
 #include "core/Subscription.h"
-#include "island/SymbolName.h"
+#include "paint/SymbolName.h"
 
 #include <QWidget>
 

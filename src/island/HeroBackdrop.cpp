@@ -1,12 +1,12 @@
 #include "island/HeroBackdrop.h"
 
-#include "app/ViewHelpers.h"
 #include "island/ArtGradient.h"
-#include "island/BlurredImage.h"
-#include "island/GaussianBlur.h"
-#include "island/Gradients.h"
-#include "island/ImageEffects.h"
-#include "island/RoundedShapes.h"
+#include "paint/BlurredImage.h"
+#include "paint/Colors.h"
+#include "paint/GaussianBlur.h"
+#include "paint/Gradients.h"
+#include "paint/ImageEffects.h"
+#include "paint/RoundedShapes.h"
 
 #include <QPainter>
 

@@ -1,13 +1,13 @@
 #include "island/IslandBackdrop.h"
 
-#include "app/ViewHelpers.h"
-#include "island/BlurCache.h"
-#include "island/BlurPainting.h"
-#include "island/BlurredImage.h"
 #include "island/IslandFrame.h"
 #include "island/IslandOutline.h"
-#include "island/IslandShape.h"
-#include "island/ScopedPainterState.h"
+#include "paint/BlurCache.h"
+#include "paint/BlurPainting.h"
+#include "paint/BlurredImage.h"
+#include "paint/Colors.h"
+#include "paint/IslandShape.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/DeviceImage.h"
+#include "paint/DeviceImage.h"
 
 #include <QRect>
 #include <QRegion>

@@ -2,7 +2,7 @@
 
 #include "app/IslandFacet.h"
 #include "core/Published.h"
-#include "island/DropZone.h"
+#include "facets/DropZone.h"
 
 #include <QList>
 #include <QObject>

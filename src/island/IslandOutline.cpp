@@ -1,8 +1,8 @@
 #include "island/IslandOutline.h"
 
-#include "app/ViewHelpers.h"
 #include "island/IslandFrame.h"
-#include "island/IslandShape.h"
+#include "paint/Colors.h"
+#include "paint/IslandShape.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -3,7 +3,6 @@
 #include "app/IslandModel.h"
 #include "app/PanelController.h"
 #include "app/SettingsModel.h"
-#include "app/ViewHelpers.h"
 #include "controllers/ShelfController.h"
 #include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
@@ -17,7 +16,8 @@
 #include "island/IslandBackdrop.h"
 #include "island/IslandDropDelegate.h"
 #include "island/IslandOutline.h"
-#include "island/IslandShape.h"
+#include "paint/Colors.h"
+#include "paint/IslandShape.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>

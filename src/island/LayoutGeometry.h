@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/Insets.h"
+#include "paint/Insets.h"
 
 #include <QPointF>
 #include <QRectF>

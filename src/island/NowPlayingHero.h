@@ -4,9 +4,9 @@
 #include "core/Animated.h"
 #include "core/Subscription.h"
 #include "core/Timeline.h"
-#include "island/DeviceImage.h"
 #include "island/HeroBackdrop.h"
-#include "island/TextDrawing.h"
+#include "paint/DeviceImage.h"
+#include "paint/TextDrawing.h"
 
 #include <QImage>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "island/SweepPerimeterShape.h"
 
-#include "island/IslandRadii.h"
+#include "paint/IslandRadii.h"
 
 QPainterPath SweepPerimeterShape::path(const QRectF& rect) const
 {

@@ -1,7 +1,7 @@
 #include "settings/AccentSwatch.h"
 
-#include "app/ViewHelpers.h"
-#include "island/SymbolRegistry.h"
+#include "paint/Colors.h"
+#include "paint/SymbolRegistry.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 

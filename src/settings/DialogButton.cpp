@@ -1,10 +1,10 @@
 #include "settings/DialogButton.h"
 
-#include "app/ViewHelpers.h"
-#include "island/Fonts.h"
-#include "island/RoundedShapes.h"
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/Colors.h"
+#include "paint/Fonts.h"
+#include "paint/RoundedShapes.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 

@@ -1,6 +1,6 @@
 #include "settings/FocusRing.h"
 
-#include "island/ScopedPainterState.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QPainter>
 #include <QWidget>

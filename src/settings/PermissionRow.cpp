@@ -1,7 +1,7 @@
 #include "settings/PermissionRow.h"
 
-#include "island/RoundedShapes.h"
-#include "island/SymbolRegistry.h"
+#include "paint/RoundedShapes.h"
+#include "paint/SymbolRegistry.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"
 #include "settings/SettingsCard.h"

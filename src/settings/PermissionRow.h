@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Permissions.h"
-#include "island/SymbolName.h"
+#include "paint/SymbolName.h"
 
 #include "settings/FocusRing.h"
 

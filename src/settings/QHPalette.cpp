@@ -1,6 +1,6 @@
 #include "settings/QHPalette.h"
 
-#include "app/ViewHelpers.h"
+#include "paint/Colors.h"
 
 const QHPalette& QHPalette::light()
 {

@@ -1,7 +1,7 @@
 #include "settings/ResetConfirmation.h"
 
-#include "app/ViewHelpers.h"
-#include "island/SymbolRegistry.h"
+#include "paint/Colors.h"
+#include "paint/SymbolRegistry.h"
 #include "settings/DialogButton.h"
 #include "settings/ResetDialogCard.h"
 #include "settings/SettingsMetrics.h"

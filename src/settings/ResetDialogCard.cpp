@@ -1,6 +1,6 @@
 #include "settings/ResetDialogCard.h"
 
-#include "island/RoundedShapes.h"
+#include "paint/RoundedShapes.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/Insets.h"
+#include "paint/Insets.h"
 
 /// The settings window's sizes in one place, in logical pixels (a layout's point).
 namespace SettingsMetrics {

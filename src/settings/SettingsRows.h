@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Published.h"
-#include "island/Insets.h"
+#include "paint/Insets.h"
 #include "settings/MenuPicker.h"
 #include "settings/SegmentedChips.h"
 #include "settings/SliderRow.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/SymbolName.h"
+#include "paint/SymbolName.h"
 
 #include <QString>
 

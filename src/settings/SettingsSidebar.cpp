@@ -1,7 +1,7 @@
 #include "settings/SettingsSidebar.h"
 
-#include "app/ViewHelpers.h"
-#include "island/RoundedShapes.h"
+#include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 #include "settings/SidebarRow.h"

@@ -1,7 +1,7 @@
 #include "settings/SettingsTheme.h"
 
 #include "app/SettingsModel.h"
-#include "app/ViewHelpers.h"
+#include "paint/Colors.h"
 #include "platform/ColorSchemeSource.h"
 
 SettingsTheme::SettingsTheme(SettingsModel& settings, ColorSchemeSource& scheme, QObject* parent)

@@ -1,10 +1,10 @@
 #include "settings/SidebarRow.h"
 
-#include "island/Fonts.h"
-#include "island/RoundedShapes.h"
-#include "island/SymbolRegistry.h"
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/Fonts.h"
+#include "paint/RoundedShapes.h"
+#include "paint/SymbolRegistry.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 

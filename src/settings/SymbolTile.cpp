@@ -1,7 +1,7 @@
 #include "settings/SymbolTile.h"
 
-#include "island/RoundedShapes.h"
-#include "island/SymbolRegistry.h"
+#include "paint/RoundedShapes.h"
+#include "paint/SymbolRegistry.h"
 #include "settings/SettingsTheme.h"
 
 #include <QPainter>

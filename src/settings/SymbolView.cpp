@@ -1,6 +1,6 @@
 #include "settings/SymbolView.h"
 
-#include "island/SymbolRegistry.h"
+#include "paint/SymbolRegistry.h"
 #include "settings/SettingsTheme.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "settings/TextBlock.h"
 
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 #include "settings/SettingsTheme.h"
 
 #include <QGlyphRun>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/Fonts.h"
+#include "paint/Fonts.h"
 
 #include <QColor>
 #include <QString>

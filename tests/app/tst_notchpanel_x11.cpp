@@ -1,10 +1,10 @@
 #include "app/PanelController.h"
 #include "app/QtScreenProvider.h"
+#include "paint/IslandShape.h"
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateXServer.h"
-#include "island/IslandShape.h"
 
 #include <QApplication>
 #include <QLineEdit>

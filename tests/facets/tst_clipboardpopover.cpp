@@ -2,12 +2,12 @@
 // the empty state, the badges, picking, the mark, clearing and plain-text previews.
 
 #include "app/IslandModel.h"
-#include "app/ViewHelpers.h"
 #include "controllers/ClipboardController.h"
 #include "facets/ClipBadgeImages.h"
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
 #include "facets/FacetButton.h"
+#include "paint/Colors.h"
 #include "support/EncodedImage.h"
 #include "support/IslandTestServices.h"
 

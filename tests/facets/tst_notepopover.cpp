@@ -7,7 +7,7 @@
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"
-#include "island/TextDrawing.h"
+#include "paint/TextDrawing.h"
 #include "support/IslandTestServices.h"
 
 #include <QLabel>

@@ -14,15 +14,15 @@
 // long-files (the Clipboard and Files facets), disguised-device (a banner); each also holds
 // names with direction controls that would reorder them.
 
-#include "app/ApplicationIcon.h"
 #include "app/IslandFacet.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/ShelfController.h"
 #include "core/QtScheduler.h"
-#include "island/Fonts.h"
 #include "island/IslandView.h"
+#include "paint/ApplicationIcon.h"
+#include "paint/Fonts.h"
 #include "support/IslandTestServices.h"
 #include "support/PlayingSnapshot.h"
 

@@ -4,7 +4,7 @@
 #include "app/IslandOverlays.h"
 #include "island/ActivityContent.h"
 #include "island/ActivityOverlay.h"
-#include "island/Fonts.h"
+#include "paint/Fonts.h"
 #include "support/IslandTestServices.h"
 #include "support/PixelProbe.h"
 

@@ -5,9 +5,9 @@
 #include "core/FrameTicker.h"
 #include "core/ReferenceDate.h"
 #include "island/AnimatedBars.h"
-#include "island/Fonts.h"
 #include "island/CollapsedArt.h"
 #include "island/CollapsedContent.h"
+#include "paint/Fonts.h"
 #include "support/IslandTestServices.h"
 #include "support/PixelProbe.h"
 

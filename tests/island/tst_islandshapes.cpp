@@ -1,10 +1,10 @@
-#include "island/Gradients.h"
-#include "island/IslandRadii.h"
-#include "island/IslandShape.h"
 #include "island/LayoutGeometry.h"
-#include "island/PathTrim.h"
-#include "island/RoundedShapes.h"
 #include "island/SweepPerimeterShape.h"
+#include "paint/Gradients.h"
+#include "paint/IslandRadii.h"
+#include "paint/IslandShape.h"
+#include "paint/PathTrim.h"
+#include "paint/RoundedShapes.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,9 +3,9 @@
 
 #include "controllers/NowPlayingController.h"
 #include "island/AnimatedBars.h"
-#include "island/Fonts.h"
 #include "island/NowPlayingHero.h"
-#include "island/TextDrawing.h"
+#include "paint/Fonts.h"
+#include "paint/TextDrawing.h"
 #include "platform/PlayerScripts.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"

@@ -1,4 +1,4 @@
-#include "island/RoundedShapes.h"
+#include "paint/RoundedShapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "island/BlurredImage.h"
+#include "paint/BlurredImage.h"
 
-#include "island/GaussianBlur.h"
+#include "paint/GaussianBlur.h"
 
 #include <QBrush>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/ViewHelpers.h"
+#include "paint/Colors.h"
 
 #include <QScreen>
 #include <QTextBoundaryFinder>

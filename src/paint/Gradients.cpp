@@ -1,4 +1,4 @@
-#include "island/Gradients.h"
+#include "paint/Gradients.h"
 
 QLinearGradient evenlySpacedGradient(QPointF start, QPointF end, const QList<QColor>& colors)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/BlurredImage.h"
+#include "paint/BlurredImage.h"
 
 #include <QBrush>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "island/Fonts.h"
+#include "paint/Fonts.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

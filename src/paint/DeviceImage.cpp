@@ -1,6 +1,6 @@
-#include "island/DeviceImage.h"
+#include "paint/DeviceImage.h"
 
-#include "island/ScopedPainterState.h"
+#include "paint/ScopedPainterState.h"
 
 #include <QPainter>
 #include <QRegion>

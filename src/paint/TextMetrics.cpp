@@ -1,6 +1,6 @@
-#include "island/TextMetrics.h"
+#include "paint/TextMetrics.h"
 
-#include "island/Fonts.h"
+#include "paint/Fonts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "island/SymbolRegistry.h"
+#include "paint/SymbolRegistry.h"
 
 #include <QDirIterator>
 #include <QFile>

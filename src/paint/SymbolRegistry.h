@@ -1,7 +1,7 @@
 #pragma once
 
-#include "island/Fonts.h"
-#include "island/SymbolName.h"
+#include "paint/Fonts.h"
+#include "paint/SymbolName.h"
 
 #include <QCache>
 #include <QColor>

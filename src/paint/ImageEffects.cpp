@@ -1,4 +1,4 @@
-#include "island/ImageEffects.h"
+#include "paint/ImageEffects.h"
 
 #include <QPainter>
 

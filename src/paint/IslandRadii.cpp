@@ -1,4 +1,4 @@
-#include "island/IslandRadii.h"
+#include "paint/IslandRadii.h"
 
 #include <algorithm>
 #include <cmath>

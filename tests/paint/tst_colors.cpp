@@ -1,4 +1,4 @@
-#include "app/ViewHelpers.h"
+#include "paint/Colors.h"
 
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -185,4 +185,4 @@ private slots:
 };
 
 QTEST_MAIN(ViewHelpersTest)
-#include "tst_viewhelpers.moc"
+#include "tst_colors.moc"

@@ -1,6 +1,6 @@
-#include "island/Fonts.h"
-#include "island/TextDrawing.h"
-#include "island/TextMetrics.h"
+#include "paint/Fonts.h"
+#include "paint/TextDrawing.h"
+#include "paint/TextMetrics.h"
 
 #include <QFontInfo>
 #include <QImage>

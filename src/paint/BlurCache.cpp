@@ -1,4 +1,4 @@
-#include "island/BlurCache.h"
+#include "paint/BlurCache.h"
 
 #include <QHash>
 #include <QTransform>

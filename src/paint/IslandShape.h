@@ -1,6 +1,6 @@
 #pragma once
 
-#include "island/IslandRadii.h"
+#include "paint/IslandRadii.h"
 
 #include <QPainterPath>
 #include <QRectF>

@@ -1,7 +1,7 @@
-#include "island/TextDrawing.h"
+#include "paint/TextDrawing.h"
 
-#include "island/Fonts.h"
-#include "island/TextMetrics.h"
+#include "paint/Fonts.h"
+#include "paint/TextMetrics.h"
 
 #include <QGlyphRun>
 #include <QHash>

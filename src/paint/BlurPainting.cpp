@@ -1,7 +1,7 @@
-#include "island/BlurPainting.h"
+#include "paint/BlurPainting.h"
 
-#include "island/BlurCache.h"
-#include "island/BlurredImage.h"
+#include "paint/BlurCache.h"
+#include "paint/BlurredImage.h"
 
 #include <QPaintDevice>
 #include <QPainter>

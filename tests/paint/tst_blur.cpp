@@ -1,10 +1,10 @@
-#include "island/BlurCache.h"
-#include "island/BlurPainting.h"
-#include "island/BlurredImage.h"
-#include "island/GaussianBlur.h"
-#include "island/ImageEffects.h"
-#include "island/IslandShape.h"
-#include "island/PathTrim.h"
+#include "paint/BlurCache.h"
+#include "paint/BlurPainting.h"
+#include "paint/BlurredImage.h"
+#include "paint/GaussianBlur.h"
+#include "paint/ImageEffects.h"
+#include "paint/IslandShape.h"
+#include "paint/PathTrim.h"
 #include "support/PartialRepaint.h"
 
 #include <QPainter>

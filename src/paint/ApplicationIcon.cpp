@@ -1,4 +1,4 @@
-#include "app/ApplicationIcon.h"
+#include "paint/ApplicationIcon.h"
 
 // Resources compiled into a static library need an explicit reference to be linked in.
 static void initApplicationResources() { Q_INIT_RESOURCE(app); }

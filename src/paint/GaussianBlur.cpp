@@ -1,4 +1,4 @@
-#include "island/GaussianBlur.h"
+#include "paint/GaussianBlur.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "island/PathTrim.h"
+#include "paint/PathTrim.h"
 
 #include <QLineF>
 #include <QPolygonF>

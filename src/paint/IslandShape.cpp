@@ -1,6 +1,6 @@
-#include "island/IslandShape.h"
+#include "paint/IslandShape.h"
 
-#include "island/IslandRadii.h"
+#include "paint/IslandRadii.h"
 
 QPainterPath IslandShape::path(const QRectF& rect) const
 {
