@@ -1,6 +1,6 @@
 #include "app/QtScreenProvider.h"
 
-#include "paint/Colors.h"
+#include "platform/ScreenIdentity.h"
 
 #include <QGuiApplication>
 #include <QScreen>

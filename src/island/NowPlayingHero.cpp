@@ -3,6 +3,7 @@
 #include "app/IslandModel.h"
 #include "app/ViewEnvironment.h"
 #include "controllers/NowPlayingController.h"
+#include "core/DurationText.h"
 #include "core/Scheduler.h"
 #include "island/AnimatedBars.h"
 #include "island/ArtGradient.h"

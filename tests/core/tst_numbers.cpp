@@ -1,3 +1,4 @@
+#include "core/DurationText.h"
 #include "core/NumberFormat.h"
 #include "core/Sanitize.h"
 
@@ -98,6 +99,32 @@ private slots:
         QCOMPARE(NumberFormat::roundedInteger(-1e300), std::numeric_limits<int64_t>::min());
         QCOMPARE(NumberFormat::roundedInteger(-1.5), int64_t(-2));
         QCOMPARE(NumberFormat::roundedInteger(std::nan("")), int64_t(0));
+    }
+
+    void durationText_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("expected");
+        const double infinity = std::numeric_limits<double>::infinity();
+        QTest::newRow("zero") << 0.0 << "0:00";
+        QTest::newRow("negative zero") << -0.0 << "0:00";
+        QTest::newRow("59.4") << 59.4 << "0:59";
+        QTest::newRow("59.5 rounds up") << 59.5 << "1:00";
+        QTest::newRow("2.5 rounds away from zero") << 2.5 << "0:03";
+        QTest::newRow("61") << 61.0 << "1:01";
+        QTest::newRow("an hour has no hours part") << 3600.0 << "60:00";
+        QTest::newRow("negative") << -1.0 << "0:00";
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << "0:00";
+        QTest::newRow("infinity") << infinity << "0:00";
+        QTest::newRow("minus infinity") << -infinity << "0:00";
+        QTest::newRow("largest below 2^63") << 9223372036854774784.0 << "153722867280912913:04";
+        QTest::newRow("2^63 saturates") << 0x1p63 << "153722867280912930:07";
+        QTest::newRow("huge saturates") << 1e300 << "153722867280912930:07";
+    }
+    void durationText()
+    {
+        QFETCH(double, seconds);
+        QTEST(::durationText(seconds), "expected");
     }
 
     void sanitisedDurations_data()
