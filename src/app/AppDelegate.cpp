@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/MenuBarController.h"
+#include "app/PassthroughHostingView.h"
 #include "app/Permissions.h"
 #include "app/ScreenObserver.h"
 #include "app/SettingsModel.h"
@@ -52,10 +53,11 @@ IslandModel& AppDelegate::model()
 PanelController& AppDelegate::panelController()
 {
     if (!m_panelController) {
-        m_panelController = m_factories.panelController
-                                ? m_factories.panelController(viewEnvironment())
-                                : std::make_unique<PanelController>(viewEnvironment(), m_environment.screenLock,
-                                                                    m_environment.makePanel);
+        m_panelController =
+            m_factories.panelController
+                ? m_factories.panelController(viewEnvironment())
+                : std::make_unique<PanelController>(viewEnvironment(), m_environment.screenLock,
+                                                    m_environment.makePanel, &PassthroughHostingView::create);
         IslandView::hostIn(*m_panelController);
     }
     return *m_panelController;

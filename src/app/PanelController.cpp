@@ -1,7 +1,6 @@
 #include "app/PanelController.h"
 
 #include "app/IslandModel.h"
-#include "app/PassthroughHostingView.h"
 #include "app/SettingsModel.h"
 #include "controllers/ShelfController.h"
 #include "platform/PanelWindow.h"
@@ -17,12 +16,13 @@ constexpr double unlockShowDelay = 0.7;
 } // namespace
 
 PanelController::PanelController(ViewEnvironment views, ScreenLockMonitor& screenLock, PanelFactory makePanel,
-                                 QObject* parent)
+                                 HostingViewFactory makeHostingView, QObject* parent)
     : QObject(parent),
       m_views(std::move(views)),
       m_model(&m_views.model),
       m_screenLock(screenLock),
-      m_makePanel(std::move(makePanel))
+      m_makePanel(std::move(makePanel)),
+      m_makeHostingView(std::move(makeHostingView))
 {
     makeRootView = [](const ViewEnvironment&) -> QWidget* {
         auto* blank = new QWidget;
@@ -140,14 +140,14 @@ void PanelController::createPanel(const ScreenInfo& screen)
 
     QWidget* root = makeRootView(m_views);
     root->setFixedSize(panelSize.toSize());
-    auto* hosting = new PassthroughHostingView(root);
-    hosting->islandRectProvider = [this] { return currentIslandRect(); };
+    QWidget* hosting = m_makeHostingView(root, [this] { return currentIslandRect(); });
     panel->setContentView(hosting);
 
     panel->setFrame(frame);
     panel->setShapeChangedHandler([this] { reportTranslucency(); });
     m_panel = std::move(panel);
     m_hostingView = hosting;
+    m_rootView = root;
     updateIslandRegion();
     orderPanelFront();
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/IslandMetrics.h"
-#include "app/PassthroughHostingView.h"
 #include "app/ViewEnvironment.h"
 #include "core/Scheduler.h"
 #include "core/Subscription.h"
@@ -12,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -31,10 +31,14 @@ public:
     using PanelFactory = std::function<std::unique_ptr<PanelWindow>()>;
     /// Builds the island's widget tree for the panel.
     using RootViewFactory = std::function<QWidget*(const ViewEnvironment&)>;
+    /// Builds the panel's content around the island's widget tree: a view that takes the pointer
+    /// only over `islandRect()` (the island in the panel's coordinates) and lets it through
+    /// elsewhere. A view, so the application hands it in.
+    using HostingViewFactory = std::function<QWidget*(QWidget* root, std::function<QRectF()> islandRect)>;
 
     /// Places the island of `views.model` on `views.screens`.
     PanelController(ViewEnvironment views, ScreenLockMonitor& screenLock, PanelFactory makePanel,
-                    QObject* parent = nullptr);
+                    HostingViewFactory makeHostingView, QObject* parent = nullptr);
     ~PanelController() override;
 
     /// Builds the island's views over the environment; an empty, transparent widget until the
@@ -65,7 +69,10 @@ public:
     void installLockObservers();
 
     PanelWindow* panel() const { return m_panel.get(); }
-    PassthroughHostingView* hostingView() const { return m_hostingView; }
+    /// The panel's content, as `HostingViewFactory` built it.
+    QWidget* hostingView() const { return m_hostingView; }
+    /// The island's widget tree in the panel, as `makeRootView` built it.
+    QWidget* rootView() const { return m_rootView; }
 
     // ---- Placement rules -------------------------------------------------------------------
     /// "main": the main display. A display identifier: that display when connected, else as
@@ -99,9 +106,11 @@ private:
     QPointer<IslandModel> m_model;
     ScreenLockMonitor& m_screenLock;
     PanelFactory m_makePanel;
+    HostingViewFactory m_makeHostingView;
 
     std::unique_ptr<PanelWindow> m_panel;
-    QPointer<PassthroughHostingView> m_hostingView;
+    QPointer<QWidget> m_hostingView;
+    QPointer<QWidget> m_rootView;
     Subscription m_lockToken;
     TaskHandle m_unlockShowTask;
     QMetaObject::Connection m_modelChanges;

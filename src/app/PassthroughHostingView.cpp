@@ -15,6 +15,13 @@ PassthroughHostingView::PassthroughHostingView(QWidget* root, QWidget* parent) :
 
 PassthroughHostingView::~PassthroughHostingView() = default;
 
+QWidget* PassthroughHostingView::create(QWidget* root, std::function<QRectF()> islandRect)
+{
+    auto* hosting = new PassthroughHostingView(root);
+    hosting->islandRectProvider = std::move(islandRect);
+    return hosting;
+}
+
 bool PassthroughHostingView::islandHit(const QPointF& point, const QRectF& rect)
 {
     return point.x() >= rect.left() && point.x() < rect.left() + rect.width() && point.y() >= rect.top() &&

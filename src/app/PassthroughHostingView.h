@@ -22,6 +22,10 @@ public:
     explicit PassthroughHostingView(QWidget* root, QWidget* parent = nullptr);
     ~PassthroughHostingView() override;
 
+    /// A hosting view of `root` that takes the pointer over `islandRect()`: the panel's content
+    /// (`PanelController::HostingViewFactory`).
+    static QWidget* create(QWidget* root, std::function<QRectF()> islandRect);
+
     /// The island's rectangle in this view, origin top-left. Called on every pointer event, so it
     /// must be cheap and must not allocate.
     std::function<QRectF()> islandRectProvider;

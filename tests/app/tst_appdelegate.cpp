@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/MenuBarController.h"
+#include "app/PassthroughHostingView.h"
 #include "app/ScreenObserver.h"
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
@@ -122,12 +123,15 @@ struct DelegateFixture {
             return model;
         };
         factories.panelController = [this](const ViewEnvironment& views) {
-            auto controller = std::make_unique<LoggingPanelController>(views, screenLock, [this] {
-                return std::make_unique<FakePanelWindow>([this](const QString& line) {
-                    if (line == "panel.orderFront")
-                        log << line;
-                });
-            });
+            auto controller = std::make_unique<LoggingPanelController>(
+                views, screenLock,
+                [this] {
+                    return std::make_unique<FakePanelWindow>([this](const QString& line) {
+                        if (line == "panel.orderFront")
+                            log << line;
+                    });
+                },
+                &PassthroughHostingView::create);
             controller->log = &log;
             return controller;
         };

@@ -1,4 +1,5 @@
 #include "app/PanelController.h"
+#include "app/PassthroughHostingView.h"
 #include "app/QtScreenProvider.h"
 #include "paint/IslandShape.h"
 #include "platform/linux/NotchPanel.h"
@@ -115,7 +116,9 @@ QRegion readBackInputRegion(WId window)
 struct RealPanelFixture : IslandModelFixture {
     QtScreenProvider qtScreens{scheduler};
     FakeScreenLockMonitor screenLock;
-    PanelController controller{views(qtScreens), screenLock, [] { return std::make_unique<NotchPanel>(&islandOutline); }};
+    PanelController controller{views(qtScreens), screenLock,
+                               [] { return std::make_unique<NotchPanel>(&islandOutline); },
+                               &PassthroughHostingView::create};
     QLineEdit* editor = nullptr;
 
     RealPanelFixture()
@@ -244,7 +247,7 @@ private slots:
         RealPanelFixture f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
         PressCounter islandPresses;
-        f.controller.hostingView()->rootView()->installEventFilter(&islandPresses);
+        f.controller.rootView()->installEventFilter(&islandPresses);
 
         // The window below is activated and raised: the dock stays above it.
         below.raise();

@@ -35,11 +35,13 @@ const ScreenInfo notched = notchScreen("CCCC", QRectF(-1512, 0, 1512, 982), 32);
 struct PanelFixture : IslandModelFixture {
     FakeScreenLockMonitor screenLock;
     QList<FakePanelWindow*> panels;
-    PanelController controller{views(), screenLock, [this] {
+    PanelController controller{views(), screenLock,
+                               [this] {
                                    auto panel = std::make_unique<FakePanelWindow>();
                                    panels << panel.get();
                                    return panel;
-                               }};
+                               },
+                               &PassthroughHostingView::create};
 
     FakePanelWindow& panel() { return *panels.at(0); }
 };
@@ -176,7 +178,7 @@ private slots:
         f.screens.setScreens({left, notched}, 0);
         f.settings.displayTarget = "AAAA";
         f.controller.showPanel();
-        QWidget* hosted = f.controller.hostingView()->rootView();
+        QWidget* hosted = f.controller.rootView();
         QCOMPARE(f.model.metrics().notchSize, QSizeF(196, 32));
 
         f.settings.displayTarget = "CCCC";
@@ -184,7 +186,7 @@ private slots:
         QCOMPARE(f.panels.size(), 1);
         QCOMPARE(f.panel().frame(), QRect(-756 - 440, 0, 880, 720));
         QCOMPARE(f.model.metrics().notchSize, QSizeF(185, 32));
-        QCOMPARE(f.controller.hostingView()->rootView(), hosted);
+        QCOMPARE(f.controller.rootView(), hosted);
         QCOMPARE(f.panel().inputRegions.last(), (QList<QRectF>{QRectF(347.5, 0, 185, 32), QRectF(300, 0, 280, 34)}));
 
         // No target any more: the panel stays where it is.
@@ -234,14 +236,15 @@ private slots:
         FakeScreenProvider screens;
         screens.setScreens({left});
         FakeScreenLockMonitor screenLock;
-        PanelController controller(fixture->views(screens), screenLock,
-                                   [] { return std::make_unique<FakePanelWindow>(); });
+        PanelController controller(
+            fixture->views(screens), screenLock, [] { return std::make_unique<FakePanelWindow>(); },
+            &PassthroughHostingView::create);
         controller.showPanel();
         QCOMPARE(controller.currentIslandRect(), QRectF(342, 0, 196, 32));
         fixture.reset();
         QCOMPARE(controller.currentIslandRect(), QRectF());
         QCOMPARE(controller.hoverCatcherRect(), QRectF());
-        QCOMPARE(controller.hostingView()->hitTest(QPointF(440, 10)), nullptr);
+        QCOMPARE(qobject_cast<PassthroughHostingView*>(controller.hostingView())->hitTest(QPointF(440, 10)), nullptr);
         controller.repositionPanel(); // does nothing, and nothing crashes
     }
 

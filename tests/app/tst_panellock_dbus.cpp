@@ -1,4 +1,5 @@
 #include "app/PanelController.h"
+#include "app/PassthroughHostingView.h"
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
@@ -36,11 +37,14 @@ private slots:
         screen.frame = QRectF(0, 0, 1920, 1080);
         screens.setScreens({screen});
         FakePanelWindow* panel = nullptr;
-        PanelController controller(f.views(screens), monitor, [&] {
-            auto made = std::make_unique<FakePanelWindow>();
-            panel = made.get();
-            return made;
-        });
+        PanelController controller(
+            f.views(screens), monitor,
+            [&] {
+                auto made = std::make_unique<FakePanelWindow>();
+                panel = made.get();
+                return made;
+            },
+            &PassthroughHostingView::create);
         controller.showPanel();
         QVERIFY(panel && panel->isVisible());
         QTRY_VERIFY(monitor.isListening());

@@ -61,7 +61,9 @@ struct PressCounter : QObject {
 struct IslandPanel : IslandModelFixture {
     QtScreenProvider qtScreens{scheduler};
     FakeScreenLockMonitor screenLock;
-    PanelController controller{views(qtScreens), screenLock, [] { return std::make_unique<NotchPanel>(&islandOutline); }};
+    PanelController controller{views(qtScreens), screenLock,
+                               [] { return std::make_unique<NotchPanel>(&islandOutline); },
+                               &PassthroughHostingView::create};
 
     IslandPanel()
     {
@@ -71,7 +73,7 @@ struct IslandPanel : IslandModelFixture {
         controller.showPanel();
     }
     NotchPanel& panel() { return *static_cast<NotchPanel*>(controller.panel()); }
-    IslandView& view() { return *static_cast<IslandView*>(controller.hostingView()->rootView()); }
+    IslandView& view() { return *static_cast<IslandView*>(controller.rootView()); }
     double ratio() { return panel().devicePixelRatioF(); }
     /// A point of the panel (points) as a screen position in device pixels.
     QStringList screenArguments(QPointF point)
