@@ -15,8 +15,6 @@
 // easing its rings), then closed again. Target: at most 3 % while open, and back to the idle
 // figure after. QH_BENCH_SECONDS sets each phase's length (default 20 s).
 
-#include "app/IslandFacet.h"
-#include "app/IslandModel.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/ShelfController.h"
@@ -25,6 +23,8 @@
 #include "core/QtScheduler.h"
 #include "facets/ConfigRow.h"
 #include "facets/FacetView.h"
+#include "model/IslandFacet.h"
+#include "model/IslandModel.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ImageThumbnailer.h"
 #include "platform/linux/ProcSystemStats.h"

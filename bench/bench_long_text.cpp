@@ -19,13 +19,13 @@
 // to the panel's height when it opens, and repainting its aura and body at that size is most of
 // what a hover of 1 and 2 costs too.
 
-#include "app/IslandFacet.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
 #include "core/Animation.h"
 #include "facets/NoteRow.h"
 #include "island/IslandView.h"
+#include "model/IslandFacet.h"
 #include "paint/Fonts.h"
 #include "support/IslandTestServices.h"
 #include "support/PlayingSnapshot.h"

@@ -1,15 +1,15 @@
 #include "app/AppDelegate.h"
 
 #include "app/MenuBarController.h"
-#include "app/PassthroughHostingView.h"
-#include "app/Permissions.h"
 #include "app/ScreenObserver.h"
-#include "app/SettingsModel.h"
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/ShelfController.h"
 #include "core/UserDefaults.h"
 #include "island/IslandView.h"
+#include "island/PassthroughHostingView.h"
+#include "model/Permissions.h"
+#include "model/SettingsModel.h"
 #include "platform/AccessibilityTrust.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/IslandModel.h"
-#include "app/IslandServices.h"
-#include "app/PanelController.h"
-#include "app/ViewEnvironment.h"
 #include "core/Subscription.h"
+#include "model/IslandModel.h"
+#include "model/IslandServices.h"
+#include "model/PanelController.h"
+#include "model/ViewEnvironment.h"
 
 #include <QObject>
 

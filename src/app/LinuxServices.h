@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IslandServices.h"
+#include "model/IslandServices.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewEnvironment.h"
+#include "model/ViewEnvironment.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,5 @@
 #include "facets/ConfigRow.h"
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
 #include "facets/CardGhost.h"
 #include "facets/CardTransitionEffect.h"
 #include "facets/ClipboardPopover.h"
@@ -12,6 +10,8 @@
 #include "facets/FilesPopover.h"
 #include "facets/NotePopover.h"
 #include "facets/SystemPopover.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
 #include "paint/Colors.h"
 #include "paint/RoundedShapes.h"
 #include "paint/ScopedOpacity.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/IslandFacet.h"
-#include "app/ViewEnvironment.h"
 #include "core/Animated.h"
 #include "core/Published.h"
 #include "core/Subscription.h"
+#include "model/IslandFacet.h"
+#include "model/ViewEnvironment.h"
 
 #include <QList>
 #include <QPointer>

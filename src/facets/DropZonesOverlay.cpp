@@ -1,8 +1,8 @@
 #include "facets/DropZonesOverlay.h"
 
-#include "app/IslandModel.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
+#include "model/IslandModel.h"
 #include "paint/Colors.h"
 #include "paint/RoundedShapes.h"
 #include "paint/ScopedPainterState.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ViewEnvironment.h"
 #include "core/Animated.h"
 #include "facets/DropZone.h"
+#include "model/ViewEnvironment.h"
 
 #include <QColor>
 #include <QPen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IslandFacet.h"
+#include "model/IslandFacet.h"
 
 #include <QWidget>
 

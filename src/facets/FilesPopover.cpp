@@ -1,6 +1,5 @@
 #include "facets/FilesPopover.h"
 
-#include "app/IslandMetrics.h"
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/Animation.h"
@@ -11,6 +10,7 @@
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
 #include "facets/KeyedRows.h"
+#include "model/IslandMetrics.h"
 #include "paint/Colors.h"
 #include "paint/TextDrawing.h"
 

@@ -1,8 +1,8 @@
 #include "island/ActivityOverlay.h"
 
-#include "app/IslandModel.h"
-#include "app/ViewEnvironment.h"
 #include "island/ActivityContent.h"
+#include "model/IslandModel.h"
+#include "model/ViewEnvironment.h"
 
 #include <QHideEvent>
 

@@ -1,11 +1,11 @@
 #include "island/AuraContainer.h"
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
 #include "island/AuraView.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
 
 AuraContainer::AuraContainer(const ViewEnvironment& environment, QWidget* parent)
     : QWidget(parent), m_environment(environment), m_view(new AuraView(environment.scheduler, this))

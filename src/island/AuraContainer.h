@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ViewEnvironment.h"
 #include "island/AuraParams.h"
+#include "model/ViewEnvironment.h"
 
 #include <QRegion>
 #include <QWidget>

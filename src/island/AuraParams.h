@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IslandState.h"
 #include "controllers/LiveActivity.h"
 #include "island/AuraMode.h"
+#include "model/IslandState.h"
 
 #include <QSizeF>
 

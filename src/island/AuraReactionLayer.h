@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/AuraReaction.h"
 #include "core/Animated.h"
 #include "core/Published.h"
 #include "core/Subscription.h"
+#include "model/AuraReaction.h"
 
 #include <QColor>
 #include <QRect>

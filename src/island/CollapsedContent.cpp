@@ -1,10 +1,10 @@
 #include "island/CollapsedContent.h"
 
-#include "app/IslandModel.h"
-#include "app/ViewEnvironment.h"
 #include "controllers/NowPlayingController.h"
 #include "island/AnimatedBars.h"
 #include "island/CollapsedArt.h"
+#include "model/IslandModel.h"
+#include "model/ViewEnvironment.h"
 #include "paint/ScopedOpacity.h"
 
 #include <QPaintEvent>

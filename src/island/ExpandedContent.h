@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IslandFacet.h"
 #include "core/Published.h"
+#include "model/IslandFacet.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "island/FacetChangeHandlers.h"
 
-#include "app/IslandModel.h"
 #include "core/Scheduler.h"
+#include "model/IslandModel.h"
 
 FacetChangeHandlers::FacetChangeHandlers(IslandModel& model, Scheduler& scheduler,
                                          Published<std::optional<IslandFacet>>& facet, SystemSampling systemSampling,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IslandFacet.h"
 #include "core/Published.h"
 #include "core/Subscription.h"
+#include "model/IslandFacet.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "island/HUDOverlay.h"
 
-#include "app/IslandModel.h"
-#include "app/ViewEnvironment.h"
+#include "model/IslandModel.h"
+#include "model/ViewEnvironment.h"
 #include "paint/Colors.h"
 #include "paint/Insets.h"
 #include "paint/RoundedShapes.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IslandState.h"
 #include "controllers/HUDState.h"
 #include "controllers/LiveActivity.h"
+#include "model/IslandState.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "island/IslandDropDelegate.h"
 
-#include "app/IslandModel.h"
-#include "app/IslandState.h"
-#include "app/PassthroughHostingView.h"
-#include "app/ViewEnvironment.h"
 #include "controllers/ShelfController.h"
+#include "island/PassthroughHostingView.h"
+#include "model/IslandModel.h"
+#include "model/IslandState.h"
+#include "model/ViewEnvironment.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/IslandFacet.h"
 #include "core/Published.h"
 #include "facets/DropZone.h"
+#include "model/IslandFacet.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "island/IslandHoverTracker.h"
 
-#include "app/PassthroughHostingView.h"
+#include "island/PassthroughHostingView.h"
 
 void IslandHoverTracker::setAreas(const QRectF& island, const QRectF& catcher)
 {

@@ -1,8 +1,5 @@
 #include "island/IslandView.h"
 
-#include "app/IslandModel.h"
-#include "app/PanelController.h"
-#include "app/SettingsModel.h"
 #include "controllers/ShelfController.h"
 #include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
@@ -16,6 +13,9 @@
 #include "island/IslandBackdrop.h"
 #include "island/IslandDropDelegate.h"
 #include "island/IslandOutline.h"
+#include "model/IslandModel.h"
+#include "model/PanelController.h"
+#include "model/SettingsModel.h"
 #include "paint/Colors.h"
 #include "paint/IslandShape.h"
 

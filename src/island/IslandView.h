@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/IslandFacet.h"
-#include "app/ViewEnvironment.h"
 #include "core/Published.h"
 #include "core/Subscription.h"
 #include "island/ContentSwitcher.h"
 #include "island/IslandContentKind.h"
 #include "island/IslandFrame.h"
 #include "island/IslandHoverTracker.h"
+#include "model/IslandFacet.h"
+#include "model/ViewEnvironment.h"
 
 #include <QPointer>
 #include <QRect>

@@ -1,7 +1,7 @@
 #include "settings/AppearancePage.h"
 
-#include "app/SettingsModel.h"
 #include "core/Sanitize.h"
+#include "model/SettingsModel.h"
 #include "settings/AccentSwatch.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"

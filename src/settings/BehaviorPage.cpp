@@ -1,7 +1,7 @@
 #include "settings/BehaviorPage.h"
 
-#include "app/SettingsModel.h"
 #include "core/Sanitize.h"
+#include "model/SettingsModel.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsRows.h"
 #include "settings/SettingsView.h"

@@ -1,9 +1,9 @@
 #include "settings/ClipboardPage.h"
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
 #include "controllers/ClipboardController.h"
 #include "core/Sanitize.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"
 #include "settings/SettingsCard.h"

@@ -1,9 +1,9 @@
 #include "settings/FileTrayPage.h"
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
 #include "controllers/ShelfController.h"
 #include "core/Sanitize.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
 #include "platform/FileRevealer.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"

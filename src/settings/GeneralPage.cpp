@@ -1,6 +1,6 @@
 #include "settings/GeneralPage.h"
 
-#include "app/SettingsModel.h"
+#include "model/SettingsModel.h"
 #include "platform/ScreenProvider.h"
 #include "settings/PermissionRow.h"
 #include "settings/SettingsCard.h"

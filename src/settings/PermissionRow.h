@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Permissions.h"
+#include "model/Permissions.h"
 #include "paint/SymbolName.h"
 
 #include "settings/FocusRing.h"

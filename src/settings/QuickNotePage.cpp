@@ -1,8 +1,8 @@
 #include "settings/QuickNotePage.h"
 
-#include "app/SettingsModel.h"
 #include "controllers/NoteSettings.h"
 #include "core/Sanitize.h"
+#include "model/SettingsModel.h"
 #include "settings/PlainButton.h"
 #include "settings/RowLabels.h"
 #include "settings/SettingsCard.h"

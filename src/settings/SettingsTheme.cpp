@@ -1,6 +1,6 @@
 #include "settings/SettingsTheme.h"
 
-#include "app/SettingsModel.h"
+#include "model/SettingsModel.h"
 #include "paint/Colors.h"
 #include "platform/ColorSchemeSource.h"
 

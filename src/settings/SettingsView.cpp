@@ -1,7 +1,7 @@
 #include "settings/SettingsView.h"
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/DesktopSettingsApplication.h"
 #include "platform/Workspace.h"

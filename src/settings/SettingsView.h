@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Permissions.h"
-#include "app/ViewEnvironment.h"
+#include "model/Permissions.h"
+#include "model/ViewEnvironment.h"
 #include "settings/SettingsSection.h"
 
 #include <QMap>

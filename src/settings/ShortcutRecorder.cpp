@@ -1,8 +1,8 @@
 #include "settings/ShortcutRecorder.h"
 
-#include "app/SettingsModel.h"
 #include "controllers/HotkeyController.h"
 #include "controllers/MacKeyTranslation.h"
+#include "model/SettingsModel.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

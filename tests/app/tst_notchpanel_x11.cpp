@@ -1,6 +1,6 @@
-#include "app/PanelController.h"
-#include "app/PassthroughHostingView.h"
 #include "app/QtScreenProvider.h"
+#include "island/PassthroughHostingView.h"
+#include "model/PanelController.h"
 #include "paint/IslandShape.h"
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"

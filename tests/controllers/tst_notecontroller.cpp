@@ -1,7 +1,7 @@
-#include "app/SettingsModel.h"
 #include "controllers/NoteController.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/VirtualScheduler.h"
+#include "model/SettingsModel.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakeSystemLog.h"
 

@@ -1,12 +1,12 @@
 // The Clipboard facet over the clipboard controller with the fake pasteboard and virtual time:
 // the empty state, the badges, picking, the mark, clearing and plain-text previews.
 
-#include "app/IslandModel.h"
 #include "controllers/ClipboardController.h"
 #include "facets/ClipBadgeImages.h"
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
 #include "facets/FacetButton.h"
+#include "model/IslandModel.h"
 #include "paint/Colors.h"
 #include "support/EncodedImage.h"
 #include "support/IslandTestServices.h"

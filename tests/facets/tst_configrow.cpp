@@ -1,7 +1,6 @@
 // The facet row and its card, offscreen, over the island model's fakes and virtual time: hover
 // across the tabs, into the card and out, the caret, the card swap and the measured height.
 
-#include "app/IslandModel.h"
 #include "controllers/ClipboardController.h"
 #include "facets/CardGhost.h"
 #include "facets/CardTransitionEffect.h"
@@ -11,6 +10,7 @@
 #include "facets/FilesPopover.h"
 #include "facets/NotePopover.h"
 #include "facets/SystemPopover.h"
+#include "model/IslandModel.h"
 #include "support/IslandTestServices.h"
 
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 // The copy and move zones: their geometry, their dashed border and how a lit zone draws.
 
-#include "app/IslandModel.h"
 #include "facets/DropZonesOverlay.h"
+#include "model/IslandModel.h"
 #include "support/IslandTestServices.h"
 
 #include <QtTest>

@@ -3,7 +3,6 @@
 // manager on a private session bus, and this machine's /proc. Real time: the clipboard poll and
 // the system monitor run on their own timers.
 
-#include "app/IslandModel.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/FileDragView.h"
 #include "controllers/ShelfController.h"
@@ -16,6 +15,7 @@
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"
 #include "facets/SystemPopover.h"
+#include "model/IslandModel.h"
 #include "platform/linux/FileManagerRevealer.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ProcSystemStats.h"

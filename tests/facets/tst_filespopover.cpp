@@ -3,8 +3,6 @@
 // expansion, previews, drags out, removing, plain-text names, names that are not UTF-8, and a
 // tray of hundreds of files.
 
-#include "app/IslandMetrics.h"
-#include "app/IslandModel.h"
 #include "controllers/FileDragView.h"
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
@@ -12,6 +10,8 @@
 #include "facets/FileRowContent.h"
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"
+#include "model/IslandMetrics.h"
+#include "model/IslandModel.h"
 #include "support/IslandTestServices.h"
 #include "support/PixelProbe.h"
 #include "support/TemporaryDataHome.h"

@@ -1,12 +1,12 @@
 // The Note facet over the notes controller with in-memory settings and virtual time: the
 // editor's keys and its binding to the draft, the saved notes, their expansion, ages and delete.
 
-#include "app/IslandModel.h"
 #include "controllers/NoteController.h"
 #include "facets/FacetButton.h"
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"
+#include "model/IslandModel.h"
 #include "paint/TextDrawing.h"
 #include "support/IslandTestServices.h"
 

@@ -2,10 +2,10 @@
 // what the rings and bars draw, placeholders, the volume list and its height, and that its
 // partial repaints leave nothing stale.
 
-#include "app/IslandModel.h"
 #include "controllers/SystemMonitorController.h"
 #include "facets/FacetPainting.h"
 #include "facets/SystemPopover.h"
+#include "model/IslandModel.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
 

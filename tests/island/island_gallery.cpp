@@ -14,13 +14,13 @@
 // long-files (the Clipboard and Files facets), disguised-device (a banner); each also holds
 // names with direction controls that would reorder them.
 
-#include "app/IslandFacet.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/ShelfController.h"
 #include "core/QtScheduler.h"
 #include "island/IslandView.h"
+#include "model/IslandFacet.h"
 #include "paint/ApplicationIcon.h"
 #include "paint/Fonts.h"
 #include "support/IslandTestServices.h"

@@ -1,9 +1,9 @@
 // The live-activity banners: what each activity shows, a banner's identity, its entrance on
 // virtual time, and outside names drawn as plain text on one line.
 
-#include "app/IslandOverlays.h"
 #include "island/ActivityContent.h"
 #include "island/ActivityOverlay.h"
+#include "model/IslandOverlays.h"
 #include "paint/Fonts.h"
 #include "support/IslandTestServices.h"
 #include "support/PixelProbe.h"

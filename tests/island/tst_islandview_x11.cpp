@@ -3,9 +3,6 @@
 // volume indicator and during another program's file drag, the context menu, clicks beside the
 // island and the input region the X server holds. Time other than the X server's own is virtual.
 
-#include "app/IslandOverlays.h"
-#include "app/PanelController.h"
-#include "app/PassthroughHostingView.h"
 #include "app/QtScreenProvider.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/ShelfController.h"
@@ -13,6 +10,9 @@
 #include "island/AuraView.h"
 #include "island/IslandBackdrop.h"
 #include "island/IslandView.h"
+#include "island/PassthroughHostingView.h"
+#include "model/IslandOverlays.h"
+#include "model/PanelController.h"
 #include "paint/IslandShape.h"
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
-#include "app/ViewEnvironment.h"
 #include "controllers/ShelfController.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/VirtualScheduler.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
+#include "model/ViewEnvironment.h"
 #include "platform/fake/FakeAutomationBackend.h"
 #include "platform/fake/FakeColorSchemeSource.h"
 #include "platform/fake/FakeLoginItemService.h"

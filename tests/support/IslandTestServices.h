@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
-#include "app/ViewEnvironment.h"
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
+#include "model/ViewEnvironment.h"
 #include "platform/fake/FakeBluetoothConnectWatcher.h"
 #include "platform/fake/FakePowerSource.h"
 #include "platform/fake/FakeScreenLockMonitor.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/LoginItem.h"
-#include "app/WidgetID.h"
 #include "controllers/NoteSettings.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
+#include "model/LoginItem.h"
+#include "model/WidgetID.h"
 
 #include <QList>
 #include <QString>

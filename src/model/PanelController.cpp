@@ -1,8 +1,8 @@
-#include "app/PanelController.h"
+#include "model/PanelController.h"
 
-#include "app/IslandModel.h"
-#include "app/SettingsModel.h"
 #include "controllers/ShelfController.h"
+#include "model/IslandModel.h"
+#include "model/SettingsModel.h"
 #include "platform/PanelWindow.h"
 #include "platform/ScreenLockMonitor.h"
 

@@ -1,4 +1,4 @@
-#include "app/SettingsModel.h"
+#include "model/SettingsModel.h"
 
 #include "controllers/ClipboardController.h"
 #include "controllers/HotkeyController.h"

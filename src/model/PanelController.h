@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/IslandMetrics.h"
-#include "app/ViewEnvironment.h"
 #include "core/Scheduler.h"
 #include "core/Subscription.h"
+#include "model/IslandMetrics.h"
+#include "model/ViewEnvironment.h"
 #include "platform/ScreenProvider.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "app/LoginItem.h"
+#include "model/LoginItem.h"
 
 #include "platform/LoginItemService.h"
 #include "platform/SystemLog.h"

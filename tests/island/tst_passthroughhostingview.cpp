@@ -1,4 +1,4 @@
-#include "app/PassthroughHostingView.h"
+#include "island/PassthroughHostingView.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "app/IslandServices.h"
+#include "model/IslandServices.h"
 
 #include "core/RequiredServices.h"
 

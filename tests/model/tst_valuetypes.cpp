@@ -1,10 +1,10 @@
-#include "app/AuraReaction.h"
-#include "app/IslandFacet.h"
-#include "app/IslandMetrics.h"
-#include "app/IslandState.h"
 #include "controllers/HUDState.h"
 #include "controllers/LiveActivity.h"
 #include "controllers/MediaKey.h"
+#include "model/AuraReaction.h"
+#include "model/IslandFacet.h"
+#include "model/IslandMetrics.h"
+#include "model/IslandState.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "app/SettingsModel.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/UserDefaults.h"
+#include "model/SettingsModel.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakeSystemLog.h"
 

@@ -1,5 +1,5 @@
-#include "app/PanelController.h"
-#include "app/PassthroughHostingView.h"
+#include "island/PassthroughHostingView.h"
+#include "model/PanelController.h"
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/linux/DBusScreenLockMonitor.h"

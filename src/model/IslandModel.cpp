@@ -1,7 +1,5 @@
-#include "app/IslandModel.h"
+#include "model/IslandModel.h"
 
-#include "app/IslandOverlays.h"
-#include "app/SettingsModel.h"
 #include "controllers/BatteryController.h"
 #include "controllers/ClipboardController.h"
 #include "controllers/HotkeyController.h"
@@ -13,6 +11,8 @@
 #include "controllers/SystemMonitorController.h"
 #include "controllers/VolumeBrightnessController.h"
 #include "core/Sanitize.h"
+#include "model/IslandOverlays.h"
+#include "model/SettingsModel.h"
 #include "paint/Colors.h"
 #include "platform/AccessibilityTrust.h"
 #include "platform/ScriptQueue.h"

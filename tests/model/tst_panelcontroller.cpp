@@ -1,6 +1,6 @@
-#include "app/PanelController.h"
-#include "app/PassthroughHostingView.h"
 #include "controllers/ShelfController.h"
+#include "island/PassthroughHostingView.h"
+#include "model/PanelController.h"
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenLockMonitor.h"
 #include "platform/fake/FakeScreenProvider.h"

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "app/AuraReaction.h"
-#include "app/IslandFacet.h"
-#include "app/IslandMetrics.h"
-#include "app/IslandServices.h"
-#include "app/IslandState.h"
 #include "controllers/HUDState.h"
 #include "controllers/LiveActivity.h"
 #include "controllers/MediaKeyTap.h"
@@ -14,6 +9,11 @@
 #include "core/Scheduler.h"
 #include "core/Subscription.h"
 #include "core/Wiring.h"
+#include "model/AuraReaction.h"
+#include "model/IslandFacet.h"
+#include "model/IslandMetrics.h"
+#include "model/IslandServices.h"
+#include "model/IslandState.h"
 
 #include <QSizeF>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/Permissions.h"
+#include "model/Permissions.h"
 #include "platform/fake/FakeAutomationBackend.h"
 
 #include <QCoreApplication>
