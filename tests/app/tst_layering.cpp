@@ -1,5 +1,7 @@
-// The layer rule, read from the sources' own #include lines: core < platform < controllers < app <
-// views (island, facets, settings), and only the composition root includes the Linux back-ends.
+// The layer rule, read from the sources' own #include lines: core < platform < controllers < model <
+// views (island, facets, settings) < app, the shell; the painting toolkit (paint) rests on core
+// alone and serves the views; no view includes another, but the island hosts the facets; and
+// only the composition root includes the Linux back-ends.
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,11 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 /// The composition root: the one place that builds, and so includes, the Linux back-ends.
 const QStringList compositionRoot{QStringLiteral("app/LinuxServices.h"), QStringLiteral("app/LinuxServices.cpp")};
 const QStringList views{QStringLiteral("island/"), QStringLiteral("facets/"), QStringLiteral("settings/")};
+/// What lies above the models and controllers: the views and the shell.
+const QStringList aboveModels = QStringList{QStringLiteral("app/")} + views;
 
 struct Rule {
     QString name;
@@ -28,14 +34,31 @@ const QList<Rule>& rules()
 {
     static const QList<Rule> all{
         {QStringLiteral("core includes nothing above it"), [](const QString& file) { return under(file, "core/"); },
-         QStringList{"platform/", "controllers/", "app/"} + views},
+         QStringList{"platform/", "controllers/", "model/", "paint/"} + aboveModels},
         {QStringLiteral("platform interfaces include nothing above them"),
          [](const QString& file) {
              return under(file, "platform/") && !under(file, "platform/linux/") && !under(file, "platform/fake/");
          },
-         QStringList{"controllers/", "app/"} + views},
-        {QStringLiteral("controllers include neither the application nor the views"),
-         [](const QString& file) { return under(file, "controllers/"); }, QStringList{"app/"} + views},
+         QStringList{"controllers/", "model/", "paint/"} + aboveModels},
+        {QStringLiteral("controllers include neither the models, the views nor the shell"),
+         [](const QString& file) { return under(file, "controllers/"); }, QStringList{"model/"} + aboveModels},
+        {QStringLiteral("models include neither the views nor the shell"),
+         [](const QString& file) { return under(file, "model/"); }, aboveModels},
+        {QStringLiteral("the painting toolkit includes nothing but core"),
+         [](const QString& file) { return under(file, "paint/"); },
+         QStringList{"platform/", "controllers/", "model/"} + aboveModels},
+        {QStringLiteral("views include paint and below, never the shell"),
+         [](const QString& file) {
+             return std::any_of(views.cbegin(), views.cend(), [&](const QString& view) { return under(file, view); });
+         },
+         QStringList{"app/"}},
+        // The island hosts the facet row and the drop zones; otherwise views are strangers.
+        {QStringLiteral("the island includes no view but the facets"),
+         [](const QString& file) { return under(file, "island/"); }, QStringList{"settings/"}},
+        {QStringLiteral("the facets include no other view"), [](const QString& file) { return under(file, "facets/"); },
+         QStringList{"island/", "settings/"}},
+        {QStringLiteral("the settings window includes no other view"),
+         [](const QString& file) { return under(file, "settings/"); }, QStringList{"island/", "facets/"}},
         {QStringLiteral("only the composition root includes the Linux back-ends"),
          [](const QString& file) { return !under(file, "platform/linux/") && !compositionRoot.contains(file); },
          QStringList{"platform/linux/"}},
@@ -120,21 +143,55 @@ private slots:
         // clang-format off
         QTest::newRow("core includes a platform interface") << "core/A.h" << "platform/Pasteboard.h" << true;
         QTest::newRow("core includes a controller") << "core/A.cpp" << "controllers/NoteSettings.h" << true;
-        QTest::newRow("core includes the application") << "core/A.h" << "app/SettingsModel.h" << true;
+        QTest::newRow("core includes a model") << "core/A.h" << "model/SettingsModel.h" << true;
+        QTest::newRow("core includes the painting toolkit") << "core/A.h" << "paint/Fonts.h" << true;
+        QTest::newRow("core includes the shell") << "core/A.h" << "app/AppDelegate.h" << true;
         QTest::newRow("core includes a view") << "core/A.h" << "island/IslandView.h" << true;
         QTest::newRow("core includes core") << "core/A.h" << "core/Published.h" << false;
         QTest::newRow("an interface includes a controller") << "platform/A.h" << "controllers/ClipItem.h" << true;
-        QTest::newRow("an interface includes the application") << "platform/A.h" << "app/IslandModel.h" << true;
+        QTest::newRow("an interface includes a model") << "platform/A.h" << "model/IslandModel.h" << true;
+        QTest::newRow("an interface includes the painting toolkit") << "platform/A.h" << "paint/Colors.h" << true;
+        QTest::newRow("an interface includes the shell") << "platform/A.h" << "app/QtScreenProvider.h" << true;
         QTest::newRow("an interface includes a back-end") << "platform/A.h" << "platform/linux/SysRoot.h" << true;
         QTest::newRow("a fake includes a back-end") << "platform/fake/A.h" << "platform/linux/SysRoot.h" << true;
         QTest::newRow("an interface includes core") << "platform/A.h" << "core/Scheduler.h" << false;
         QTest::newRow("a back-end includes a back-end") << "platform/linux/A.cpp" << "platform/linux/SysRoot.h" << false;
-        QTest::newRow("a controller includes the application") << "controllers/A.cpp" << "app/SettingsModel.h" << true;
+        QTest::newRow("a controller includes a model") << "controllers/A.cpp" << "model/SettingsModel.h" << true;
+        QTest::newRow("a controller includes the shell") << "controllers/A.cpp" << "app/AppDelegate.h" << true;
         QTest::newRow("a controller includes a view") << "controllers/A.h" << "facets/ClipCard.h" << true;
         QTest::newRow("a controller includes a back-end") << "controllers/A.cpp" << "platform/linux/PosixFileOps.h" << true;
         QTest::newRow("a controller includes an interface") << "controllers/A.h" << "platform/FileOps.h" << false;
-        QTest::newRow("the model includes a back-end") << "app/IslandModel.cpp" << "platform/linux/X11KeyGrabber.h" << true;
+        QTest::newRow("a model includes the island") << "model/A.cpp" << "island/PassthroughHostingView.h" << true;
+        QTest::newRow("a model includes the facets") << "model/A.h" << "facets/DropZone.h" << true;
+        QTest::newRow("a model includes the settings window") << "model/A.cpp" << "settings/SettingsView.h" << true;
+        QTest::newRow("a model includes the shell") << "model/A.cpp" << "app/AppDelegate.h" << true;
+        QTest::newRow("a model includes a back-end") << "model/IslandModel.cpp" << "platform/linux/X11KeyGrabber.h" << true;
+        QTest::newRow("a model includes a controller") << "model/A.cpp" << "controllers/ClipItem.h" << false;
+        QTest::newRow("a model includes the painting toolkit") << "model/A.cpp" << "paint/Colors.h" << false;
+        QTest::newRow("the toolkit includes the island") << "paint/A.cpp" << "island/IslandView.h" << true;
+        QTest::newRow("the toolkit includes the facets") << "paint/A.h" << "facets/FacetGeometry.h" << true;
+        QTest::newRow("the toolkit includes the settings window") << "paint/A.h" << "settings/SettingsMetrics.h" << true;
+        QTest::newRow("the toolkit includes a model") << "paint/A.cpp" << "model/IslandModel.h" << true;
+        QTest::newRow("the toolkit includes a controller") << "paint/A.cpp" << "controllers/ClipItem.h" << true;
+        QTest::newRow("the toolkit includes an interface") << "paint/A.cpp" << "platform/Pasteboard.h" << true;
+        QTest::newRow("the toolkit includes the shell") << "paint/A.h" << "app/AppDelegate.h" << true;
+        QTest::newRow("the toolkit includes core") << "paint/A.h" << "core/Animated.h" << false;
+        QTest::newRow("the toolkit includes itself") << "paint/A.cpp" << "paint/BlurCache.h" << false;
+        QTest::newRow("the island includes the shell") << "island/A.cpp" << "app/AppDelegate.h" << true;
+        QTest::newRow("the facets include the shell") << "facets/A.h" << "app/QtScreenProvider.h" << true;
+        QTest::newRow("the settings window includes the shell") << "settings/A.cpp" << "app/LinuxServices.h" << true;
+        QTest::newRow("a view includes the painting toolkit") << "settings/A.cpp" << "paint/Fonts.h" << false;
+        QTest::newRow("a view includes a model") << "facets/A.cpp" << "model/IslandModel.h" << false;
+        QTest::newRow("a view includes a controller") << "island/A.h" << "controllers/ShelfItem.h" << false;
+        QTest::newRow("the island includes the settings window") << "island/A.cpp" << "settings/SettingsView.h" << true;
+        QTest::newRow("the island includes the facets") << "island/A.cpp" << "facets/DropZonesOverlay.h" << false;
+        QTest::newRow("the facets include the island") << "facets/A.cpp" << "island/IslandView.h" << true;
+        QTest::newRow("the facets include the settings window") << "facets/A.h" << "settings/StepSlider.h" << true;
+        QTest::newRow("the settings window includes the island") << "settings/A.cpp" << "island/IslandView.h" << true;
+        QTest::newRow("the settings window includes the facets") << "settings/A.h" << "facets/FacetButton.h" << true;
+        QTest::newRow("a view includes another part of itself") << "facets/A.cpp" << "facets/KeyedRows.h" << false;
         QTest::newRow("the application includes a controller") << "app/A.cpp" << "controllers/ClipItem.h" << false;
+        QTest::newRow("the application includes a view") << "app/A.cpp" << "settings/SettingsView.h" << false;
         QTest::newRow("a view includes a back-end") << "island/A.cpp" << "platform/linux/X11PanelHints.h" << true;
         QTest::newRow("the composition root includes a back-end") << "app/LinuxServices.cpp" << "platform/linux/X11KeyGrabber.h" << false;
         QTest::newRow("a back-end included from beside it") << "core/A.h" << "../platform/linux/SysRoot.h" << true;
