@@ -10,6 +10,7 @@
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
 #include "controllers/VolumeBrightnessController.h"
+#include "core/ReleasableCaches.h"
 #include "core/Sanitize.h"
 #include "model/IslandOverlays.h"
 #include "model/SettingsModel.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -56,6 +58,7 @@ IslandModel::IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandSe
     createControllers();
     installCallbacks();
     subscribeToSettings();
+    m_opening = state.subscribeLater([this](IslandState shown) { followOpening(shown); });
 }
 
 IslandModel::~IslandModel() { cancelPendingTasks(); }
@@ -222,6 +225,7 @@ void IslandModel::cancelPendingTasks()
     m_peekTask.cancel();
     m_activityTask.cancel();
     m_hudTask.cancel();
+    m_releaseTask.cancel();
 }
 
 // ---- State machine ---------------------------------------------------------------------------
@@ -241,6 +245,20 @@ void IslandModel::setState(IslandState target)
         return;
     const Animation animation = target < current ? collapseSpring() : expansionSpring();
     withAnimation(animation, [&] { state = target; });
+}
+
+void IslandModel::followOpening(IslandState shown)
+{
+    if (shown == IslandState::expanded) {
+        m_releaseTask.cancel();
+        m_open = true;
+        return;
+    }
+    if (!std::exchange(m_open, false))
+        return;
+    ReleasableCaches::shared().islandClosed();
+    m_releaseTask.cancel();
+    m_releaseTask = m_scheduler.after(cacheReleaseDelay, [] { ReleasableCaches::shared().release(); }, this);
 }
 
 void IslandModel::hoverEntered(bool inside)

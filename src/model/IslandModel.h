@@ -48,6 +48,10 @@ public:
     IslandModel(SettingsModel& settings, Scheduler& scheduler, IslandServices services, QObject* parent = nullptr);
     ~IslandModel() override;
 
+    /// How long after the island closes what only the open island draws with is let go
+    /// (`ReleasableCaches`): a quick re-opening still finds it all.
+    static constexpr double cacheReleaseDelay = 5.0;
+
     // ---- Published state -------------------------------------------------------------------
     Published<IslandState> state{this, IslandState::idle};
     /// Replaced whenever the panel is placed.
@@ -131,6 +135,8 @@ public:
 
 private:
     void cancelPendingTasks();
+    /// A close schedules the release of the open island's caches; an opening cancels it.
+    void followOpening(IslandState state);
     bool isDropActive() const;
     /// The island's size for everything but the HUD.
     QSizeF sizeBeneathHUD() const;
@@ -155,6 +161,9 @@ private:
     TaskHandle m_peekTask;
     TaskHandle m_activityTask;
     TaskHandle m_hudTask;
+    TaskHandle m_releaseTask;
+    bool m_open = false;
+    Subscription m_opening;
     /// Monotonic end of the launch window; before the launch banner, the distant past.
     double m_launchSuppressUntil;
 

@@ -2,6 +2,7 @@
 #include "controllers/HotkeyController.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
+#include "core/ReleasableCaches.h"
 #include "support/IslandTestServices.h"
 
 #include <QtTest>
@@ -153,6 +154,13 @@ struct LifecycleOrderFixture : TestSettings {
             on << "hotkey";
         return on.join(", ");
     }
+};
+
+/// The releases of the open island's caches while it lives, with the step after them.
+struct ReleaseLog {
+    QStringList steps;
+    Subscription cache = ReleasableCaches::shared().add([this] { steps << "cache"; });
+    Subscription afterwards = ReleasableCaches::shared().addAfterRelease([this] { steps << "after"; });
 };
 
 } // namespace
@@ -776,6 +784,93 @@ private slots:
         metrics.notchSize = QSizeF(230, 38);
         f.model.metrics = metrics;
         QCOMPARE(f.model.currentSize(), QSizeF(230, 38));
+    }
+
+    // ---- The open island's caches ----
+    void closingLetsTheOpenIslandsCachesGoAfterADelay_data()
+    {
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("collapse") << "collapse";
+        QTest::newRow("down to a peek") << "peek";
+        QTest::newRow("the pointer leaves") << "hover";
+        QTest::newRow("a banner") << "banner";
+    }
+    void closingLetsTheOpenIslandsCachesGoAfterADelay()
+    {
+        QFETCH(QString, closing);
+        IslandModelFixture f;
+        ReleaseLog log;
+        f.model.setState(IslandState::expanded);
+        f.scheduler.advance(60);
+        QVERIFY(log.steps.isEmpty());
+        const quint64 closings = ReleasableCaches::shared().closings();
+        double closedAt = f.scheduler.now();
+        if (closing == "collapse") {
+            f.model.setState(IslandState::idle);
+        } else if (closing == "peek") {
+            f.model.setState(IslandState::peek);
+        } else if (closing == "hover") {
+            f.model.hoverChanged(false);
+            closedAt += f.settings.autoCollapse();
+        } else {
+            f.model.showActivity(LiveActivity::lock());
+        }
+        f.scheduler.advance(closedAt - f.scheduler.now() + IslandModel::cacheReleaseDelay - slack);
+        QCOMPARE(f.model.state(), closing == "peek" ? IslandState::peek : IslandState::idle);
+        QCOMPARE(ReleasableCaches::shared().closings(), closings + 1);
+        QVERIFY(log.steps.isEmpty());
+        f.scheduler.advance(2 * slack);
+        // The step after the caches (handing the memory back) comes once they have let go.
+        QCOMPARE(log.steps, QStringList({"cache", "after"}));
+        f.scheduler.advance(3600);
+        QCOMPARE(log.steps.size(), 2);
+    }
+
+    void reopeningBeforeTheReleaseKeepsTheCaches()
+    {
+        IslandModelFixture f;
+        ReleaseLog log;
+        f.model.setState(IslandState::expanded);
+        f.model.setState(IslandState::idle);
+        f.scheduler.advance(IslandModel::cacheReleaseDelay / 2);
+        f.model.setState(IslandState::expanded);
+        f.scheduler.advance(3600);
+        QVERIFY(log.steps.isEmpty());
+        // Its next closing counts from then.
+        f.model.setState(IslandState::idle);
+        f.scheduler.advance(IslandModel::cacheReleaseDelay + slack);
+        QCOMPARE(log.steps, QStringList({"cache", "after"}));
+    }
+
+    void anIslandThatStaysClosedSchedulesNoRelease()
+    {
+        IslandModelFixture f;
+        ReleaseLog log;
+        // Peeks and banners are not openings; neither is a state set again.
+        f.model.state = IslandState::peek;
+        f.model.state = IslandState::idle;
+        f.model.state = IslandState::idle;
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+        // Once the release has run after a closing, nothing is left waiting either.
+        f.model.setState(IslandState::expanded);
+        f.model.setState(IslandState::idle);
+        f.scheduler.advance(IslandModel::cacheReleaseDelay + slack);
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+        f.model.state = IslandState::peek;
+        f.model.state = IslandState::idle;
+        QCOMPARE(f.scheduler.pendingCount(), 0);
+        QCOMPARE(log.steps.size(), 2);
+    }
+
+    void stopCancelsAPendingRelease()
+    {
+        IslandModelFixture f;
+        ReleaseLog log;
+        f.model.setState(IslandState::expanded);
+        f.model.setState(IslandState::idle);
+        f.model.stop();
+        f.scheduler.advance(3600);
+        QVERIFY(log.steps.isEmpty());
     }
 
     // ---- Stop and lifetime ----
