@@ -105,7 +105,7 @@ void IslandShadowCached(benchmark::State& state)
     QPainter painter(&panel);
     painter.setRenderHint(QPainter::Antialiasing);
     for (auto _ : state)
-        paintShadow(painter, islandPath(), QColor(0, 0, 0, 153), 22, {0, 18}, cache);
+        paintShadow(painter, islandPath(), QColor(0, 0, 0, 153), 22, {0, 18}, &cache);
     state.counters["hits"] = cache.hits();
     state.counters["misses"] = cache.misses();
 }

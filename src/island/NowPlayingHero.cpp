@@ -561,12 +561,14 @@ void NowPlayingHero::paintScrubber(QPainter& painter)
     painter.fillPath(capsule(QRectF(area.left(), middle - trackHeight / 2, area.width(), trackHeight)), white(0.22));
     if (reach > 0) {
         const QPainterPath fill = capsule(QRectF(area.left(), middle - trackHeight / 2, reach, trackHeight));
-        paintShadow(painter, fill, white(0.55), 5, {});
+        // A new width every second: kept, each would be drawn once.
+        paintShadow(painter, fill, white(0.55), 5, {}, nullptr);
         painter.fillPath(fill, Qt::white);
     }
     const double knob = m_knobDiameter.value();
     const QPainterPath knobShape = circle(QRectF(area.left() + reach - knob / 2, middle - knob / 2, knob, knob));
-    paintShadow(painter, knobShape, black(0.35), 2, {0, 1});
+    // The knob moves on with the fill, to a new place within the device's pixels.
+    paintShadow(painter, knobShape, black(0.35), 2, {0, 1}, nullptr);
     painter.fillPath(knobShape, Qt::white);
 
     drawMonoDigits(painter, m_layout.elapsedText, elapsedLabel(), timeFont(this), white(0.55),

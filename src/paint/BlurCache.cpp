@@ -1,8 +1,11 @@
 #include "paint/BlurCache.h"
 
+#include "core/ReleasableCaches.h"
+
 #include <QHash>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -36,13 +39,19 @@ QBrush translated(QBrush brush, const QPointF& offset)
 
 } // namespace
 
-BlurCache::BlurCache(qint64 byteLimit) : m_byteLimit(byteLimit) {}
+BlurCache::BlurCache(qint64 byteLimit, ReleasableCaches* releasable) : m_byteLimit(byteLimit), m_releasable(releasable)
+{
+    if (m_releasable)
+        m_release = m_releasable->add([this] { releaseUnused(); });
+}
 
 BlurCache& BlurCache::shared()
 {
-    static BlurCache cache;
+    static BlurCache cache(defaultByteLimit, &ReleasableCaches::shared());
     return cache;
 }
+
+quint64 BlurCache::closings() const { return m_releasable ? m_releasable->closings() : 0; }
 
 bool BlurCache::Key::operator==(const Key& other) const
 {
@@ -83,6 +92,7 @@ BlurredImage BlurCache::lookUp(Key key, const QPointF& origin)
     for (auto entry = m_entries.begin(); entry != m_entries.end(); ++entry) {
         if (entry->key == key) {
             ++m_hits;
+            entry->closing = closings();
             m_entries.splice(m_entries.begin(), m_entries, entry);
             return {entry->blurred.image, entry->blurred.rect.translated(origin)};
         }
@@ -94,7 +104,7 @@ BlurredImage BlurCache::lookUp(Key key, const QPointF& origin)
                      : BlurredImage::fromFill(key.path, key.brush, key.sigma, key.devicePixelRatio))
             .atDeviceResolution(key.devicePixelRatio);
     m_bytes += blurred.image.sizeInBytes();
-    m_entries.push_front({std::move(key), blurred});
+    m_entries.push_front({std::move(key), blurred, closings()});
     evictOverLimit();
     return {blurred.image, blurred.rect.translated(origin)};
 }
@@ -102,10 +112,18 @@ BlurredImage BlurCache::lookUp(Key key, const QPointF& origin)
 void BlurCache::evictOverLimit()
 {
     // The newest entry stays even when it alone is over the limit: it is about to be drawn.
-    while (m_bytes > m_byteLimit && m_entries.size() > 1) {
+    const qint64 limit = currentLimit();
+    while (m_bytes > limit && m_entries.size() > 1) {
         m_bytes -= m_entries.back().blurred.image.sizeInBytes();
         m_entries.pop_back();
     }
+}
+
+qint64 BlurCache::currentLimit() const
+{
+    const double newest = m_entries.empty() ? 1.0 : m_entries.front().key.devicePixelRatio;
+    const double ratio = std::isfinite(newest) ? std::clamp(newest, 1.0, 8.0) : 1.0;
+    return qint64(double(m_byteLimit) * ratio * ratio);
 }
 
 void BlurCache::resetStatistics() { m_hits = m_misses = 0; }
@@ -114,4 +132,15 @@ void BlurCache::clear()
 {
     m_entries.clear();
     m_bytes = 0;
+}
+
+void BlurCache::releaseUnused()
+{
+    const quint64 lastClosing = closings();
+    std::erase_if(m_entries, [&](const Entry& entry) {
+        if (entry.closing == lastClosing)
+            return false;
+        m_bytes -= entry.blurred.image.sizeInBytes();
+        return true;
+    });
 }

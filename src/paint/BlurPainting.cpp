@@ -55,13 +55,17 @@ void drawBlurredImage(QPainter& painter, const BlurredImage& blurred, QPointF of
 
 void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double radius, QPointF offset)
 {
-    paintShadow(painter, path, color, radius, offset, BlurCache::shared());
+    paintShadow(painter, path, color, radius, offset, &BlurCache::shared());
 }
 
 void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double radius, QPointF offset,
-                 BlurCache& cache)
+                 BlurCache* cache)
 {
-    drawBlurredImage(painter, cache.fill(path, color, radius, devicePixelRatioOf(painter)), offset);
+    const double dpr = devicePixelRatioOf(painter);
+    // Afresh, the shadow is made at the device's resolution as the cache keeps it, to draw the same.
+    const BlurredImage shadow = cache ? cache->fill(path, color, radius, dpr)
+                                      : BlurredImage::fromFill(path, color, radius, dpr).atDeviceResolution(dpr);
+    drawBlurredImage(painter, shadow, offset);
 }
 
 void paintBlurredStroke(QPainter& painter, const QPainterPath& path, const QPen& pen, double sigma, double opacity,

@@ -14,10 +14,12 @@ struct BlurredImage;
 void drawBlurredImage(QPainter& painter, const BlurredImage& blurred, QPointF offset = {}, double opacity = 1.0);
 
 /// The soft shadow of `path`: the shape filled with `color`, blurred with a Gaussian of `radius`
-/// points (σ), moved by `offset`. Drawn for the painter's device pixel ratio; kept in `cache`.
+/// points (σ), moved by `offset`. Drawn for the painter's device pixel ratio; kept in `cache`,
+/// the shared one unless given. A shape that is seldom drawn twice (a bar that grows every
+/// second) passes no cache and is blurred afresh, to the same pixels.
 void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double radius, QPointF offset);
 void paintShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double radius, QPointF offset,
-                 BlurCache& cache);
+                 BlurCache* cache);
 
 /// `path` stroked with `pen`, blurred with a Gaussian of `sigma` points, at `opacity`: a halo.
 /// A shape that changes every frame (a growing sweep) passes no cache and is blurred afresh, on

@@ -4,6 +4,7 @@
 #include "controllers/NowPlayingController.h"
 #include "island/AnimatedBars.h"
 #include "island/NowPlayingHero.h"
+#include "paint/BlurCache.h"
 #include "paint/Fonts.h"
 #include "paint/TextDrawing.h"
 #include "platform/PlayerScripts.h"
@@ -476,6 +477,22 @@ private slots:
         }));
         QTest::mouseRelease(&f.hero, Qt::LeftButton, {}, next + QPoint(0, 60));
         QVERIFY(sameAsAFreshCard(renamed));
+    }
+
+    void ticksOfTheBarKeepNoGlows()
+    {
+        // The glow under the bar's fill is a new width every second: kept, those of one long
+        // track would fill the shared cache and push out the island's own glows.
+        Card f;
+        f.play(true);
+        f.show();
+        PixelProbe::render(f.hero, 1);
+        const int kept = BlurCache::shared().count();
+        for (int tick = 0; tick < 10; ++tick) {
+            f.scheduler.advance(1);
+            PixelProbe::render(f.hero, 1);
+        }
+        QCOMPARE(BlurCache::shared().count(), kept);
     }
 
     void progressTicksOnlyWhilePlayingAndOnScreen()

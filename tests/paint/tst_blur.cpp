@@ -1,3 +1,4 @@
+#include "core/ReleasableCaches.h"
 #include "paint/BlurCache.h"
 #include "paint/BlurPainting.h"
 #include "paint/BlurredImage.h"
@@ -280,6 +281,59 @@ private slots:
         QCOMPARE(cache.byteCount(), 0);
     }
 
+    void cacheHoldsAsManyGlowsAtEveryRatio_data()
+    {
+        QTest::addColumn<double>("dpr");
+        QTest::newRow("1") << 1.0;
+        QTest::newRow("2") << 2.0;
+    }
+
+    void cacheHoldsAsManyGlowsAtEveryRatio()
+    {
+        // The limit is set for one device pixel a point: at two, the same glows take four times
+        // the bytes, and the cache holds as many of them.
+        QFETCH(double, dpr);
+        QPainterPath square;
+        square.addRect(0, 0, 40, 40);
+        const qint64 oneImage = BlurredImage::fromFill(square, Qt::black, 2, 1).atDeviceResolution(1).image.sizeInBytes();
+        BlurCache cache(oneImage * 5 / 2);
+        for (const QColor color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
+            cache.fill(square, color, 2, dpr);
+        QCOMPARE(cache.count(), 2);
+        QVERIFY(cache.byteCount() <= qint64(oneImage * 5 / 2 * dpr * dpr));
+    }
+
+    void releaseLetsGoOfWhatTheClosedIslandDidNotDraw()
+    {
+        // What was drawn since the island last closed is what the closed island draws: it stays.
+        QPainterPath openIsland, closedIsland, both;
+        openIsland.addRect(0, 0, 480, 200);
+        closedIsland.addRect(0, 0, 280, 34);
+        both.addRect(0, 0, 30, 30);
+        ReleasableCaches caches;
+        BlurCache cache(BlurCache::defaultByteLimit, &caches);
+        cache.fill(openIsland, Qt::black, 15, 1);
+        const BlurredImage kept = cache.fill(both, Qt::black, 15, 1);
+        caches.islandClosed();
+        const BlurredImage closed = cache.fill(closedIsland, Qt::black, 15, 1);
+        cache.fill(both, Qt::black, 15, 1);
+        QCOMPARE(cache.count(), 3);
+        caches.release();
+        QCOMPARE(cache.count(), 2);
+        QCOMPARE(cache.byteCount(), kept.image.sizeInBytes() + closed.image.sizeInBytes());
+        cache.resetStatistics();
+        cache.fill(closedIsland, Qt::black, 15, 1);
+        cache.fill(both, Qt::black, 15, 1);
+        QCOMPARE(cache.hits(), 2);
+        cache.fill(openIsland, Qt::black, 15, 1);
+        QCOMPARE(cache.misses(), 1);
+        // Nothing drawn since the next closing: everything goes.
+        caches.islandClosed();
+        caches.release();
+        QCOMPARE(cache.count(), 0);
+        QCOMPARE(cache.byteCount(), 0);
+    }
+
     void shadowFallsBelowTheIsland_data()
     {
         QTest::addColumn<double>("dpr");
@@ -295,7 +349,7 @@ private slots:
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         BlurCache cache;
-        paintShadow(painter, IslandShape{11, 10}.path(QRectF(342, 0, 196, 32)), QColor(0, 0, 0, 153), 22, {0, 18}, cache);
+        paintShadow(painter, IslandShape{11, 10}.path(QRectF(342, 0, 196, 32)), QColor(0, 0, 0, 153), 22, {0, 18}, &cache);
         painter.end();
         auto alphaAt = [&](double x, double y) { return qAlpha(image.pixel(int(x * dpr), int(y * dpr))); };
         // 18 + 10 below the island's bottom centre: dark, and evenly so either side.
