@@ -8,6 +8,7 @@
 #include "controllers/ShelfController.h"
 #include "core/JsonFileUserDefaults.h"
 #include "core/QtScheduler.h"
+#include "core/ReleasableCaches.h"
 #include "paint/IslandShape.h"
 #include "settings/SettingsView.h"
 #include "platform/ScriptQueue.h"
@@ -15,6 +16,7 @@
 #include "platform/linux/DBusScreenLockMonitor.h"
 #include "platform/linux/DmiMachineName.h"
 #include "platform/linux/FileManagerRevealer.h"
+#include "platform/linux/GlibcHeap.h"
 #include "platform/linux/HwmonSmcTransport.h"
 #include "platform/linux/ImageThumbnailer.h"
 #include "platform/linux/InotifyFolderWatcher.h"
@@ -84,8 +86,10 @@ LinuxServices::LinuxServices()
       m_workspace(std::make_unique<XdgWorkspace>()),
       m_http(std::make_unique<NetworkHttpClient>()),
       m_colorScheme(std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus())),
-      m_windowManagerHints(std::make_unique<X11WindowManagerHints>())
+      m_windowManagerHints(std::make_unique<X11WindowManagerHints>()),
+      m_freedHeapReturn(ReleasableCaches::shared().addAfterRelease(&returnFreedHeap))
 {
+    keepLargeBlocksOutOfTheHeap();
 }
 
 LinuxServices::~LinuxServices() = default;

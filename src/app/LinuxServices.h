@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Subscription.h"
 #include "model/IslandServices.h"
 
 #include <functional>
@@ -96,4 +97,6 @@ private:
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ColorSchemeSource> m_colorScheme;
     std::unique_ptr<WindowManagerHints> m_windowManagerHints;
+    /// What the open island's caches let go goes back to the system.
+    Subscription m_freedHeapReturn;
 };
