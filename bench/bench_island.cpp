@@ -22,11 +22,18 @@
 // misses over it and their rate. While the island's size springs, the aura and the shadow are
 // new shapes every frame and are blurred afresh without the cache ("movingFrames" counts those
 // frames); the cache serves the frames where they hold still.
+// ReopenWarm/ratio and ReopenAfterRelease/ratio: the first frame of opening the island again, a
+// second after it closed (its caches still there) and once its caches were let go
+// (`IslandModel::cacheReleaseDelay` after closing): the model's expansion, the new content's
+// layout and the frame's paint, on the main thread. Target: released at most 16 ms more than
+// warm. Also the slowest frame of the whole opening, and the bytes the blur cache holds while the
+// island is open, once it closed and once its caches were let go.
 // Run with --benchmark_repetitions=5 for medians. The frames' CPU time is the whole process's:
 // Qt's raster engine hands large fills and scalings to worker threads.
 
 #include "island/AuraReactionLayer.h"
 #include "island/IslandView.h"
+#include "model/SettingsModel.h"
 #include "paint/BlurCache.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
@@ -226,6 +233,69 @@ static void ExpandBlurCache(benchmark::State& state)
     state.counters["hitRate"] = hits + misses ? double(hits) / (hits + misses) : 0;
 }
 
+namespace {
+/// Frames at 60 Hz over `seconds`, each repainting what the views asked for; the slowest's time
+/// on the main thread, in ms.
+double runFrames(Island& island, PaintedRegion& painted, double seconds)
+{
+    double slowest = 0;
+    for (int frame = 0; frame < int(seconds * 60); ++frame) {
+        const double start = threadCpuMs();
+        island.fixture.scheduler.advance(1.0 / 60);
+        painted.region = QRegion();
+        QCoreApplication::processEvents();
+        if (!painted.region.isEmpty())
+            island.render(painted.region);
+        slowest = std::max(slowest, threadCpuMs() - start);
+    }
+    return slowest;
+}
+
+double megabytes(qint64 bytes) { return bytes / 1048576.0; }
+
+/// Opens the island, closes it, waits `closedSeconds` and opens it again: the first frame of the
+/// second opening is the iteration's time.
+void reopen(benchmark::State& state, double closedSeconds)
+{
+    double slowest = 0, open = 0, closed = 0, waited = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        Island island;
+        island.render();
+        PaintedRegion painted(&island.view);
+        IslandModel& model = island.fixture.model;
+        const double hoverDelay = island.fixture.settings.hoverDelay();
+        model.hoverEntered(true);
+        runFrames(island, painted, 2);
+        open += megabytes(BlurCache::shared().byteCount());
+        model.hoverChanged(false);
+        runFrames(island, painted, 2);
+        closed += megabytes(BlurCache::shared().byteCount());
+        island.fixture.scheduler.advance(closedSeconds);
+        waited += megabytes(BlurCache::shared().byteCount());
+
+        model.hoverEntered(true);
+        island.fixture.scheduler.advance(hoverDelay - 1.0 / 60);
+        const double start = threadCpuMs();
+        island.fixture.scheduler.advance(1.0 / 60);
+        painted.region = QRegion();
+        QCoreApplication::processEvents();
+        island.render(painted.region);
+        state.SetIterationTime((threadCpuMs() - start) / 1000);
+        slowest += runFrames(island, painted, 1.5);
+        ++iterations;
+    }
+    state.counters["slowestFrameMs"] = slowest / iterations;
+    state.counters["blurCacheMBOpen"] = open / iterations;
+    state.counters["blurCacheMBClosed"] = closed / iterations;
+    state.counters["blurCacheMBWaited"] = waited / iterations;
+}
+} // namespace
+
+static void ReopenWarm(benchmark::State& state) { reopen(state, 1); }
+
+static void ReopenAfterRelease(benchmark::State& state) { reopen(state, IslandModel::cacheReleaseDelay + 1); }
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -249,6 +319,14 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(named("ExpandBlurCache").c_str(), ExpandBlurCache)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+    benchmark::RegisterBenchmark(named("ReopenWarm").c_str(), ReopenWarm)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+    benchmark::RegisterBenchmark(named("ReopenAfterRelease").c_str(), ReopenAfterRelease)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
