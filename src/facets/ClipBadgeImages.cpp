@@ -1,15 +1,22 @@
 #include "facets/ClipBadgeImages.h"
 
 #include "core/MainThread.h"
+#include "core/ReleasableCaches.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include <cmath>
 
+ClipBadgeImages::ClipBadgeImages(ReleasableCaches* releasable)
+{
+    if (releasable)
+        m_release = releasable->add([this] { m_images.clear(); });
+}
+
 ClipBadgeImages& ClipBadgeImages::shared()
 {
-    static ClipBadgeImages images;
+    static ClipBadgeImages images(&ReleasableCaches::shared());
     return images;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Subscription.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QHash>
@@ -11,13 +13,25 @@
 #include <functional>
 #include <optional>
 
+class ReleasableCaches;
+
 /// The square pictures of the clipboard history's image entries, decoded off the main thread
-/// once per entry and size and kept for every later opening of the facet. Bytes that do not
-/// decode (or would need more memory than the image reader allows) are remembered as such.
+/// once per entry and size and kept while the island stays open or is opened again soon (the
+/// shared one lets go with the open island's other caches), at most `byteLimit` of pictures.
+/// Bytes that do not decode (or would need more memory than the image reader allows) are
+/// remembered as such.
 /// Main thread only.
 class ClipBadgeImages {
 public:
     enum class State { unknown, decoding, ready, failed };
+
+    /// A few screens of history rows, at the largest pixel ratio.
+    static constexpr qsizetype byteLimit = 4 * 1024 * 1024;
+
+    /// Given a registry, the pictures go at each of its releases (what failed stays known).
+    explicit ClipBadgeImages(ReleasableCaches* releasable = nullptr);
+    ClipBadgeImages(const ClipBadgeImages&) = delete;
+    ClipBadgeImages& operator=(const ClipBadgeImages&) = delete;
 
     static ClipBadgeImages& shared();
 
@@ -41,7 +55,8 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.id, key.side); }
 
-    QCache<Key, QImage> m_images{4 * 1024 * 1024};
+    QCache<Key, QImage> m_images{byteLimit};
     QHash<Key, bool> m_failed;
     QHash<Key, QList<std::pair<QPointer<QObject>, std::function<void()>>>> m_waiting;
+    Subscription m_release;
 };

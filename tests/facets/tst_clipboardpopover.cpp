@@ -2,6 +2,7 @@
 // the empty state, the badges, picking, the mark, clearing and plain-text previews.
 
 #include "controllers/ClipboardController.h"
+#include "core/ReleasableCaches.h"
 #include "facets/ClipBadgeImages.h"
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
@@ -133,6 +134,25 @@ private slots:
             const QRgb pixel = host.picture(row).pixel(row->badgeRect().center().toPoint());
             QCOMPARE(QColor(pixel), purple);
         }
+    }
+
+    void theOpenIslandsReleaseLetsThePicturesGoAndTheRowDecodesAgain()
+    {
+        ClipboardHost host;
+        QImage red(4, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        host.fill({entry(ClipKind::image, "Image", encodedImage(red)),
+                   entry(ClipKind::image, "Image", QByteArray("not a png"))});
+        ClipBadgeImages& images = ClipBadgeImages::shared();
+        const QUuid picture = host.row(0)->item().id, broken = host.row(1)->item().id;
+        QTRY_VERIFY(images.state(picture, 27) == ClipBadgeImages::State::ready);
+        QTRY_VERIFY(images.state(broken, 27) == ClipBadgeImages::State::failed);
+        ReleasableCaches::shared().release();
+        QCOMPARE(images.state(picture, 27), ClipBadgeImages::State::unknown);
+        // Bytes that did not decode are not tried again.
+        QCOMPARE(images.state(broken, 27), ClipBadgeImages::State::failed);
+        host.picture(host.row(0));
+        QTRY_VERIFY(images.state(picture, 27) == ClipBadgeImages::State::ready);
     }
 
     void decodingKeepsToTheSquareItFills()
