@@ -4,6 +4,7 @@
 #include "controllers/ShelfTransfer.h"
 #include "core/LocalPath.h"
 #include "core/MainThread.h"
+#include "core/ReleasableCaches.h"
 #include "platform/FileRevealer.h"
 #include "platform/Thumbnailer.h"
 
@@ -51,6 +52,11 @@ ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
 {
     services.requireComplete();
     m_fileOps->makePrivatePath(m_trayPath);
+    m_previewRelease = ReleasableCaches::shared().add([this] {
+        m_previewOrder.clear();
+        if (!previews->isEmpty())
+            previews = ImageMap();
+    });
 }
 
 ShelfController::~ShelfController()
@@ -435,8 +441,22 @@ void ShelfController::makeThumbnail(const QString& path, double side, Published<
         image.setDevicePixelRatio(scale);
         ImageMap map = target.get();
         map.insert(path, image);
+        if (&target == &previews)
+            keepPreviewsWithinLimit(map, path);
         target = std::move(map);
     });
+}
+
+void ShelfController::keepPreviewsWithinLimit(ImageMap& map, const QString& newest)
+{
+    m_previewOrder.removeIf([&](const QString& path) { return path == newest || !map.contains(path); });
+    m_previewOrder.append(newest);
+    qsizetype bytes = 0;
+    for (const QImage& preview : std::as_const(map))
+        bytes += preview.sizeInBytes();
+    // The newest stays whatever its size: it is the one the pointer rests on.
+    while (bytes > kPreviewByteLimit && m_previewOrder.size() > 1)
+        bytes -= map.take(m_previewOrder.takeFirst()).sizeInBytes();
 }
 
 // ---- Watching the folder ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "controllers/ShelfServices.h"
 #include "core/ObservableObject.h"
 #include "core/Published.h"
+#include "core/Subscription.h"
 #include "platform/FileOps.h"
 #include "platform/FolderWatcher.h"
 #include "platform/SystemLog.h"
@@ -12,6 +13,7 @@
 #include <QList>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
@@ -37,6 +39,9 @@ public:
     static constexpr double kThumbnailSide = 30;
     static constexpr double kPreviewSide = 220;
     static constexpr qint64 kDefaultMaxItems = 12;
+    /// The previews kept at once, in bytes: the oldest made goes first. Previews are made on
+    /// hovering a row of the open island, and a few seconds after it closes they all go.
+    static constexpr qsizetype kPreviewByteLimit = 4 * 1024 * 1024;
 
     /// Stops the program when a service is missing (see `ShelfServices`).
     explicit ShelfController(const ShelfServices& services, QObject* parent = nullptr);
@@ -48,7 +53,7 @@ public:
     Published<QList<ShelfItem>> items{this};
     /// File path → 30-point thumbnail.
     Published<ImageMap> thumbnails{this};
-    /// File path → 220-point preview, made on request.
+    /// File path → 220-point preview, made on request, at most `kPreviewByteLimit` of them.
     Published<ImageMap> previews{this};
     /// True while a file drag hovers over the island; written by the drop target.
     Published<bool> dropActive{this, false};
@@ -143,6 +148,8 @@ private:
 
     void pruneImages();
     void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
+    /// Notes `newest` as the latest preview made and drops the oldest while over the limit.
+    void keepPreviewsWithinLimit(ImageMap& map, const QString& newest);
     static double screenScale();
 
     void startWatching();
@@ -170,4 +177,6 @@ private:
     std::shared_ptr<std::atomic_bool> m_stopDrops = std::make_shared<std::atomic_bool>(false);
     QList<std::shared_ptr<Drop>> m_drops;
     bool m_landingQueued = false;
+    QStringList m_previewOrder; // oldest first
+    Subscription m_previewRelease;
 };

@@ -1,4 +1,5 @@
 #include "controllers/ShelfController.h"
+#include "core/ReleasableCaches.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
@@ -880,6 +881,43 @@ private slots:
         t.shelf->loadPreview(t.fx.inUrl("a.png"));
         QVERIFY(t.thumbnailer.requests.isEmpty());
         QVERIFY(t.shelf->previews->contains(t.fx.in("a.png")));
+    }
+
+    void previewsKeepToTheirLimitAndGoWithTheOpenIslandsCaches()
+    {
+        Tray t;
+        const QStringList names{"a.png", "b.png", "c.png", "d.png"};
+        for (const QString& name : names)
+            TrayFixture::write(t.fx.in(name));
+        t.shelf->start();
+        for (const QString& name : names) {
+            t.shelf->loadThumbnail(t.fx.inUrl(name));
+            t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
+        }
+        // Two previews fit under the limit, not three.
+        const int side = int(std::sqrt(ShelfController::kPreviewByteLimit / 4 * 2 / 5));
+        const QImage preview(side, side, QImage::Format_ARGB32_Premultiplied);
+        for (const QString& name : names) {
+            t.shelf->loadPreview(t.fx.inUrl(name));
+            t.thumbnailer.complete(0, preview);
+        }
+        QCOMPARE(t.shelf->previews->keys(), QStringList({t.fx.in("c.png"), t.fx.in("d.png")}));
+        // Asked for again, the oldest is made again and becomes the newest.
+        t.shelf->loadPreview(t.fx.inUrl("a.png"));
+        t.thumbnailer.complete(0, preview);
+        QCOMPARE(t.shelf->previews->keys(), QStringList({t.fx.in("a.png"), t.fx.in("d.png")}));
+        // One larger than the limit alone is kept: the pointer rests on its row.
+        const QImage huge(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
+        t.shelf->loadPreview(t.fx.inUrl("b.png"));
+        t.thumbnailer.complete(0, huge);
+        QCOMPARE(t.shelf->previews->keys(), QStringList{t.fx.in("b.png")});
+
+        // The rows' thumbnails stay: they are the tray's list, not a cache.
+        ReleasableCaches::shared().release();
+        QVERIFY(t.shelf->previews->isEmpty());
+        QCOMPARE(t.shelf->thumbnails->size(), names.size());
+        t.shelf->loadPreview(t.fx.inUrl("c.png"));
+        QCOMPARE(t.thumbnailer.requests.size(), 1);
     }
 
     void lateThumbnailForAGoneControllerIsDropped()
