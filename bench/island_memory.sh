@@ -35,7 +35,6 @@ if [ -z "$binary" ]; then
     build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
     binary="$QH_ROOT/build/bench/quillhaven"
 fi
-mpris_plugin=/usr/lib/mpv-mpris/mpris.so
 
 source "$(dirname "$0")/private_session.sh"
 source "$(dirname "$0")/process_measures.sh"
@@ -147,14 +146,7 @@ echo
 
 # ---- The long run ------------------------------------------------------------------------------
 
-mpv --no-config --script="$mpris_plugin" --ao=null --vo=null --no-terminal --loop-file=inf \
-    --force-media-title="Benchmark Tone" "av://lavfi:sine=frequency=440:sample_rate=44100" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] && break
-    sleep 0.1
-done
-[ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] || { echo "mpv does not play" >&2; exit 1; }
+start_tone_player
 
 checkpoint=$((minutes / 3))
 copies=0

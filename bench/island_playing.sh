@@ -16,8 +16,6 @@ if [ -z "$binary" ]; then
     binary="$QH_ROOT/build/bench/quillhaven"
 fi
 window_seconds=20
-mpris_plugin=/usr/lib/mpv-mpris/mpris.so
-command -v mpv >/dev/null && [ -f "$mpris_plugin" ] || { echo "mpv and mpv-mpris are needed" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is needed" >&2; exit 1; }
 
 source "$(dirname "$0")/private_session.sh"
@@ -44,14 +42,7 @@ cpu_window() {
 
 idle=$(cpu_window)
 
-mpv --no-config --script="$mpris_plugin" --ao=null --vo=null --no-terminal --loop-file=inf \
-    --force-media-title="Benchmark Tone" "av://lavfi:sine=frequency=440:sample_rate=44100" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] && break
-    sleep 0.1
-done
-[ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] || { echo "mpv does not play" >&2; exit 1; }
+start_tone_player
 # The program finds the player and the island settles with its now-playing row.
 sleep 4
 collapsed=$(cpu_window)

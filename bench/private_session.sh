@@ -4,6 +4,9 @@
 #
 #   start_private_session [--window-manager]
 # leaves $work (the temporary folder) and the array $pids (to which callers may add their own).
+#   start_tone_player
+# starts a real MPRIS player on the private bus (mpv with its MPRIS plugin, packages mpv and
+# mpv-mpris) playing a generated tone without an audio device, and waits until it plays.
 
 work="$(mktemp -d)"
 pids=()
@@ -36,4 +39,17 @@ start_private_session() {
     mkdir -p "$XDG_CONFIG_HOME/Quillhaven" "$XDG_DATA_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
     # Not a first launch: no settings window at start.
     printf '{"hasOnboarded":{"type":"bool","value":true}}\n' >"$XDG_CONFIG_HOME/Quillhaven/defaults.json"
+}
+
+start_tone_player() {
+    local plugin=/usr/lib/mpv-mpris/mpris.so
+    command -v mpv >/dev/null && [ -f "$plugin" ] || { echo "mpv and mpv-mpris are needed" >&2; exit 1; }
+    mpv --no-config --script="$plugin" --ao=null --vo=null --no-terminal --loop-file=inf \
+        --force-media-title="Benchmark Tone" "av://lavfi:sine=frequency=440:sample_rate=44100" >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] && break
+        sleep 0.1
+    done
+    [ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] || { echo "mpv does not play" >&2; exit 1; }
 }
