@@ -5,6 +5,7 @@
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
+#include "facets/KeyedRows.h"
 #include "paint/Colors.h"
 #include "paint/TextDrawing.h"
 
@@ -55,33 +56,19 @@ void ClipboardPopover::itemsChanged()
 {
     // Rows are kept by entry: a picked entry's row moves to the top instead of being made anew,
     // so the row being clicked is never destroyed under its own event.
-    QHash<QUuid, QPointer<ClipboardRow>> existing;
-    for (const auto& row : m_rows) {
-        if (row)
-            existing.insert(row->item().id, row);
-    }
-    QList<QPointer<ClipboardRow>> rows;
-    for (const ClipItem& item : m_controller.items()) {
-        QPointer<ClipboardRow> row = existing.take(item.id);
-        if (row) {
-            row->setItem(item);
-        } else {
-            row = new ClipboardRow(item, this);
+    const QList<QPointer<ClipboardRow>> rows = KeyedRows::relist(
+        m_rows, m_controller.items(), [](const ClipboardRow* row) { return row->item().id; },
+        [](const ClipItem& item) { return item.id; }, [](ClipboardRow* row, const ClipItem& item) { row->setItem(item); },
+        [this](const ClipItem& item) {
+            auto* row = new ClipboardRow(item, this);
             row->onPick = [this](const ClipItem& picked) { m_controller.pick(picked); };
-            row->show();
-        }
-        rows.append(row);
-    }
-    for (const auto& gone : std::as_const(existing)) {
-        if (gone) {
-            gone->hide();
-            gone->deleteLater();
-        }
-    }
+            return QPointer<ClipboardRow>(row);
+        });
     const bool countChanged = rows.size() != m_rows.size();
     m_rows = rows;
     markChanged();
     placeChildren();
+    KeyedRows::showPlaced(m_rows);
     update();
     if (countChanged)
         heightMayHaveChanged();

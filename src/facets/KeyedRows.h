@@ -8,7 +8,8 @@
 
 // The rows of a facet list kept across changes of the list: a row whose key is still listed is
 // updated in place (its expansion and hover survive), a new key gets a new row, and rows of keys
-// that are gone are retired. `Row` has `onEnter`/`onLeave` hooks and `isExpanded`/`setExpanded`.
+// that are gone are retired. Rows that expand have `isExpanded`/`setExpanded`, and rows that report
+// the pointer have `onEnter`/`onLeave` hooks.
 namespace KeyedRows {
 
 // Lists `items` in order. `keyOf(row)` and `itemKey(item)` name a row's and an item's key;
@@ -35,9 +36,11 @@ QList<QPointer<Row>> relist(const QList<QPointer<Row>>& current, const Items& it
     }
     for (const auto& gone : std::as_const(existing)) {
         if (gone) {
-            // Its hiding is no pointer leaving: the expansion stays until another row is entered.
-            gone->onEnter = nullptr;
-            gone->onLeave = nullptr;
+            if constexpr (requires { gone->onEnter; gone->onLeave; }) {
+                // Its hiding is no pointer leaving: the expansion stays until another row is entered.
+                gone->onEnter = nullptr;
+                gone->onLeave = nullptr;
+            }
             gone->hide();
             gone->deleteLater();
         }
