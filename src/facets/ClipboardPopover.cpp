@@ -22,7 +22,7 @@ ClipboardPopover::ClipboardPopover(ClipboardController& controller, QWidget* par
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_clear->setLabelText(QStringLiteral("Clear"), 12, Weight::medium);
-    m_clear->setColorSource([this] { return islandAccent(this); });
+    m_clear->useAccentColor();
     // Only the list goes: the copied mark and the clipboard itself stay as they are.
     connect(m_clear, &QAbstractButton::clicked, this, [this] { m_controller.items = QList<ClipItem>{}; });
     m_items = controller.items.subscribe([this](const QList<ClipItem>&) { itemsChanged(); });

@@ -47,17 +47,17 @@ void FacetButton::clearSymbol()
 void FacetButton::setColor(const QColor& color)
 {
     m_color = color;
-    m_colorSource = nullptr;
+    m_accentColored = false;
     update();
 }
 
-void FacetButton::setColorSource(std::function<QColor()> source)
+void FacetButton::useAccentColor()
 {
-    m_colorSource = std::move(source);
+    m_accentColored = true;
     update();
 }
 
-QColor FacetButton::currentColor() const { return m_colorSource ? m_colorSource() : m_color; }
+QColor FacetButton::currentColor() const { return m_accentColored ? palette().color(QPalette::Highlight) : m_color; }
 
 double FacetButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
 

@@ -8,7 +8,6 @@
 #include <QFont>
 #include <QSizeF>
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -24,9 +23,10 @@ public:
     void setLabelText(const QString& text, double size, Fonts::Weight weight);
     void setSymbol(SymbolName symbol, double size, Fonts::Weight weight);
     void clearSymbol();
-    /// The label's colour; a source is asked at every paint (the island's accent, say).
+    /// The label's colour.
     void setColor(const QColor& color);
-    void setColorSource(std::function<QColor()> source);
+    /// The label takes the palette's highlight: the accent the island passes down its widgets.
+    void useAccentColor();
     /// Makes the whole button this size, the label centred in it; otherwise it is as big as its label.
     void setFrameSize(QSizeF size) { m_frame = size; updateGeometry(); }
     /// Room before the label that still belongs to the button.
@@ -58,7 +58,7 @@ private:
     double m_symbolSize = 0;
     Fonts::Weight m_symbolWeight = Fonts::Weight::regular;
     QColor m_color = Qt::white;
-    std::function<QColor()> m_colorSource;
+    bool m_accentColored = false;
     std::optional<QSizeF> m_frame;
     double m_leadingPadding = 0;
     double m_labelOffset = 0;

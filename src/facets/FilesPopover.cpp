@@ -44,7 +44,7 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
     setAttribute(Qt::WA_NoSystemBackground);
     m_newFolder->setSymbol("folder.badge.plus"_symbol, 11, Weight::medium);
     m_newFolder->setLabelText(QStringLiteral("New Folder"), 11, Weight::medium);
-    m_newFolder->setColorSource([this] { return islandAccent(this); });
+    m_newFolder->useAccentColor();
     connect(m_newFolder, &QAbstractButton::clicked, this, [this] { m_shelf.saveAllToNewDesktopFolder(); });
     m_clear->setLabelText(QStringLiteral("Clear"), 11, Weight::medium);
     m_clear->setColor(white(0.55));

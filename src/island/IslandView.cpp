@@ -268,8 +268,7 @@ void IslandView::applyShadow() { m_backdrop->setShadowShown(m_environment.settin
 void IslandView::applyAccent(const QString& hex)
 {
     const QColor accent = colorFromHex(hex);
-    setIslandAccent(this, accent);
-    // Controls inside the island (sliders, selections) take the accent as their highlight.
+    // Controls inside the island (buttons, sliders, selections) take the accent as their highlight.
     QPalette tinted = palette();
     tinted.setColor(QPalette::Highlight, accent);
     setPalette(tinted);

@@ -1,8 +1,6 @@
 #include "paint/Colors.h"
 
 #include <QTextBoundaryFinder>
-#include <QVariant>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +8,6 @@
 #include <limits>
 
 namespace {
-
-const char* const islandAccentProperty = "islandAccent";
 
 QString trimHashes(const QString& text)
 {
@@ -86,32 +82,3 @@ float clampedOpacity(double opacity) { return std::isnan(opacity) ? 0.0f : stati
 QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, clampedOpacity(opacity)); }
 
 QColor black(double opacity) { return QColor::fromRgbF(0, 0, 0, clampedOpacity(opacity)); }
-
-QColor defaultIslandAccent()
-{
-    // Initialised once; thread-safe as a function-local static.
-    static const QColor accent = colorFromHex(QStringLiteral("#0A84FF"));
-    return accent;
-}
-
-QColor islandAccent(const QWidget* widget)
-{
-    for (const QWidget* w = widget; w; w = w->parentWidget()) {
-        const QVariant value = w->property(islandAccentProperty);
-        if (value.isValid())
-            return value.value<QColor>();
-    }
-    return defaultIslandAccent();
-}
-
-bool setIslandAccent(QWidget* widget, const QColor& color)
-{
-    if (!widget)
-        return false;
-    const QVariant current = widget->property(islandAccentProperty);
-    if (current.isValid() && current.value<QColor>() == color)
-        return false;
-    widget->setProperty(islandAccentProperty, QVariant::fromValue(color));
-    widget->update(); // the widgets below read it when they paint
-    return true;
-}

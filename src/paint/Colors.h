@@ -3,8 +3,6 @@
 #include <QColor>
 #include <QString>
 
-class QWidget;
-
 /// A colour from a six-digit hex text such as "#0A84FF". "#" is trimmed from both ends; the rest
 /// is read as one hexadecimal number (leading white space skipped, optional "0x", digits up to the
 /// first non-digit, 0 when there are none). Text that is not exactly six characters long (as the
@@ -15,11 +13,3 @@ QColor colorFromHex(const QString& text);
 QColor white(double opacity = 1.0);
 /// Black at `opacity` (0…1, clamped; not a number gives 0).
 QColor black(double opacity = 1.0);
-
-/// The accent colour passed down the widget tree: the nearest widget (itself or an ancestor) that
-/// set it decides; with none, the default accent "#0A84FF".
-QColor islandAccent(const QWidget* widget);
-/// Sets the accent for `widget` and everything below it that does not set its own. Setting the
-/// colour it already has is not a change. Returns whether it changed.
-bool setIslandAccent(QWidget* widget, const QColor& color);
-QColor defaultIslandAccent();

@@ -69,9 +69,10 @@ private slots:
         QVERIFY(host.view->clearButton()->isEnabled());
         QCOMPARE(host.view->clearButton()->labelText(), QStringLiteral("Clear"));
         QCOMPARE(host.view->clearButton()->focusPolicy(), Qt::NoFocus);
-        // The accent the island passes down colours "Clear".
-        QCOMPARE(host.view->clearButton()->currentColor(), defaultIslandAccent());
-        setIslandAccent(host.view.get(), colorFromHex(QStringLiteral("#5E9EFF")));
+        // The accent the island passes down its palette colours "Clear".
+        QPalette tinted = host.view->palette();
+        tinted.setColor(QPalette::Highlight, colorFromHex(QStringLiteral("#5E9EFF")));
+        host.view->setPalette(tinted);
         QCOMPARE(host.view->clearButton()->currentColor(), colorFromHex(QStringLiteral("#5E9EFF")));
     }
 

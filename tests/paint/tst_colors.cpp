@@ -64,25 +64,6 @@ private slots:
         QCOMPARE(white(opacity).rgba(), qRgba(255, 255, 255, alpha));
         QCOMPARE(black(opacity).rgba(), qRgba(0, 0, 0, alpha));
     }
-
-    void accentIsInheritedUnlessSetBelow()
-    {
-        QWidget window;
-        auto* panel = new QWidget(&window);
-        auto* card = new QWidget(panel);
-        auto* label = new QWidget(card);
-        QCOMPARE(islandAccent(label), QColor(10, 132, 255));
-        QCOMPARE(islandAccent(nullptr), defaultIslandAccent());
-
-        const QColor red(255, 0, 0), green(0, 255, 0);
-        QVERIFY(setIslandAccent(&window, red));
-        QCOMPARE(islandAccent(label), red);
-        QVERIFY(setIslandAccent(card, green));
-        QCOMPARE(islandAccent(label), green);
-        QCOMPARE(islandAccent(card), green);
-        QCOMPARE(islandAccent(panel), red);
-        QVERIFY(!setIslandAccent(card, green)); // the same colour again is no change
-    }
 };
 
 QTEST_MAIN(ColorsTest)
