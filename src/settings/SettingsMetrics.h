@@ -51,8 +51,6 @@ inline constexpr double switchHeight = 18;
 inline constexpr double sliderHeight = 20;
 inline constexpr double sliderTrackHeight = 4;
 inline constexpr double sliderKnob = 18;
-/// How long after a key of a slider is let go a repeated press of it may still arrive (seconds).
-inline constexpr double sliderKeyRepeatGrace = 0.05;
 inline constexpr double pickerHeight = 22;
 inline constexpr double pickerRadius = 6;
 inline constexpr double pickerTextSize = 13;

@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 0);
         send(QEvent::KeyRelease, 900);
         QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 0);
-        f.scheduler.advance(SettingsMetrics::sliderKeyRepeatGrace);
+        f.scheduler.advance(StepSlider::keyRepeatGrace);
         QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 1);
         QCOMPARE(f.settings().fileTrayMaxItems(), 14);
 
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 2);
         QCOMPARE(f.settings().fileTrayMaxItems(), 15);
         send(QEvent::KeyRelease, 1200);
-        f.scheduler.advance(SettingsMetrics::sliderKeyRepeatGrace);
+        f.scheduler.advance(StepSlider::keyRepeatGrace);
         QCOMPARE(f.settings().fileTrayMaxItems(), 16);
         QCOMPARE(f.defaults.writes("fileTrayMaxItems"), 3);
     }

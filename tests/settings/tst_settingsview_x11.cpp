@@ -116,7 +116,7 @@ bool keysSettled(SettingsViewFixture& f)
 {
     if (!typeAndWait({"shift"}, Qt::Key_Shift))
         return false;
-    f.scheduler.advance(SettingsMetrics::sliderKeyRepeatGrace);
+    f.scheduler.advance(StepSlider::keyRepeatGrace);
     return true;
 }
 
