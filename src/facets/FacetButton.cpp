@@ -99,9 +99,13 @@ void FacetButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
         painter.setOpacity(FacetGeometry::disabledOpacity);
+    paintLabel(painter, QRectF(m_leadingPadding, 0, width() - m_leadingPadding, height()));
+}
+
+void FacetButton::paintLabel(QPainter& painter, const QRectF& room) const
+{
     const QColor color = currentColor();
     const QSizeF label = labelSize();
-    const QRectF room(m_leadingPadding, 0, width() - m_leadingPadding, height());
     const QRectF box(room.center().x() - label.width() / 2, room.center().y() - label.height() / 2 + m_labelOffset,
                      label.width(), label.height());
     double x = box.left();

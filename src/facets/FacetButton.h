@@ -15,6 +15,8 @@
 /// no bezel and no highlight of its own when pressed. It acts on release inside it, never takes
 /// the keyboard focus, and draws at 35 % of its opacity while disabled. The text is drawn as
 /// plain text.
+class QPainter;
+
 class FacetButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -47,6 +49,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    /// Paints the label centred in `room`, in the label's colour.
+    void paintLabel(QPainter& painter, const QRectF& room) const;
 
 private:
     double symbolSide() const;

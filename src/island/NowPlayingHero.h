@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controllers/NowPlayingSnapshot.h"
-#include "core/Animated.h"
 #include "core/Subscription.h"
 #include "core/Timeline.h"
 #include "island/HeroBackdrop.h"
@@ -16,15 +15,19 @@
 
 class AnimatedBars;
 class NowPlayingController;
+class NowPlayingScrubber;
 class QPaintDevice;
 class Scheduler;
+class TransportButton;
 struct ViewEnvironment;
 
 /// The now-playing card at the top of the expanded island: over the blurred artwork, a thumbnail,
 /// a "NOW PLAYING" label with small bars, the title and artist on one line each, the previous,
 /// play/pause and next buttons, and a progress bar that ticks once a second and can be dragged
 /// to seek, with the elapsed time and the length beneath. With nothing playing it offers to
-/// open a player.
+/// open a player. The buttons and the progress bar are controls of their own ("Previous",
+/// "Play" or "Pause", "Next", "Position"): a click gives them no focus, but once they have it
+/// from the keyboard, Space and Return press a button and the arrow keys seek as a drag does.
 ///
 /// The position is not asked of the player: it is the snapshot's, moved on by the time since
 /// the controller's refresh while playing. Titles and artists are the players' own text and are
@@ -66,21 +69,21 @@ public:
     /// The playback position at `now` (the scheduler's seconds): the snapshot's while paused;
     /// while playing moved on from `refreshDate`, stopping at the duration when there is one.
     static double elapsedAt(const NowPlayingSnapshot& snapshot, double refreshDate, double now);
-    /// The bar's fill, 0 to 1 (0 without a duration).
-    static double progress(double elapsed, double duration);
-    /// The dragged fraction for the pointer at `x` on a bar of `width` starting at `left`; none
-    /// when there is no duration to seek in or no bar to measure against.
-    static std::optional<double> dragFractionAt(double x, double left, double width, double duration);
-
-    /// The position shown now and the fill shown now.
+    /// The position at this moment.
     double elapsedNow() const;
-    std::optional<double> dragFraction() const { return m_dragFraction; }
+    /// While the progress bar is dragged (or stepped by keys), the dragged fraction, 0 to 1.
+    std::optional<double> dragFraction() const;
     /// The fill and knob as drawn now (they glide at the start and end of a drag).
-    double shownProgress() const { return m_shownProgress.value(); }
-    double knobDiameter() const { return m_knobDiameter.value(); }
+    double shownProgress() const;
+    double knobDiameter() const;
     /// The two texts under the bar as they read now.
     QString elapsedLabel() const;
     QString durationLabel() const;
+    TransportButton* previousButton() const { return m_previous; }
+    /// Play or pause with a track; without one it opens a player.
+    TransportButton* playButton() const { return m_play; }
+    TransportButton* nextButton() const { return m_next; }
+    NowPlayingScrubber* scrubber() const { return m_scrubber; }
     const Layout& currentLayout() const { return m_layout; }
     const AnimatedBars& bars() const { return *m_bars; }
     bool isTicking() const { return m_clock.isActive(); }
@@ -99,35 +102,25 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    enum class Button { none, previous, play, next };
-
+    void makeControls();
     void snapshotChanged(const NowPlayingSnapshot& snapshot);
     void relayout();
+    /// Puts the controls where the layout has them, dressed for a playing or an empty card.
+    void placeControls();
     void updateClock();
-    /// Moves the fill to the position of now, at once or with `animation`.
-    void syncProgress(const Animation& animation = {});
-    void dragTo(double x);
-    void endDrag(double x);
-    Button buttonAt(const QPointF& point) const;
-    QRectF buttonRect(Button button) const;
-    void activate(Button button);
-    void repaintScrubber();
-    QRect scrubberRepaintRect() const;
+    /// Moves the bar to the position of now.
+    void syncProgress();
+    void playPressed();
 
     /// Repaints `rect` (all of the card by default) after a change to what does not move.
     void repaintStill(const QRect& rect = {});
     void paintBackdrop(QPainter& painter);
-    /// Everything on a playing card but the bars and the progress bar with its times.
+    /// Everything on a playing card but the bars and the controls.
     void paintStillParts(QPainter& painter);
     void paintEmpty(QPainter& painter);
     void paintThumbnail(QPainter& painter);
-    void paintTransport(QPainter& painter);
-    void paintScrubber(QPainter& painter);
     const QImage& thumbnailImage(double devicePixelRatio);
 
     Scheduler& m_scheduler;
@@ -135,14 +128,11 @@ private:
     Layout m_layout;
     /// The snapshot last drawn in full.
     std::optional<NowPlayingSnapshot> m_drawnSnapshot;
-    std::optional<double> m_dragFraction;
-    bool m_dragging = false;
-    Button m_pressed = Button::none;
-    QRectF m_pressedRect;
-    bool m_pressInside = false;
-    Animated<double> m_shownProgress;
-    Animated<double> m_knobDiameter;
     std::unique_ptr<AnimatedBars> m_bars;
+    TransportButton* m_previous = nullptr;
+    TransportButton* m_play = nullptr;
+    TransportButton* m_next = nullptr;
+    NowPlayingScrubber* m_scrubber = nullptr;
     Timeline m_clock;
     HeroBackdrop m_backdrop;
     /// The playing card without what moves (see `paintStillParts`), made again for each

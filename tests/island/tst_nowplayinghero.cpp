@@ -1,9 +1,15 @@
 // The now-playing card: its layout, position, progress bar and buttons, on virtual time, drawn
 // offscreen.
 
+// The pointer reaches the card through its window, as a real one does, so that a press lands on
+// the control beneath it.
+#define QTEST_QPA_MOUSE_HANDLING
+
 #include "controllers/NowPlayingController.h"
 #include "island/AnimatedBars.h"
 #include "island/NowPlayingHero.h"
+#include "island/NowPlayingScrubber.h"
+#include "island/TransportButton.h"
 #include "paint/BlurCache.h"
 #include "paint/Fonts.h"
 #include "paint/TextDrawing.h"
@@ -12,6 +18,7 @@
 #include "support/PartialRepaint.h"
 #include "support/PixelProbe.h"
 
+#include <QAccessible>
 #include <QtTest>
 
 namespace {
@@ -101,7 +108,7 @@ private slots:
         QVERIFY(std::abs(f.hero.elapsedNow() - position) < 1e-9);
         QCOMPARE(f.hero.elapsedLabel(), leading);
         QCOMPARE(f.hero.durationLabel(), trailing);
-        QVERIFY(std::abs(NowPlayingHero::progress(f.hero.elapsedNow(), duration) - fill) < 1e-9);
+        QVERIFY(std::abs(NowPlayingScrubber::progress(f.hero.elapsedNow(), duration) - fill) < 1e-9);
     }
 
     void positionBeforeTheRefreshHasNoLowerBound()
@@ -232,7 +239,8 @@ private slots:
         f.play(true, 30, 200);
         f.show();
         QTest::mousePress(&f.hero, Qt::LeftButton, {}, f.onBar(100));
-        QCOMPARE(f.hero.dragFraction(), std::optional(1.0 / 3));
+        // The bar counts in milliseconds.
+        QVERIFY(f.hero.dragFraction() && std::abs(*f.hero.dragFraction() - 1.0 / 3) < 0.001 / 200);
         QTest::mouseMove(&f.hero, f.onBar(150));
         QCOMPARE(f.hero.dragFraction(), std::optional(0.5));
         QCOMPARE(f.hero.elapsedLabel(), QStringLiteral("1:40"));
@@ -296,10 +304,10 @@ private slots:
 
     void barOfNoWidthGivesNoFraction()
     {
-        QCOMPARE(NowPlayingHero::dragFractionAt(5, 0, 0, 200), std::nullopt);
-        QCOMPARE(NowPlayingHero::dragFractionAt(5, 0, -3, 200), std::nullopt);
-        QCOMPARE(NowPlayingHero::dragFractionAt(qQNaN(), 0, 300, 200), std::nullopt);
-        QCOMPARE(NowPlayingHero::dragFractionAt(75, 0, 300, 200), std::optional(0.25));
+        QCOMPARE(NowPlayingScrubber::dragFractionAt(5, 0, 0, 200), std::nullopt);
+        QCOMPARE(NowPlayingScrubber::dragFractionAt(5, 0, -3, 200), std::nullopt);
+        QCOMPARE(NowPlayingScrubber::dragFractionAt(qQNaN(), 0, 300, 200), std::nullopt);
+        QCOMPARE(NowPlayingScrubber::dragFractionAt(75, 0, 300, 200), std::optional(0.25));
 
         Card f(0); // a card squeezed to its padding: the bar has no width at all
         f.play(false, 30, 200);
@@ -348,6 +356,84 @@ private slots:
         QTest::mousePress(&f.hero, Qt::LeftButton, {}, l.play.center().toPoint());
         QTest::mouseRelease(&f.hero, Qt::LeftButton, {}, l.play.center().toPoint() + QPoint(60, 0));
         QVERIFY(!f.nowPlaying.snapshot().isPlaying);
+    }
+
+    void controlsAreNamedAndTakeNoFocusFromAClick()
+    {
+        Card f;
+        f.play(true);
+        f.show();
+        const auto nameOf = [](QWidget* control) {
+            return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+        };
+        const QList<std::pair<QWidget*, QString>> controls{{f.hero.previousButton(), QStringLiteral("Previous")},
+                                                           {f.hero.playButton(), QStringLiteral("Pause")},
+                                                           {f.hero.nextButton(), QStringLiteral("Next")},
+                                                           {f.hero.scrubber(), QStringLiteral("Position")}};
+        for (const auto& [control, name] : controls) {
+            QCOMPARE(nameOf(control), name);
+            QCOMPARE(control->focusPolicy(), Qt::TabFocus);
+        }
+        // The play button's name follows the player.
+        f.play(false);
+        QCOMPARE(nameOf(f.hero.playButton()), QStringLiteral("Play"));
+        // The window may have handed the focus to its first control on showing; a click moves it nowhere.
+        if (QWidget* focused = f.hero.focusWidget())
+            focused->clearFocus();
+        const auto& l = f.hero.currentLayout();
+        QTest::mouseClick(&f.hero, Qt::LeftButton, {}, l.next.center().toPoint());
+        QTest::mouseClick(&f.hero, Qt::LeftButton, {}, f.onBar(40));
+        QCOMPARE(f.hero.focusWidget(), nullptr);
+    }
+
+    void buttonsWorkFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("space on previous") << "previous" << int(Qt::Key_Space) << PlayerScripts::previousTrackWord;
+        QTest::newRow("return on next") << "next" << int(Qt::Key_Return) << PlayerScripts::nextTrackWord;
+        QTest::newRow("enter on play") << "play" << int(Qt::Key_Enter) << PlayerScripts::playPauseWord;
+    }
+    void buttonsWorkFromTheKeyboard()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(QString, word);
+        Card f;
+        f.play(true);
+        f.show();
+        TransportButton* target = button == u"previous" ? f.hero.previousButton()
+                                  : button == u"next"   ? f.hero.nextButton()
+                                                        : f.hero.playButton();
+        target->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(target, Qt::Key(key));
+        QVERIFY(mentions(f.sentScripts(), word));
+    }
+
+    void arrowKeysSeekAsADragDoes()
+    {
+        Card f(300);
+        f.play(false, 30, 200);
+        f.show();
+        NowPlayingScrubber* bar = f.hero.scrubber();
+        bar->setFocus(Qt::TabFocusReason);
+        // A held key steps the knob as a drag moves it: the position shows, nothing is sought yet.
+        QTest::keyPress(bar, Qt::Key_Right);
+        QTest::keyPress(bar, Qt::Key_Right);
+        QCOMPARE(f.hero.elapsedLabel(), QStringLiteral("0:40"));
+        f.scheduler.advance(0.2);
+        QCOMPARE(f.hero.knobDiameter(), 12.0);
+        QCOMPARE(f.hero.shownProgress(), 0.2);
+        QCOMPARE(f.nowPlaying.snapshot().elapsed, 30.0);
+        // Let go, the position is sought once, as at the end of a drag.
+        QTest::keyRelease(bar, Qt::Key_Right);
+        f.scheduler.advance(NowPlayingScrubber::keyRepeatGrace);
+        QVERIFY(!f.hero.dragFraction());
+        QCOMPARE(f.nowPlaying.snapshot().elapsed, 40.0);
+        QTest::keyClick(bar, Qt::Key_End);
+        f.scheduler.advance(NowPlayingScrubber::keyRepeatGrace);
+        QCOMPARE(f.nowPlaying.snapshot().elapsed, 200.0);
     }
 
     void playButtonOpensAPlayerWhenTheTrackIsGone()
@@ -468,12 +554,12 @@ private slots:
         QVERIFY(sameAsAFreshCard(renamed));
         QVERIFY(f.hero.stillLayer().renderCount() > made);
         const QPoint next = l.next.center().toPoint();
-        const auto pressed = [next](Card& card) { QTest::mousePress(&card.hero, Qt::LeftButton, {}, next); };
-        pressed(f);
+        QTest::mousePress(&f.hero, Qt::LeftButton, {}, next);
         QVERIFY(!sameAsAFreshCard(renamed));
+        // The one pointer stays on this card: the fresh one's button is held down without it.
         QVERIFY(sameAsAFreshCard([&](Card& card) {
             renamed(card);
-            pressed(card);
+            card.hero.nextButton()->setDown(true);
         }));
         QTest::mouseRelease(&f.hero, Qt::LeftButton, {}, next + QPoint(0, 60));
         QVERIFY(sameAsAFreshCard(renamed));

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "facets/FacetButton.h"
+
+#include <QRectF>
+
+/// One of the now-playing card's plain buttons: a symbol, on a disc for play and pause. It fades
+/// while held down, acts on release over its face and, once it has the focus from the keyboard
+/// (a click never gives it), on Space or Return. The widget may reach past its face for the disc's
+/// shadow; only the face takes the pointer, and a press is judged by where the face was when it
+/// began, even if the card has moved the button since.
+class TransportButton : public FacetButton {
+    Q_OBJECT
+public:
+    explicit TransportButton(QWidget* parent = nullptr);
+
+    /// A disc of `color` filling the face, with a shadow of `shadowOpacity` (0: none).
+    void setDisc(const QColor& color, double shadowOpacity);
+    void clearDisc();
+    /// Puts the face at `face` in the parent's coordinates; its exact place is kept, not rounded.
+    void place(const QRectF& face);
+    QRectF face() const { return m_face; }
+
+protected:
+    bool hitButton(const QPoint& point) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    /// The face, in this widget.
+    QRectF m_face;
+    /// While the pointer holds the button: its face when the press began, in the parent.
+    std::optional<QRectF> m_pressedFace;
+    std::optional<QColor> m_disc;
+    double m_shadowOpacity = 0;
+};
