@@ -6,6 +6,7 @@
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/Sparkline.h"
+#include "facets/SystemPart.h"
 #include "paint/Colors.h"
 #include "paint/RoundedShapes.h"
 #include "paint/ScopedClip.h"
@@ -63,10 +64,11 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
       m_shown(figures())
 {
     setContentsMargins(int(G::ringOverdraw), 0, int(G::ringOverdraw), 0);
-    // It lies on the card's black, and paints that black itself: a moving ring then repaints
-    // its square here alone, not the card, the row and the island under it.
+    // It lies on the card's black, and paints that black itself (as its parts do): a moving ring
+    // then repaints its square alone, not the card, the row and the island under it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_volumeCount = int(monitor.volumes().size());
+    makeParts();
     // A sample redraws the parts whose figures changed; the rings ease to a new value, the
     // numbers change at once. A value that lands at once (animations off) is drawn at once. A
     // figure that is no reading empties its ring at once: no arc passes for one on its way.
@@ -86,9 +88,66 @@ SystemPopover::SystemPopover(SystemMonitorController& monitor, Scheduler& schedu
         if (int(volumes.size()) == m_volumeCount)
             return;
         m_volumeCount = int(volumes.size());
+        placeParts();
         heightMayHaveChanged();
         update();
     });
+}
+
+namespace {
+
+/// Whether any rectangle of `region` meets `area`, exactly.
+bool meets(const QRegion& region, const QRectF& area)
+{
+    return std::any_of(region.begin(), region.end(), [&](const QRect& rect) { return QRectF(rect).intersects(area); });
+}
+
+} // namespace
+
+void SystemPopover::makeParts()
+{
+    for (int i = 0; i < 3; ++i) {
+        m_ringParts[size_t(i)] = new SystemPart(
+            [this, i](QPainter& painter, const QRegion& dirty) {
+                const Layout& geometry = currentLayout();
+                // Exactly: the ring's own frames reach down to just above its label.
+                paintRing(painter, i, geometry, dirty, meets(dirty, geometry.ringLabels[size_t(i)]));
+            },
+            this);
+    }
+    m_loadPart = new SystemPart([this](QPainter& painter, const QRegion&) { paintLoadCard(painter, currentLayout()); },
+                                this);
+    for (int i = 0; i < 3; ++i) {
+        m_tileParts[size_t(i)] = new SystemPart(
+            [this, i](QPainter& painter, const QRegion&) { paintTile(painter, currentLayout(), i); }, this);
+    }
+    m_volumesPart = new SystemPart(
+        [this](QPainter& painter, const QRegion& dirty) { paintVolumes(painter, currentLayout(), dirty); }, this);
+    placeParts();
+}
+
+void SystemPopover::resizeEvent(QResizeEvent* event)
+{
+    FacetView::resizeEvent(event);
+    placeParts();
+}
+
+void SystemPopover::placeParts()
+{
+    const Layout& geometry = currentLayout();
+    const QPointF origin = contentsRect().topLeft();
+    for (int i = 0; i < 3; ++i) {
+        const QRect label = QRectF(geometry.ringLabels[size_t(i)]).translated(origin).toAlignedRect();
+        m_ringParts[size_t(i)]->place(ringArea(geometry, i) | label, origin);
+        m_tileParts[size_t(i)]->place(widgetArea(geometry.tiles[size_t(i)]), origin);
+    }
+    m_loadPart->place(widgetArea(geometry.loadCard), origin);
+    QRect volumes;
+    for (const QRectF& line : geometry.volumeNameLines)
+        volumes |= widgetArea(line);
+    for (const QRectF& bar : geometry.volumeBars)
+        volumes |= widgetArea(bar);
+    m_volumesPart->place(volumes, origin);
 }
 
 double SystemPopover::ringFraction(int index) const { return m_rings.at(size_t(index)).value(); }
@@ -283,7 +342,7 @@ void SystemPopover::updateRing(int index)
     Arc& shown = m_arcs[size_t(index)];
     if (arc == shown)
         return; // the same pixels: most of an ease-out's tail
-    update(arcChange(currentLayout(), index, shown, arc));
+    m_ringParts[size_t(index)]->updateArea(arcChange(currentLayout(), index, shown, arc));
     shown = arc;
 }
 
@@ -318,12 +377,12 @@ void SystemPopover::figuresChanged()
     for (size_t i = 0; i < 3; ++i) {
         // The figure in the ring; its arc moves on its own frames.
         if (now.rings[i] != before.rings[i])
-            update(ringArea(geometry, int(i)));
+            m_ringParts[i]->updateArea(ringArea(geometry, int(i)));
         if (now.tiles[i] != before.tiles[i])
-            update(widgetArea(geometry.tiles[i]));
+            m_tileParts[i]->update();
     }
     if (now.load != before.load || now.history != before.history)
-        update(widgetArea(geometry.loadCard));
+        m_loadPart->update();
     // Free space changes with every write: a bar is redrawn for it, its line of text only when
     // the text changes.
     const qsizetype lines = geometry.volumeNameLines.size();
@@ -331,21 +390,11 @@ void SystemPopover::figuresChanged()
         const bool wasShown = i < before.volumes.size();
         const bool isShown = i < now.volumes.size();
         if (wasShown != isShown || (isShown && !sameLine(before.volumes[i], now.volumes[i])))
-            update(widgetArea(geometry.volumeNameLines[i]));
+            m_volumesPart->updateArea(widgetArea(geometry.volumeNameLines[i]));
         if (wasShown != isShown || (isShown && !(usedFraction(before.volumes[i]) == usedFraction(now.volumes[i]))))
-            update(widgetArea(geometry.volumeBars[i]));
+            m_volumesPart->updateArea(widgetArea(geometry.volumeBars[i]));
     }
 }
-
-namespace {
-
-/// Whether any rectangle of `region` meets `area`, exactly.
-bool meets(const QRegion& region, const QRectF& area)
-{
-    return std::any_of(region.begin(), region.end(), [&](const QRect& rect) { return QRectF(rect).intersects(area); });
-}
-
-} // namespace
 
 void SystemPopover::paintEvent(QPaintEvent* event)
 {
@@ -354,31 +403,10 @@ void SystemPopover::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF content = contentsRect();
     painter.translate(content.topLeft());
+    // The header and the legend; the other parts paint themselves.
     const Layout& geometry = currentLayout();
-    // Only the parts that need it: a ring's frame asks for the part of its square that changes.
-    const QRegion dirty = event->region().translated(-contentsRect().topLeft());
-    auto needed = [&](const QRectF& area) { return meets(dirty, area.adjusted(-1, -1, 1, 1)); };
-    if (needed(geometry.header))
-        paintHeader(painter, geometry.header);
-    for (int i = 0; i < 3; ++i) {
-        // Exactly: the ring's own frames reach down to just above its label.
-        const bool label = meets(dirty, geometry.ringLabels[size_t(i)]);
-        if (label || needed(QRectF(ringArea(geometry, i)).translated(-content.topLeft())))
-            paintRing(painter, i, geometry, dirty, label);
-    }
-    if (needed(geometry.loadCard))
-        paintLoadCard(painter, geometry);
-    if (needed(geometry.tiles[0] | geometry.tiles[1] | geometry.tiles[2]))
-        paintTiles(painter, geometry, dirty);
-    QRectF volumes;
-    for (const QRectF& line : geometry.volumeNameLines)
-        volumes |= line;
-    for (const QRectF& bar : geometry.volumeBars)
-        volumes |= bar;
-    if (needed(volumes))
-        paintVolumes(painter, geometry, dirty);
-    if (needed(geometry.legend))
-        paintLegend(painter, geometry.legend);
+    paintHeader(painter, geometry.header);
+    paintLegend(painter, geometry.legend);
 }
 
 void SystemPopover::paintHeader(QPainter& painter, const QRectF& rect) const
@@ -514,39 +542,35 @@ void SystemPopover::paintLoadCard(QPainter& painter, const Layout& layout) const
     Sparkline{m_monitor.cpuHistory(), m_blue}.paint(painter, layout.sparkline);
 }
 
-void SystemPopover::paintTiles(QPainter& painter, const Layout& layout, const QRegion& dirty) const
+void SystemPopover::paintTile(QPainter& painter, const Layout& layout, int index) const
 {
     const QColor colors[] = {FacetPainting::orange(), FacetPainting::cyan(), FacetPainting::green()};
     const QFont captionFont = uiFont(9.5, Weight::regular, this);
     const double headerHeight = std::max(SymbolRegistry::boxSide(G::tileSymbolSize), lineHeight(captionFont, this));
-    for (int i = 0; i < 3; ++i) {
-        const QRectF tile = layout.tiles[size_t(i)];
-        if (!meets(dirty, tile.adjusted(-1, -1, 1, 1)))
-            continue;
-        painter.fillPath(continuousRoundedRect(tile, G::tileRadius), white(0.06));
-        const QRectF inner(tile.left() + G::tileLeading, tile.top() + G::tileTop,
-                           tile.width() - G::tileLeading - G::tileTrailing, tile.height() - G::tileTop - G::tileBottom);
-        const double side = SymbolRegistry::boxSide(G::tileSymbolSize);
-        SymbolRegistry::shared().paint(painter, QRectF(inner.left(), inner.top() + (headerHeight - side) / 2, side, side),
-                                       tiles[size_t(i)].symbol, G::tileSymbolSize, Weight::regular, colors[i]);
-        const double captionLeft = inner.left() + side + G::tileHeaderSpacing;
-        drawTextLine(painter, QRectF(captionLeft, inner.top(), inner.right() - captionLeft, headerHeight),
-                     QString::fromLatin1(tiles[size_t(i)].caption), captionFont, white(0.5));
+    const QRectF tile = layout.tiles[size_t(index)];
+    painter.fillPath(continuousRoundedRect(tile, G::tileRadius), white(0.06));
+    const QRectF inner(tile.left() + G::tileLeading, tile.top() + G::tileTop,
+                       tile.width() - G::tileLeading - G::tileTrailing, tile.height() - G::tileTop - G::tileBottom);
+    const double side = SymbolRegistry::boxSide(G::tileSymbolSize);
+    SymbolRegistry::shared().paint(painter, QRectF(inner.left(), inner.top() + (headerHeight - side) / 2, side, side),
+                                   tiles[size_t(index)].symbol, G::tileSymbolSize, Weight::regular, colors[index]);
+    const double captionLeft = inner.left() + side + G::tileHeaderSpacing;
+    drawTextLine(painter, QRectF(captionLeft, inner.top(), inner.right() - captionLeft, headerHeight),
+                 QString::fromLatin1(tiles[size_t(index)].caption), captionFont, white(0.5));
 
-        const QRectF value(inner.left(), inner.top() + headerHeight + G::tileInnerSpacing, inner.width(),
-                           inner.bottom() - (inner.top() + headerHeight + G::tileInnerSpacing));
-        const QString text = tileText(i);
-        if (text == unmeasured) {
-            drawTextLine(painter, value, text, uiFont(14, Weight::semibold, this), white(unmeasuredOpacity),
-                         Qt::ElideNone);
-        } else if (i < 2) {
-            drawMonoDigits(painter, value, text, uiFont(14, Weight::semibold, this), Qt::white);
-        } else {
-            const double width = drawMonoDigits(painter, value, text, uiFont(12, Weight::semibold, this), Qt::white);
-            const double unitLeft = value.left() + width + G::networkValueSpacing;
-            drawTextLine(painter, QRectF(unitLeft, value.top(), std::max(0.0, value.right() - unitLeft), value.height()),
-                         QStringLiteral("M/s"), uiFont(11, Weight::semibold, this), white(0.4), Qt::ElideNone);
-        }
+    const QRectF value(inner.left(), inner.top() + headerHeight + G::tileInnerSpacing, inner.width(),
+                       inner.bottom() - (inner.top() + headerHeight + G::tileInnerSpacing));
+    const QString text = tileText(index);
+    if (text == unmeasured) {
+        drawTextLine(painter, value, text, uiFont(14, Weight::semibold, this), white(unmeasuredOpacity),
+                     Qt::ElideNone);
+    } else if (index < 2) {
+        drawMonoDigits(painter, value, text, uiFont(14, Weight::semibold, this), Qt::white);
+    } else {
+        const double width = drawMonoDigits(painter, value, text, uiFont(12, Weight::semibold, this), Qt::white);
+        const double unitLeft = value.left() + width + G::networkValueSpacing;
+        drawTextLine(painter, QRectF(unitLeft, value.top(), std::max(0.0, value.right() - unitLeft), value.height()),
+                     QStringLiteral("M/s"), uiFont(11, Weight::semibold, this), white(0.4), Qt::ElideNone);
     }
 }
 

@@ -18,13 +18,15 @@
 
 class Scheduler;
 class SystemMonitorController;
+class SystemPart;
 
 /// The System facet: a read-only dashboard of the monitor's figures: the chip and its cores,
 /// rings for processor, graphics and memory load, the processor load of the last 24 samples,
 /// tiles for temperature, fan speed and download rate, and the mounted volumes with their free
-/// space. A sample redraws the parts whose figures it changed; only the rings move, easing out
-/// over 0.8 s to a new value while the number changes at once, and each frame redraws only the
-/// pixels the arc changes. A figure the monitor did not measure (a placeholder) reads "—", its
+/// space. The rings, the load card, the tiles and the volume list are surfaces of their own: a
+/// sample redraws the parts whose figures it changed; only the rings move, easing out over 0.8 s
+/// to a new value while the number changes at once, and each frame redraws only the pixels the
+/// arc changes. A figure the monitor did not measure (a placeholder) reads "—", its
 /// ring empty. The sampling itself is switched by the island view.
 class SystemPopover : public FacetView {
     Q_OBJECT
@@ -73,6 +75,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     /// What one frame of a ring's arc draws: its span in 1/16 degree (clockwise, so not above 0)
@@ -106,6 +109,9 @@ private:
     };
 
     Layout computeLayout(double width) const;
+    void makeParts();
+    /// Puts each part where the present layout has it.
+    void placeParts();
     /// The last layout at the present width, without a copy.
     const Layout& currentLayout() const;
     /// The ring's square with its stroke's overdraw, in widget coordinates.
@@ -138,7 +144,7 @@ private:
     /// The figure and "%" centred in the ring's `frame`, or "—" alone.
     void paintRingCentre(QPainter& painter, int index, const QRectF& frame) const;
     void paintLoadCard(QPainter& painter, const Layout& layout) const;
-    void paintTiles(QPainter& painter, const Layout& layout, const QRegion& dirty) const;
+    void paintTile(QPainter& painter, const Layout& layout, int index) const;
     void paintVolumes(QPainter& painter, const Layout& layout, const QRegion& dirty) const;
     void paintLegend(QPainter& painter, const QRectF& rect) const;
     double tileHeight(int index) const;
@@ -156,6 +162,10 @@ private:
     /// The last layout, with the width, volume count and vertical DPI it was made for.
     mutable std::optional<std::pair<std::tuple<double, int, int>, Layout>> m_layout;
     int m_volumeCount = 0;
+    std::array<SystemPart*, 3> m_ringParts{};
+    SystemPart* m_loadPart = nullptr;
+    std::array<SystemPart*, 3> m_tileParts{};
+    SystemPart* m_volumesPart = nullptr;
     Subscription m_cpu;
     Subscription m_gpu;
     Subscription m_ram;
