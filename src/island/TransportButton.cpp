@@ -83,12 +83,21 @@ void TransportButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     ScopedOpacity fade(painter, isDown() ? pressedOpacity : 1.0);
     if (m_disc) {
-        const QPainterPath shape = disc(m_face);
-        if (m_shadowOpacity > 0)
-            paintShadow(painter, shape, black(m_shadowOpacity), shadowRadius, {0, shadowDrop});
-        painter.fillPath(shape, *m_disc);
+        // Told apart by everything that shapes it: the face, the shadow and the colour.
+        const DeviceImage::Key key{m_face, m_shadowOpacity, int(m_disc->rgba())};
+        const auto paint = [this](QPainter& target) { paintDisc(target); };
+        if (!m_discImage.draw(painter, key, QRectF(rect()), paint))
+            paintDisc(painter);
     }
     paintLabel(painter, m_face);
+}
+
+void TransportButton::paintDisc(QPainter& painter) const
+{
+    const QPainterPath shape = disc(m_face);
+    if (m_shadowOpacity > 0)
+        paintShadow(painter, shape, black(m_shadowOpacity), shadowRadius, {0, shadowDrop});
+    painter.fillPath(shape, *m_disc);
 }
 
 void TransportButton::keyPressEvent(QKeyEvent* event)

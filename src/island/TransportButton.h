@@ -1,6 +1,7 @@
 #pragma once
 
 #include "facets/FacetButton.h"
+#include "paint/DeviceImage.h"
 
 #include <QRectF>
 
@@ -29,10 +30,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void paintDisc(QPainter& painter) const;
+
     /// The face, in this widget.
     QRectF m_face;
     /// While the pointer holds the button: its face when the press began, in the parent.
     std::optional<QRectF> m_pressedFace;
     std::optional<QColor> m_disc;
     double m_shadowOpacity = 0;
+    /// The disc with its blurred shadow, kept as one image: the card repaints around it far more
+    /// often than it changes. The symbol is drawn over it at the screen's own resolution.
+    DeviceImage m_discImage;
 };
