@@ -40,13 +40,6 @@ void TransportButton::setDisc(const QColor& color, double shadowOpacity)
     update();
 }
 
-void TransportButton::clearDisc()
-{
-    m_disc.reset();
-    m_shadowOpacity = 0;
-    update();
-}
-
 void TransportButton::place(const QRectF& face)
 {
     const double reach = m_shadowOpacity > 0 ? shadowReach : 0;

@@ -17,10 +17,8 @@ public:
 
     /// A disc of `color` filling the face, with a shadow of `shadowOpacity` (0: none).
     void setDisc(const QColor& color, double shadowOpacity);
-    void clearDisc();
     /// Puts the face at `face` in the parent's coordinates; its exact place is kept, not rounded.
     void place(const QRectF& face);
-    QRectF face() const { return m_face; }
 
 protected:
     bool hitButton(const QPoint& point) const override;
