@@ -49,7 +49,7 @@ namespace {
 /// What the panel is cut to on a display that shows no translucency: the island's own outline.
 QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
 {
-    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+    return IslandShape::outline(rect, bottomRadius);
 }
 } // namespace
 

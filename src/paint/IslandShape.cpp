@@ -2,6 +2,11 @@
 
 #include "paint/IslandRadii.h"
 
+QPainterPath IslandShape::outline(const QRectF& rect, double bottomRadius)
+{
+    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+}
+
 QPainterPath IslandShape::path(const QRectF& rect) const
 {
     const auto [t, b] = IslandRadii::clamped(rect, topRadius, bottomRadius);

@@ -15,4 +15,7 @@ struct IslandShape {
 
     /// The outline in `rect` (top-left origin, y down), radii clamped as `IslandRadii` says.
     QPainterPath path(const QRectF& rect) const;
+
+    /// The island's own outline in `rect`: the standard ears, bottom corners of `bottomRadius`.
+    static QPainterPath outline(const QRectF& rect, double bottomRadius);
 };

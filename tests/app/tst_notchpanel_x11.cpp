@@ -100,7 +100,7 @@ struct PressCounter : QObject {
 
 QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
 {
-    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+    return IslandShape::outline(rect, bottomRadius);
 }
 
 /// What the X server holds as the window's input region.
