@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMouseEvent>
-#include <QWindow>
 
 PassthroughHostingView::PassthroughHostingView(QWidget* root, QWidget* parent) : QWidget(parent)
 {
@@ -64,18 +63,12 @@ void PassthroughHostingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Pointer events are vetted at the window, before Qt hands them to the widget under them.
-    QWindow* handle = window()->windowHandle();
-    if (handle && handle != m_filteredWindow) {
-        if (m_filteredWindow)
-            m_filteredWindow->removeEventFilter(this);
-        handle->installEventFilter(this);
-        m_filteredWindow = handle;
-    }
+    m_windowFilter.follow(this);
 }
 
 bool PassthroughHostingView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_filteredWindow || !islandRectProvider)
+    if (!m_windowFilter.isWindow(watched) || !islandRectProvider)
         return QWidget::eventFilter(watched, event);
     QPointF windowPoint;
     switch (event->type()) {

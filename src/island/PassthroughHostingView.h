@@ -1,5 +1,7 @@
 #pragma once
 
+#include "island/WindowEventFilter.h"
+
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -55,7 +57,7 @@ private:
     void dragLeftIsland();
 
     QPointer<QWidget> m_root;
-    QPointer<QObject> m_filteredWindow;
+    WindowEventFilter m_windowFilter{this};
     bool m_pressOnIsland = false;
     DragOverIsland m_drag = DragOverIsland::none;
 };
