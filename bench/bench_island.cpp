@@ -16,7 +16,7 @@
 // first as a translucent window's is, over five whole sweeps. Target: 4 ms at ratio 2.
 // SweepBreakdown/ratio: the same frames, the main thread's time in ms a frame of each phase of the
 // sweep (its line growing, flaring, none showing), each widget's paint over all frames, and each
-// widget's paint in a frame of each phase ("grow.AuraReactionLayer").
+// widget's paint in a frame of each phase ("grow.ChromeLayer").
 // ExpandBlurCache: one expand from the collapsed island with an empty cache, frame by frame at
 // 60 Hz over one second of virtual time, each frame rendered; reports the blur cache's hits and
 // misses over it and their rate. While the island's size springs, the aura and the shadow are
@@ -31,7 +31,7 @@
 // Run with --benchmark_repetitions=5 for medians. The frames' CPU time is the whole process's:
 // Qt's raster engine hands large fills and scalings to worker threads.
 
-#include "island/AuraReactionLayer.h"
+#include "island/IslandChrome.h"
 #include "island/IslandView.h"
 #include "model/SettingsModel.h"
 #include "paint/BlurCache.h"
@@ -181,7 +181,7 @@ static void SweepBreakdown(benchmark::State& state)
         painted.region = QRegion();
         QCoreApplication::processEvents();
         const QRegion region = painted.region;
-        const auto& r = island.view.reactions();
+        const auto& r = island.view.chrome().flashes();
         const QString phase = r.sweepOpacity() <= 0 || r.sweepProgress() <= 0 ? "none"
                               : r.sweepScale() > 1                            ? "flare"
                                                                               : "grow";

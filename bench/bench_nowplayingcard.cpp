@@ -15,8 +15,7 @@
 
 #include "controllers/NowPlayingController.h"
 #include "island/AnimatedBars.h"
-#include "island/AuraContainer.h"
-#include "island/AuraView.h"
+#include "island/IslandChrome.h"
 #include "island/HeroBackdrop.h"
 #include "island/IslandView.h"
 #include "island/NowPlayingHero.h"
@@ -118,7 +117,7 @@ struct ExpandedOnCard : IslandModelFixture {
     QRegion region(int kind) const
     {
         if (kind == 0)
-            return view.aura().view().pulseRegion();
+            return view.chrome().glow().pulseRegion();
         const auto* hero = view.findChild<NowPlayingHero*>();
         const QRect bars = hero->bars().rect().toAlignedRect().adjusted(-1, -1, 1, 1);
         return QRegion(bars.translated(hero->mapTo(&view, QPoint())));

@@ -3,16 +3,12 @@
 #include "controllers/ShelfController.h"
 #include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
-#include "island/AuraContainer.h"
-#include "island/AuraView.h"
-#include "island/AuraReactionLayer.h"
 #include "island/CollapsedContent.h"
 #include "island/ExpandedContent.h"
 #include "island/FacetChangeHandlers.h"
 #include "island/HUDOverlay.h"
-#include "island/IslandBackdrop.h"
+#include "island/IslandChrome.h"
 #include "island/IslandDropDelegate.h"
-#include "island/IslandOutline.h"
 #include "model/IslandModel.h"
 #include "model/PanelController.h"
 #include "model/SettingsModel.h"
@@ -22,7 +18,6 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QMenu>
-#include <QWindow>
 
 #include <cmath>
 
@@ -48,11 +43,8 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
       m_frame(environment.scheduler, environment.model.metrics().panelSize.width(), environment.model.currentSize(),
               environment.model.currentCornerRadius(), [this] { frameMoved(); }),
       m_switcher(environment.scheduler),
-      m_aura(new AuraContainer(environment, this)),
-      m_backdrop(new IslandBackdrop(m_frame, this)),
+      m_chrome(new IslandChrome(environment, m_frame, this)),
       m_contentHost(new QWidget(this)),
-      m_outline(new IslandOutline(m_frame, this)),
-      m_reactions(new AuraReactionLayer(environment.scheduler, environment.model.reaction, m_frame, this)),
       m_dropDelegate(new IslandDropDelegate(m_environment, facet, this)),
       m_facetHandlers(new FacetChangeHandlers(
           environment.model, environment.scheduler, facet,
@@ -65,20 +57,8 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     m_contentHost->setAttribute(Qt::WA_TranslucentBackground);
-    m_switcher.clip = [this] { return IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(m_frame.rect()); };
-    // While the aura pulses around a still island, its every frame repaints the ring around the
-    // island through each layer; nothing there lies between the body and the outline (the
-    // content keeps clear of the island's edge), so the body is drawn with its outline in one
-    // kept image and the outline's own layer rests.
-    const auto outlineWithBody = [this] {
-        return m_frame.isSettled() && m_aura->isVisible() && m_aura->view().isPulsing();
-    };
-    m_backdrop->setDrawsOutline(outlineWithBody);
-    m_outline->setDrawnBeneath(outlineWithBody);
-    // For the same frames the aura draws the still body with its glow, in one pass over the
-    // ring (the layers share the view's coordinates).
-    m_aura->view().setCover([this] { return m_backdrop->stillBody(); });
-    m_backdrop->setDrawnBeneath([this] { return m_aura->view().coverRegion(); });
+    m_contentHost->stackUnder(m_chrome->overLayer());
+    m_switcher.clip = [this] { return IslandShape::outline(m_frame.rect(), m_frame.radius()); };
 
     m_hover.islandHover = [this](bool inside) { m_environment.model.hoverChanged(inside); };
     m_hover.catcherEntered = [this] { m_environment.model.hoverEntered(true); };
@@ -94,8 +74,6 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
             m_dropZones->setHovered(zone);
     }));
     m_subscriptions.push_back(m_environment.settings.accentHex.subscribe([this](const QString& hex) { applyAccent(hex); }));
-    m_subscriptions.push_back(m_environment.settings.showShadow.subscribeLater([this](bool) { applyShadow(); }));
-    applyShadow();
 
     // What the island shows when the view is made appears as it is, not animated in.
     withAnimation(Animation{}, [this] { refresh(); });
@@ -107,10 +85,7 @@ IslandView::~IslandView()
     m_subscriptions.clear();
     delete m_facetHandlers;
     delete m_contentHost;
-    delete m_reactions;
-    delete m_outline;
-    delete m_backdrop;
-    delete m_aura;
+    delete m_chrome;
     delete m_dropDelegate;
 }
 
@@ -237,33 +212,18 @@ void IslandView::reportContentHeight(double height)
 
 void IslandView::frameMoved()
 {
-    const QRectF island = m_frame.rect();
-    const QPainterPath outline = IslandShape{IslandRadii::standardTop, m_frame.radius()}.path(island);
+    const QPainterPath outline = IslandShape::outline(m_frame.rect(), m_frame.radius());
     // The content is clipped to the outline as drawn; its aliased edge lies under the outline's stroke.
     QRegion clip(outline.toFillPolygon().toPolygon());
     if (clip.isEmpty())
         clip = QRegion(0, 0, 1, 1); // an empty mask would mean no mask
     m_contentHost->setMask(clip);
-    // While the island moves, the body drawn at paint time may have moved on from this frame.
-    const QRegion opaque = m_frame.isSettled() ? IslandBackdrop::opaqueRegion(outline) : QRegion();
-    m_aura->setCoveredRegion(opaque);
-    m_backdrop->setOpaqueRegion(opaque);
-    m_outline->setInterior(opaque);
-    const QRect bounds = IslandBackdrop::paintedBounds(island).united(AuraReactionLayer::flashBounds(island));
-    update(m_chromeBounds.united(bounds));
-    m_chromeBounds = bounds;
+    m_chrome->frameMoved(outline);
 }
 
-void IslandView::setPanelTranslucent(bool translucent)
-{
-    if (translucent == m_translucent)
-        return;
-    m_translucent = translucent;
-    applyShadow();
-    m_aura->setPanelTranslucent(translucent);
-}
+void IslandView::setPanelTranslucent(bool translucent) { m_chrome->setPanelTranslucent(translucent); }
 
-void IslandView::applyShadow() { m_backdrop->setShadowShown(m_environment.settings.showShadow() && m_translucent); }
+bool IslandView::isPanelTranslucent() const { return m_chrome->isPanelTranslucent(); }
 
 void IslandView::applyAccent(const QString& hex)
 {
@@ -277,9 +237,8 @@ void IslandView::applyAccent(const QString& hex)
 void IslandView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    for (QWidget* layer : {static_cast<QWidget*>(m_aura), static_cast<QWidget*>(m_backdrop), m_contentHost,
-                           static_cast<QWidget*>(m_outline), static_cast<QWidget*>(m_reactions)})
-        layer->setGeometry(rect());
+    m_chrome->setGeometry(rect());
+    m_contentHost->setGeometry(rect());
     frameMoved();
 }
 
@@ -290,18 +249,12 @@ void IslandView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Hover is read from the window's own crossing and motion events, whichever widget is under
     // the pointer.
-    QWindow* handle = window()->windowHandle();
-    if (handle && handle != m_filteredWindow) {
-        if (m_filteredWindow)
-            m_filteredWindow->removeEventFilter(this);
-        handle->installEventFilter(this);
-        m_filteredWindow = handle;
-    }
+    m_windowFilter.follow(this);
 }
 
 bool IslandView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_filteredWindow)
+    if (!m_windowFilter.isWindow(watched))
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Enter:

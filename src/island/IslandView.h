@@ -6,6 +6,7 @@
 #include "island/IslandContentKind.h"
 #include "island/IslandFrame.h"
 #include "island/IslandHoverTracker.h"
+#include "island/WindowEventFilter.h"
 #include "model/IslandFacet.h"
 #include "model/ViewEnvironment.h"
 
@@ -16,22 +17,35 @@
 #include <optional>
 #include <vector>
 
-class AuraContainer;
-class AuraReactionLayer;
 class DropZonesOverlay;
 class ExpandedContent;
 class FacetChangeHandlers;
-class IslandBackdrop;
+class IslandChrome;
 class IslandDropDelegate;
-class IslandOutline;
 class PanelController;
 class QMenu;
-class QWindow;
+
+// Words the island's code coins:
+// - kept image: a drawing that holds still (the still glow, the still body, the outline's stroke)
+//   made once as an image in the device pixels it lands on, and copied or blended from then on
+//   until its key (shape, size, what it shows) changes.
+// - still body: the island's shadow and black shape, with its outline while the aura pulses,
+//   once the island's size rests; what is drawn over the glow's pulse as one kept drawing.
+// - cover: the part of the island's body that lies over the glow and hides it; where the body
+//   covers opaquely the glow is never repainted, and around it the still body is drawn with the
+//   glow in one pass.
+// - ring: the area around a still island the aura's pulse repaints each frame, the glow's reach
+//   without the island's opaque body.
+// - bands: the ring cut by how much the pulse changes its pixels: near the island every frame,
+//   further out only once the pulse has moved enough to change a pixel by half a level.
+// - pulse strength: the opacity of the glow's pulsing copy now, between the aura's lowest and
+//   highest pulse, times how far the pulse has faded in.
 
 /// The panel's root view: the island in every state, hanging from the top centre of the panel.
 ///
 /// Back to front: the aura behind everything; the island's shadow and black body; the content,
 /// clipped to the island's outline as drawn; the faint outline and the reaction flashes over it.
+/// What lies around the content is drawn by `IslandChrome`.
 /// The island's size springs with the model's changes (its corner radius follows at once); the
 /// content is laid out at the size the island is going to and revealed by the growing outline.
 ///
@@ -64,7 +78,7 @@ public:
 
     /// Whether the panel shows translucent pixels; without, no aura and no shadow are drawn.
     void setPanelTranslucent(bool translucent);
-    bool isPanelTranslucent() const { return m_translucent; }
+    bool isPanelTranslucent() const;
 
     /// The island's rectangle for the present state (what drops use), the area that counts as
     /// the island for hover (the same but while the HUD shows over the expanded island, see
@@ -81,9 +95,8 @@ public:
     /// The expanded content while the island shows it (also hidden behind a HUD or drop zones).
     ExpandedContent* expandedContent() const;
     IslandDropDelegate& dropDelegate() const { return *m_dropDelegate; }
-    AuraContainer& aura() const { return *m_aura; }
-    IslandBackdrop& backdrop() const { return *m_backdrop; }
-    AuraReactionLayer& reactions() const { return *m_reactions; }
+    /// The aura, the island's body, its outline and its flashes.
+    IslandChrome& chrome() const { return *m_chrome; }
     const IslandHoverTracker& hover() const { return m_hover; }
 
 protected:
@@ -107,27 +120,21 @@ private:
     void layoutContent();
     void frameMoved();
     void applyAccent(const QString& hex);
-    void applyShadow();
 
     ViewEnvironment m_environment;
     IslandFrame m_frame;
     ContentSwitcher m_switcher;
     IslandHoverTracker m_hover;
 
-    AuraContainer* m_aura;
-    IslandBackdrop* m_backdrop;
+    IslandChrome* m_chrome;
     QWidget* m_contentHost;
-    IslandOutline* m_outline;
-    AuraReactionLayer* m_reactions;
     IslandDropDelegate* m_dropDelegate;
     FacetChangeHandlers* m_facetHandlers;
 
     std::optional<IslandContentKind> m_kind;
     QPointer<ExpandedContent> m_expanded;
     QPointer<DropZonesOverlay> m_dropZones;
-    QRect m_chromeBounds;
-    QPointer<QWindow> m_filteredWindow;
-    bool m_translucent = true;
+    WindowEventFilter m_windowFilter{this};
     /// Hover follows a file drag over the island.
     bool m_followingDrag = false;
     std::vector<Subscription> m_subscriptions;

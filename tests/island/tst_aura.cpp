@@ -3,10 +3,8 @@
 
 #include "controllers/NowPlayingController.h"
 #include "controllers/SystemMonitorController.h"
-#include "island/AuraContainer.h"
 #include "island/AuraParams.h"
-#include "island/AuraView.h"
-#include "island/IslandBackdrop.h"
+#include "island/IslandChrome.h"
 #include "island/IslandView.h"
 #include "model/AuraReaction.h"
 #include "support/IslandTestServices.h"
@@ -174,7 +172,7 @@ private slots:
                                  .arg(glow.name()).arg(glow.hslHue()).arg(glow.hslSaturation()).arg(glow.alpha());
         if (!showAura) {
             QVERIFY2(glow.alpha() == 0, qPrintable(seen));
-            QVERIFY(!view.aura().view().isVisible());
+            QVERIFY(!view.chrome().glow().isShown());
             return;
         }
         QVERIFY2(glow.alpha() > 10, qPrintable(seen));
@@ -195,14 +193,14 @@ private slots:
         fixture.fakes.sensors.setKey(fourCharCode(QStringLiteral("TC0P")), kSp78, sp78(85));
         IslandView view(fixture.views());
         fixture.model.setSystemMonitoring(true);
-        QCOMPARE(view.aura().view().params().mode, AuraMode::thermal);
+        QCOMPARE(view.chrome().glow().params().mode, AuraMode::thermal);
         fixture.scheduler.advance(2); // two more samples
         fixture.model.setSystemMonitoring(false);
         fixture.scheduler.advance(4.9);
-        QCOMPARE(view.aura().view().params().mode, AuraMode::thermal);
+        QCOMPARE(view.chrome().glow().params().mode, AuraMode::thermal);
         fixture.scheduler.advance(0.2);
-        QCOMPARE(view.aura().mode(), AuraMode::idle);
-        QCOMPARE(view.aura().view().params().mode, AuraMode::idle);
+        QCOMPARE(view.chrome().auraMode(), AuraMode::idle);
+        QCOMPARE(view.chrome().glow().params().mode, AuraMode::idle);
     }
 
     // The flashes over the expanded island: the line on its bottom edge, and the halo reaching
@@ -258,14 +256,13 @@ private slots:
         fixture.model.hoverEntered(true);
         fixture.scheduler.advance(2);
         QCoreApplication::processEvents();
-        const AuraView& aura = view.aura().view();
-        const QPoint offset = aura.mapTo(&view, QPoint());
-        const AuraView::PulseBands bands = aura.pulseBands();
+        const AuraGlow& aura = view.chrome().glow();
+        const AuraGlow::PulseBands bands = aura.pulseBands();
         const QRegion faintest = aura.pulseRegion() - bands.always - bands.band[0] - bands.band[1];
         for (const QRegion& region : {bands.always, bands.band[0], bands.band[1], faintest})
-            QVERIFY(!(region & aura.rect()).isEmpty());
+            QVERIFY(!(region & view.rect()).isEmpty());
         // A point of each on screen (the glow reaches above the panel's top edge).
-        const auto pointIn = [&](const QRegion& region) { return (region & aura.rect()).begin()->center() + offset; };
+        const auto pointIn = [&](const QRegion& region) { return (region & view.rect()).begin()->center(); };
 
         QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
         renderInto(image, view);
@@ -273,7 +270,7 @@ private slots:
         std::array<int, 4> repainted{};
         const int frames = 40;
         for (int frame = 0; frame < frames; ++frame) {
-            fixture.scheduler.advance(AuraView::pulsePeriod);
+            fixture.scheduler.advance(AuraGlow::pulsePeriod);
             painted.region = QRegion();
             QCoreApplication::processEvents();
             renderInto(image, view, painted.region);
@@ -288,7 +285,7 @@ private slots:
         // Compared around the island (the card's times inside it move on their own clock).
         QImage whole(view.size(), QImage::Format_ARGB32_Premultiplied);
         renderInto(whole, view);
-        const QRegion inside = QRegion(view.rect()) - aura.pulseRegion().translated(offset);
+        const QRegion inside = QRegion(view.rect()) - aura.pulseRegion();
         for (QImage* shown : {&image, &whole}) {
             QPainter painter(shown);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -308,8 +305,7 @@ private slots:
         fixture.model.nowPlaying().snapshot = playingSnapshot();
         IslandView view(fixture.views());
         IslandView layered(fixture.views());
-        layered.aura().view().setCover(nullptr);
-        layered.backdrop().setDrawnBeneath(nullptr);
+        layered.chrome().setPulseComposited(false);
         for (IslandView* shown : {&view, &layered}) {
             shown->resize(fixture.model.metrics().panelSize.toSize());
             shown->show();
@@ -317,14 +313,14 @@ private slots:
         fixture.model.hoverEntered(true);
         fixture.scheduler.advance(2);
         QCoreApplication::processEvents();
-        QVERIFY(!view.aura().view().coverRegion().isEmpty());
-        QVERIFY(layered.aura().view().coverRegion().isEmpty());
+        QVERIFY(!view.chrome().coverRegion().isEmpty());
+        QVERIFY(layered.chrome().coverRegion().isEmpty());
         for (const double ratio : {1.0, 2.0}) {
             for (int frame = 0; frame < 8; ++frame) {
-                fixture.scheduler.advance(2 * AuraView::pulsePeriod);
+                fixture.scheduler.advance(2 * AuraGlow::pulsePeriod);
                 QCoreApplication::processEvents();
                 const QImage together = PixelProbe::render(view, ratio);
-                QVERIFY(view.aura().view().composite().isMade());
+                QVERIFY(view.chrome().composite().isMade());
                 const int difference = largestChannelDifference(together, PixelProbe::render(layered, ratio));
                 // A painter rounds each layer, and its opacity, to whole levels: most pixels
                 // differ by one level or none, a few by up to four.
@@ -334,7 +330,7 @@ private slots:
         // Once the island moves, its body is drawn on its own layer again.
         fixture.model.hoverChanged(false);
         fixture.scheduler.advance(0.5);
-        QVERIFY(view.aura().view().coverRegion().isEmpty());
+        QVERIFY(view.chrome().coverRegion().isEmpty());
     }
 
     void auraFollowsTheSettingAndTranslucency()
@@ -343,14 +339,16 @@ private slots:
         IslandView view(fixture.views());
         view.resize(fixture.model.metrics().panelSize.toSize());
         view.show();
-        QVERIFY(view.aura().isGlowShown());
+        QVERIFY(view.chrome().isGlowShown());
         fixture.settings.showAura = false;
-        QVERIFY(!view.aura().view().isVisible());
+        QVERIFY(!view.chrome().glow().isShown());
         fixture.settings.showAura = true;
-        QVERIFY(view.aura().view().isVisible());
+        QVERIFY(view.chrome().glow().isShown());
+        QVERIFY(view.chrome().glow().isPulsing() == view.chrome().glow().params().animate);
         view.setPanelTranslucent(false);
-        QVERIFY(!view.aura().isGlowShown());
-        QVERIFY(!view.aura().view().isVisible());
+        QVERIFY(!view.chrome().isGlowShown());
+        QVERIFY(!view.chrome().glow().isShown());
+        QVERIFY(!view.chrome().glow().isPulsing());
     }
 };
 

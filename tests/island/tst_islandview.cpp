@@ -7,16 +7,16 @@
 #include "facets/DropZonesOverlay.h"
 #include "island/ActivityOverlay.h"
 #include "island/AnimatedBars.h"
-#include "island/AuraContainer.h"
-#include "island/AuraView.h"
 #include "island/CollapsedContent.h"
 #include "island/ExpandedContent.h"
 #include "island/FacetChangeHandlers.h"
 #include "island/HUDOverlay.h"
-#include "island/IslandBackdrop.h"
+#include "island/IslandBody.h"
+#include "island/IslandChrome.h"
 #include "island/IslandFrame.h"
 #include "island/IslandOutline.h"
 #include "island/IslandView.h"
+#include "paint/IslandShape.h"
 #include "island/NowPlayingHero.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
@@ -419,7 +419,7 @@ private slots:
         fixture.model.nowPlaying().snapshot = snapshot;
         ShownIsland island(fixture);
         island.expandAndSettle();
-        const AuraView& aura = island.view.aura().view();
+        const AuraGlow& aura = island.view.chrome().glow();
         QVERIFY(aura.isPulsing());
         auto* hero = island.view.findChild<NowPlayingHero*>();
         QVERIFY(hero && hero->isVisible() && hero->bars().isAnimating());
@@ -459,31 +459,39 @@ private slots:
     void outlineDrawnWithTheBodyLooksTheSame()
     {
         // While the aura pulses, the still island's outline is drawn with its body in one kept
-        // image instead of on its own layer: the island looks the same either way, shadow or not.
-        IslandModelFixture fixture;
-        IslandFrame frame(fixture.scheduler, 880, QSizeF(480, 230), 32, [] {});
-        QWidget panel;
-        panel.resize(880, 400);
-        auto* backdrop = new IslandBackdrop(frame, &panel);
-        auto* outline = new IslandOutline(frame, &panel);
-        for (QWidget* layer : {static_cast<QWidget*>(backdrop), static_cast<QWidget*>(outline)})
-            layer->resize(panel.size());
-        bool withBody = false;
-        bool nowhere = false;
-        backdrop->setDrawsOutline([&] { return withBody && !nowhere; });
-        outline->setDrawnBeneath([&] { return withBody || nowhere; });
+        // image instead of over the content: the island looks the same either way, shadow or not.
+        const QRectF island(200, 0, 480, 230);
+        const QPainterPath outline = IslandShape::outline(island, 32);
+        IslandBody body;
+        const auto render = [](double ratio, const std::function<void(QPainter&)>& paint) {
+            QImage image((QSizeF(880, 400) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            paint(painter);
+            return image;
+        };
         for (bool shadow : {true, false}) {
-            backdrop->setShadowShown(shadow);
+            body.setShadowShown(shadow);
+            const KeyedDrawing alone = body.still(island, 32, false);
+            const KeyedDrawing withOutline = body.still(island, 32, true);
             for (double ratio : {1.0, 2.0}) {
-                withBody = false;
-                const QImage apart = PixelProbe::render(panel, ratio);
-                withBody = true;
-                const QImage together = PixelProbe::render(panel, ratio);
-                QVERIFY(largestChannelDifference(apart, together) <= 1);
+                // Each kept as the island keeps it: the body, and the outline's stroke over it.
+                DeviceImage keptBody, keptStroke, keptTogether;
+                const QImage apart = render(ratio, [&](QPainter& painter) {
+                    QVERIFY(keptBody.draw(painter, alone.key, body.stillBounds(island), alone.paint));
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    const double reach = IslandOutline::reach;
+                    QVERIFY(keptStroke.draw(painter, {island, 32}, island.adjusted(-reach, -reach, reach, reach),
+                                            [&](QPainter& target) { IslandOutline::stroke(target, outline); }));
+                });
+                const QImage together = render(ratio, [&](QPainter& painter) {
+                    QVERIFY(keptTogether.draw(painter, withOutline.key, body.stillBounds(island), withOutline.paint));
+                });
+                const int difference = largestChannelDifference(apart, together);
+                QVERIFY2(difference <= 1, qPrintable(QString::number(difference)));
                 // And the outline is there, faint as it is.
-                nowhere = true;
-                QVERIFY(largestChannelDifference(PixelProbe::render(panel, ratio), together) > 1);
-                nowhere = false;
+                QVERIFY(largestChannelDifference(render(ratio, alone.paint), together) > 1);
             }
         }
     }

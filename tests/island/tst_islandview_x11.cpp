@@ -6,9 +6,7 @@
 #include "app/QtScreenProvider.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/ShelfController.h"
-#include "island/AuraContainer.h"
-#include "island/AuraView.h"
-#include "island/IslandBackdrop.h"
+#include "island/IslandChrome.h"
 #include "island/IslandView.h"
 #include "island/PassthroughHostingView.h"
 #include "model/IslandOverlays.h"
@@ -35,7 +33,7 @@ namespace {
 
 QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
 {
-    return IslandShape{IslandRadii::standardTop, bottomRadius}.path(rect);
+    return IslandShape::outline(rect, bottomRadius);
 }
 
 QRegion readBackInputRegion(WId window)
@@ -306,13 +304,13 @@ private slots:
         f.model.hoverEntered(true);
         f.scheduler.advance(2);
         for (int frame = 0; frame < 6; ++frame) {
-            f.scheduler.advance(AuraView::pulsePeriod);
+            f.scheduler.advance(AuraGlow::pulsePeriod);
             QCoreApplication::processEvents();
         }
-        AuraView& aura = f.view().aura().view();
-        QVERIFY(!aura.coverRegion().isEmpty());
-        QVERIFY(aura.composite().isMade());
-        const QRect ring = aura.pulseRegion().boundingRect().translated(aura.mapTo(&f.panel(), QPoint())) &
+        IslandChrome& chrome = f.view().chrome();
+        QVERIFY(!chrome.coverRegion().isEmpty());
+        QVERIFY(chrome.composite().isMade());
+        const QRect ring = chrome.glow().pulseRegion().boundingRect().translated(f.view().mapTo(&f.panel(), QPoint())) &
                            f.panel().rect();
         const auto onScreen = [&] {
             // Whatever was painted has reached the screen through the compositing manager.
@@ -324,9 +322,7 @@ private slots:
                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
         const QImage together = onScreen();
-        aura.setCover(nullptr);
-        f.view().backdrop().setDrawnBeneath(nullptr);
-        f.view().update();
+        chrome.setPulseComposited(false);
         const QImage layered = onScreen();
         const int difference = largestChannelDifference(together, layered);
         QVERIFY2(difference <= 4, qPrintable(QString::number(difference)));

@@ -3,37 +3,49 @@
 #include "core/Animated.h"
 #include "core/Timeline.h"
 #include "island/AuraParams.h"
-#include "island/PulseComposite.h"
 #include "paint/DeviceImage.h"
 
 #include <QRect>
 #include <QRegion>
-#include <QWidget>
+#include <QSize>
 
 #include <array>
 #include <functional>
 #include <optional>
 
+class QPainter;
+class QWidget;
 class Scheduler;
 
-/// Draws the aura: two blurred gradient rectangles with continuous corners behind the island,
-/// hanging from the top centre, still at the static opacity and, while animated, a second copy
-/// pulsing at 15 frames a second. Its size and scale follow each change with a spring of its own;
-/// the pulse fades in and out over 0.55 s. Takes no pointer input.
-class AuraView : public QWidget {
-    Q_OBJECT
+/// The aura's painter: two blurred gradient rectangles with continuous corners behind the
+/// island, hanging from the top centre of the panel, still at the static opacity and, while
+/// animated, a second copy pulsing at 15 frames a second. Its size and scale follow each change
+/// with a spring of its own; the pulse fades in and out over 0.55 s. Draws nothing while hidden.
+///
+/// Asks for the area it changes through `repaint` (in the panel's coordinates).
+class AuraGlow {
 public:
     static constexpr double pulsePeriod = 1.0 / 15;
 
-    explicit AuraView(Scheduler& scheduler, QWidget* parent = nullptr);
-    ~AuraView() override;
+    AuraGlow(Scheduler& scheduler, std::function<void(const QRegion&)> repaint);
+    ~AuraGlow();
+
+    /// The panel the glow is drawn across, origin top-left.
+    void setPanelSize(const QSize& size);
+    /// The pulse runs only while `widget` (the layer that shows the glow) is visible.
+    void followVisibilityOf(QWidget* widget) { m_pulse.followVisibilityOf(widget); }
+    /// Called whenever the glow's shape, size, scale, level or look changes (not its pulse).
+    std::function<void()> onReshaped;
+
+    /// Whether the glow is drawn at all; hidden, it neither draws nor pulses.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
 
     /// Moves to `params`; `jump` shows them at once (the first showing).
     void setParams(const AuraParams& params, bool jump = false);
     const AuraParams& params() const { return m_params; }
 
-    /// Where an opaque island covers the glow (empty for nowhere): the pulse does not repaint
-    /// there, and a repaint wholly inside it draws nothing.
+    /// Where an opaque island covers the glow (empty for nowhere): the pulse does not repaint there.
     void setCoveredRegion(const QRegion& region) { m_covered = region; }
     /// The most a frame of the pulse repaints.
     QRegion pulseRegion() const;
@@ -49,24 +61,22 @@ public:
     /// The bands of the glow as it rests now.
     const PulseBands& pulseBands() const;
 
-    /// What lies over the glow around the island (the island's still body), asked at each
-    /// repaint. While the glow rests and pulses, the pulse's ring is drawn with the cover over
-    /// it in one pass (see `PulseComposite`), and the layer that draws the cover leaves
-    /// `coverRegion` to this view.
-    void setCover(std::function<std::optional<KeyedDrawing>()> cover) { m_cover = std::move(cover); }
-    /// Where this view draws the cover with the glow, as things stand.
-    QRegion coverRegion() const;
-    /// The pulse's ring with the cover over it, kept while they rest.
-    const PulseComposite& composite() const { return m_composite; }
-
     /// The glow's outer size and scale now, and the pulsing layer's opacity factor.
     QSizeF glowSize() const { return {m_width.value(), m_height.value()}; }
     double scale() const { return m_scale.value(); }
     double level() const { return m_level.value(); }
-    bool isPulsing() const { return m_pulse.isActive(); }
+    /// Shown, animated and its pulse running.
+    bool isPulsing() const { return m_shown && m_pulse.isActive(); }
+    /// Pulsing at full size and strength with a blur: the ring around the island changes only
+    /// with the pulse's opacity.
+    bool isPulsingAtRest() const;
+    /// The pulsing layer's opacity now.
+    double pulseOpacity() const;
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    /// Draws the glow within `region` of what the painter repaints (`painted`).
+    void paint(QPainter& painter, const QRegion& region, const QRegion& painted);
+    /// Draws the resting glow whole with its pulsing layer at `strength`.
+    void paintAtRest(QPainter& painter, double strength) const;
 
 private:
     QRect bounds() const;
@@ -74,22 +84,19 @@ private:
     void repaintPulse();
     /// `pulseBands` worked out afresh.
     PulseBands bandsOf() const;
-    /// The pulsing layer's opacity now.
-    double pulseOpacity() const;
     /// Whether the glow's size and scale rest.
     bool isSizeSettled() const;
     /// Whether the glow rests at full size with the pulse at full strength.
     bool isResting() const;
     /// Every band is drawn again at the next frame of the pulse.
     void forgetBandPulses();
-    /// The cover, while this view draws it.
-    std::optional<KeyedDrawing> coverNow() const;
-    /// Draws `stack` (the glow and the cover over it) at the pulse's `strength` within `area`,
-    /// through the composite kept for `cover`.
-    void paintWithCover(QPainter& painter, const QRegion& area, const QRegion& painted, const KeyedDrawing& cover,
-                        const PulseComposite::Paint& stack, double strength);
+    /// The glow's outer rectangle now, unscaled.
+    QRectF glowRect() const;
 
     Scheduler& m_scheduler;
+    std::function<void(const QRegion&)> m_repaint;
+    QSize m_panel;
+    bool m_shown = false;
     AuraParams m_params;
     Animated<double> m_width;
     Animated<double> m_height;
@@ -116,17 +123,4 @@ private:
     QRegion m_covered;
     /// The still glow at its static opacity, kept as one image.
     DeviceImage m_static;
-    std::function<std::optional<KeyedDrawing>()> m_cover;
-    /// What the composite was made for.
-    struct CompositeKey {
-        DeviceImage::Key cover;
-        AuraParams params;
-        QSizeF glow;
-        int width = 0;
-        QRegion region;
-        int ratio = 1;
-        bool operator==(const CompositeKey&) const = default;
-    };
-    std::optional<CompositeKey> m_compositeKey;
-    PulseComposite m_composite;
 };

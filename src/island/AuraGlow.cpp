@@ -1,15 +1,13 @@
-#include "island/AuraView.h"
+#include "island/AuraGlow.h"
 
 #include "core/ReferenceDate.h"
 #include "paint/BlurCache.h"
 #include "paint/BlurPainting.h"
 #include "paint/BlurredImage.h"
-#include "paint/DeviceImage.h"
 #include "paint/Gradients.h"
 #include "paint/RoundedShapes.h"
 #include "paint/ScopedPainterState.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -50,26 +48,63 @@ void drawGlowImage(QPainter& painter, const BlurredImage& glow, const QPointF& o
     if (!drawAtDevicePixels(painter, glow.image, glow.rect.topLeft() + offset, opacity))
         drawBlurredImage(painter, glow, offset, opacity);
 }
+
+/// The glow's two shapes, blurred, where they lie.
+struct GlowImages {
+    BlurredImage outer;
+    BlurredImage inner;
+    QPointF outerAt;
+    QPointF innerAt;
+
+    GlowImages(const AuraParams& params, const QRectF& glow, double dpr, bool moving)
+        : outer(glowShape(params.mode, glow.size(), outerRadius, params.blur, dpr, moving)),
+          inner(glowShape(params.mode, QSizeF(glow.width() * innerWidth, glow.height() * innerHeight), innerRadius,
+                          params.blur * innerBlur, dpr, moving)),
+          outerAt(glow.topLeft()),
+          innerAt(glow.center() - QPointF(glow.width() * innerWidth / 2, glow.height() * innerHeight / 2))
+    {
+    }
+
+    void paint(QPainter& painter, double opacity) const
+    {
+        drawGlowImage(painter, outer, outerAt, opacity);
+        drawGlowImage(painter, inner, innerAt, opacity * innerOpacity);
+    }
+};
 } // namespace
 
-AuraView::AuraView(Scheduler& scheduler, QWidget* parent)
-    : QWidget(parent),
-      m_scheduler(scheduler),
+AuraGlow::AuraGlow(Scheduler& scheduler, std::function<void(const QRegion&)> repaint)
+    : m_scheduler(scheduler),
+      m_repaint(std::move(repaint)),
       m_width(scheduler, 0.0, [this] { repaintBounds(); }),
       m_height(scheduler, 0.0, [this] { repaintBounds(); }),
       m_scale(scheduler, 1.0, [this] { repaintBounds(); }),
       m_level(scheduler, 0.0, [this] { repaintBounds(); }),
       m_pulse(scheduler, pulsePeriod, [this](double) { repaintPulse(); })
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_pulse.followVisibilityOf(this);
     forgetBandPulses();
 }
 
-AuraView::~AuraView() = default;
+AuraGlow::~AuraGlow() = default;
 
-void AuraView::setParams(const AuraParams& params, bool jump)
+void AuraGlow::setPanelSize(const QSize& size)
+{
+    if (size == m_panel)
+        return;
+    m_panel = size;
+    repaintBounds();
+}
+
+void AuraGlow::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    m_pulse.setStarted(m_shown && m_params.animate);
+    repaintBounds();
+}
+
+void AuraGlow::setParams(const AuraParams& params, bool jump)
 {
     const bool animateChanged = params.animate != m_params.animate;
     m_params = params;
@@ -85,55 +120,56 @@ void AuraView::setParams(const AuraParams& params, bool jump)
         if (animateChanged)
             m_level.set(params.animate ? 1.0 : 0.0, levelCurve);
     }
-    m_pulse.setStarted(params.animate);
+    m_pulse.setStarted(m_shown && params.animate);
     repaintBounds();
 }
 
-QRect AuraView::bounds() const
+QRect AuraGlow::bounds() const
 {
     const double reach = reachInSigmas * m_params.blur;
     const double w = std::max(m_width.value(), m_width.target()) * overshootAllowance + 2 * reach;
     const double h = std::max(m_height.value(), m_height.target()) * overshootAllowance + 2 * reach;
-    return QRectF(width() / 2.0 - w / 2, -reach, w, h).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return QRectF(m_panel.width() / 2.0 - w / 2, -reach, w, h).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
-void AuraView::repaintBounds()
+QRectF AuraGlow::glowRect() const
+{
+    const QSizeF size = glowSize();
+    return {m_panel.width() / 2.0 - size.width() / 2, 0, size.width(), size.height()};
+}
+
+void AuraGlow::repaintBounds()
 {
     forgetBandPulses();
-    if (m_compositeKey) {
-        m_composite.clear();
-        m_compositeKey.reset();
-    }
+    if (onReshaped)
+        onReshaped();
     const QRect now = bounds();
-    update(m_paintedBounds.united(now));
+    if (m_repaint)
+        m_repaint(m_paintedBounds.united(now));
     m_paintedBounds = now;
 }
 
-double AuraView::pulseOpacity() const
+double AuraGlow::pulseOpacity() const
 {
     return m_params.animate
                ? auraPulseOpacity(referenceNow(m_scheduler), m_params.mode) * std::clamp(m_level.value(), 0.0, 1.0)
                : 0.0;
 }
 
-void AuraView::forgetBandPulses() { m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN()); }
+void AuraGlow::forgetBandPulses() { m_bandPulse.fill(std::numeric_limits<double>::quiet_NaN()); }
 
-std::optional<KeyedDrawing> AuraView::coverNow() const
+bool AuraGlow::isSizeSettled() const { return m_width.isSettled() && m_height.isSettled() && m_scale.isSettled(); }
+
+bool AuraGlow::isResting() const { return isSizeSettled() && m_level.isSettled() && m_scale.value() == 1.0; }
+
+bool AuraGlow::isPulsingAtRest() const
 {
-    if (!m_cover || !isVisible() || !m_params.animate || !m_pulse.isActive() || !isResting() || !(m_params.blur > 0))
-        return std::nullopt;
-    return m_cover();
+    return isPulsing() && m_params.animate && isResting() && m_params.blur > 0;
 }
 
-QRegion AuraView::coverRegion() const { return coverNow() ? pulseRegion() : QRegion(); }
-
-bool AuraView::isSizeSettled() const { return m_width.isSettled() && m_height.isSettled() && m_scale.isSettled(); }
-
-bool AuraView::isResting() const { return isSizeSettled() && m_level.isSettled() && m_scale.value() == 1.0; }
-
-const AuraView::PulseBands& AuraView::pulseBands() const
+const AuraGlow::PulseBands& AuraGlow::pulseBands() const
 {
-    const BandsKey key{QSizeF(m_width.value(), m_height.value()), width(), m_params.blur, m_paintedBounds,
+    const BandsKey key{QSizeF(m_width.value(), m_height.value()), m_panel.width(), m_params.blur, m_paintedBounds,
                        m_drawnExtent, m_covered};
     if (m_bandsKey != key) {
         m_bands = bandsOf();
@@ -142,7 +178,7 @@ const AuraView::PulseBands& AuraView::pulseBands() const
     return m_bands;
 }
 
-AuraView::PulseBands AuraView::bandsOf() const
+AuraGlow::PulseBands AuraGlow::bandsOf() const
 {
     // The glow fades out past its shape as the Gaussian's tail: a pixel d points out is at most
     // erfc(d / σ√2) / 2 of the pulsing layer's strength, and the pulse's opacity swings by 0.3.
@@ -152,7 +188,7 @@ AuraView::PulseBands AuraView::bandsOf() const
     // than half a level from the glow drawn whole. Straight-edged bands keep the corners with the
     // band inside them: they are repainted at least as often as they need.
     const double sigma = m_params.blur;
-    const QRectF shape(width() / 2.0 - m_width.value() / 2, 0, m_width.value(), m_height.value());
+    const QRectF shape = glowRect();
     // The small inner glow lies inside the nearest band.
     const double innerMargin = reachInSigmas * sigma * innerBlur + 1;
     const QRectF innerReach =
@@ -176,7 +212,7 @@ AuraView::PulseBands AuraView::bandsOf() const
     return bands;
 }
 
-QRegion AuraView::pulseRegion() const
+QRegion AuraGlow::pulseRegion() const
 {
     // A glow at rest reaches no further than its blur; a springing one may overshoot.
     const QRect glow =
@@ -186,11 +222,13 @@ QRegion AuraView::pulseRegion() const
     return QRegion(glow) - m_covered;
 }
 
-void AuraView::repaintPulse()
+void AuraGlow::repaintPulse()
 {
+    if (!m_repaint)
+        return;
     if (!isResting() || !(m_params.blur > 0)) {
         forgetBandPulses();
-        update(pulseRegion());
+        m_repaint(pulseRegion());
         return;
     }
     const double pulse = pulseOpacity();
@@ -203,46 +241,31 @@ void AuraView::repaintPulse()
             m_bandPulse[i] = pulse;
         }
     }
-    update(region);
+    m_repaint(region);
 }
 
-void AuraView::paintEvent(QPaintEvent* event)
+void AuraGlow::paint(QPainter& painter, const QRegion& region, const QRegion& painted)
 {
     const QSizeF size = glowSize();
-    if (!(size.width() > 0) || !(size.height() > 0))
+    if (!m_shown || !(size.width() > 0) || !(size.height() > 0))
         return;
-    if (!m_covered.isEmpty() && (event->region() - m_covered).isEmpty())
-        return;
-    QPainter painter(this);
-    const double centre = width() / 2.0;
+    const double centre = m_panel.width() / 2.0;
     const double scale = std::max(0.0, m_scale.value());
     const bool moving = m_width.isTicking() || m_height.isTicking();
-    const QRectF glow(centre - size.width() / 2, 0, size.width(), size.height());
-    const double dpr = devicePixelRatioOf(painter);
-    const BlurredImage outer = glowShape(m_params.mode, glow.size(), outerRadius, m_params.blur, dpr, moving);
-    const QSizeF innerSize(glow.width() * innerWidth, glow.height() * innerHeight);
-    const QPointF innerAt = glow.center() - QPointF(innerSize.width() / 2, innerSize.height() / 2);
-    const BlurredImage inner =
-        glowShape(m_params.mode, innerSize, innerRadius, m_params.blur * innerBlur, dpr, moving);
+    const QRectF glow = glowRect();
+    const GlowImages images(m_params, glow, devicePixelRatioOf(painter), moving);
     const double pulse = pulseOpacity();
-    const auto paintLayer = [&](QPainter& target, double opacity) {
-        drawGlowImage(target, outer, glow.topLeft(), opacity);
-        drawGlowImage(target, inner, innerAt, opacity * innerOpacity);
-    };
     // A still glow (at whatever scale it rests) keeps its static layer as one image; the pulse goes over it.
     const bool still = !moving && !m_scale.isTicking();
-    const auto paintStatic = [&](QPainter& target) { paintLayer(target, m_params.staticOpacity); };
-    const QRectF staticBounds = outer.rect.translated(glow.topLeft()).adjusted(-1, -1, 1, 1);
+    const auto paintStatic = [&](QPainter& target) { images.paint(target, m_params.staticOpacity); };
+    const QRectF staticBounds = images.outer.rect.translated(glow.topLeft()).adjusted(-1, -1, 1, 1);
     m_drawnExtent = QTransform::fromTranslate(centre, 0)
                         .scale(scale, scale)
                         .translate(-centre, 0)
                         .mapRect(staticBounds)
                         .toAlignedRect();
-    // Around a still island the pulse's ring is drawn with the island's body over it.
-    const std::optional<KeyedDrawing> cover = coverNow();
-    const QRegion withCover = cover ? event->region() & pulseRegion() : QRegion();
     // The pulse repaints a ring around the island: drawn rectangle by rectangle.
-    forEachClipRect(painter, event->region() - withCover, event->region(), [&] {
+    forEachClipRect(painter, region, painted, [&] {
         ScopedPainterState state(painter);
         // Scaled about the top centre: a quiet glow shrinks up behind the island.
         painter.translate(centre, 0);
@@ -250,7 +273,7 @@ void AuraView::paintEvent(QPaintEvent* event)
         painter.translate(-centre, 0);
         bool drawn = false;
         if (still) {
-            // The aura is the panel's bottom layer, over a window cleared where it repaints: its
+            // The glow is the panel's bottom layer, over a window cleared where it repaints: its
             // kept still glow is copied there rather than blended.
             ScopedPainterState copy(painter);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -258,33 +281,13 @@ void AuraView::paintEvent(QPaintEvent* event)
         }
         if (!drawn)
             paintStatic(painter);
-        paintLayer(painter, pulse);
+        images.paint(painter, pulse);
     });
-    if (!withCover.isEmpty()) {
-        // At rest the glow is at full scale.
-        const auto stack = [&](QPainter& target, double strength) {
-            paintStatic(target);
-            paintLayer(target, strength);
-            cover->paint(target);
-        };
-        paintWithCover(painter, withCover, event->region(), *cover, stack, pulse);
-    }
 }
 
-void AuraView::paintWithCover(QPainter& painter, const QRegion& area, const QRegion& painted,
-                              const KeyedDrawing& cover, const PulseComposite::Paint& stack, double strength)
+void AuraGlow::paintAtRest(QPainter& painter, double strength) const
 {
-    const double dpr = devicePixelRatioOf(painter);
-    const int ratio = static_cast<int>(std::lround(dpr));
-    // The glow reaches above the panel's top edge, where nothing is ever drawn.
-    const CompositeKey key{cover.key, m_params, glowSize(), width(), pulseRegion() & rect(), ratio};
-    if (ratio == dpr && m_compositeKey != key) {
-        // Made once for each resting glow and body; if the samples cannot hold the stack, the
-        // layers are blended in turn until either changes.
-        m_compositeKey = key;
-        m_composite.make(key.region, ratio, auraPulseLowest, auraPulseHighest, stack);
-    }
-    if (m_compositeKey == key && m_composite.draw(painter, area, strength))
-        return;
-    forEachClipRect(painter, area, painted, [&] { stack(painter, strength); });
+    const GlowImages images(m_params, glowRect(), devicePixelRatioOf(painter), false);
+    images.paint(painter, m_params.staticOpacity);
+    images.paint(painter, strength);
 }

@@ -1,4 +1,4 @@
-#include "island/AuraReactionLayer.h"
+#include "island/ReactionFlashes.h"
 
 #include "core/Scheduler.h"
 #include "island/IslandFrame.h"
@@ -10,7 +10,6 @@
 #include "paint/ScopedOpacity.h"
 #include "paint/ScopedPainterState.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -130,26 +129,26 @@ void paintHaloAlongOutline(QPainter& painter, const QPainterPath& line, const QP
 }
 } // namespace
 
-const QColor AuraReactionLayer::standardSweepColor = QColor(0x0A, 0x84, 0xFF);
+const QColor ReactionFlashes::standardSweepColor = QColor(0x0A, 0x84, 0xFF);
 
-AuraReactionLayer::AuraReactionLayer(Scheduler& scheduler, Published<std::optional<AuraReaction>>& reaction,
-                                     const IslandFrame& frame, QWidget* parent)
-    : QWidget(parent),
-      m_scheduler(scheduler),
+ReactionFlashes::ReactionFlashes(Scheduler& scheduler, Published<std::optional<AuraReaction>>& reaction,
+                                 const IslandFrame& frame, std::function<void(const QRegion&)> repaint,
+                                 std::function<double()> pixelRatio)
+    : m_scheduler(scheduler),
       m_frame(frame),
+      m_repaint(std::move(repaint)),
+      m_pixelRatio(std::move(pixelRatio)),
       m_blink(scheduler, 0.0, [this] { repaintFlashes(); }),
       m_sweepProgress(scheduler, 0.0, [this] { repaintFlashes(); }),
       m_sweepOpacity(scheduler, 0.0, [this] { repaintFlashes(); }),
       m_sweepScale(scheduler, 1.0, [this] { repaintFlashes(); })
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
     m_reactions = reaction.subscribeLater([this](const std::optional<AuraReaction>& next) { handleReaction(next); });
 }
 
-AuraReactionLayer::~AuraReactionLayer() = default;
+ReactionFlashes::~ReactionFlashes() = default;
 
-void AuraReactionLayer::handleReaction(const std::optional<AuraReaction>& reaction)
+void ReactionFlashes::handleReaction(const std::optional<AuraReaction>& reaction)
 {
     if (!reaction)
         return;
@@ -160,7 +159,7 @@ void AuraReactionLayer::handleReaction(const std::optional<AuraReaction>& reacti
         startBlink(kind.times(), kind.color());
 }
 
-void AuraReactionLayer::startBlink(int times, const QColor& color)
+void ReactionFlashes::startBlink(int times, const QColor& color)
 {
     m_blinkColor = color;
     const int count = std::max(1, times);
@@ -172,14 +171,14 @@ void AuraReactionLayer::startBlink(int times, const QColor& color)
         if (start == 0)
             rise();
         else
-            m_scheduler.after(start, rise, this);
+            m_scheduler.after(start, rise, &m_steps);
         m_scheduler.after(start + blinkHold, [this] { m_blink.set(0, curve(EasedCurve::Curve::easeIn, blinkFall)); },
-                          this);
+                          &m_steps);
     }
     repaintFlashes();
 }
 
-void AuraReactionLayer::startSweep(const QColor& color)
+void ReactionFlashes::startSweep(const QColor& color)
 {
     m_sweepColor = color;
     m_sweepProgress.jump(0);
@@ -190,14 +189,14 @@ void AuraReactionLayer::startSweep(const QColor& color)
         const EasedCurve flare = curve(EasedCurve::Curve::easeOut, sweepFlare);
         m_sweepScale.set(sweepFlareScale, flare);
         m_sweepOpacity.set(0, flare);
-    }, this);
+    }, &m_steps);
     m_scheduler.after(sweepFlareAt + sweepResetAfterFlare, [this] {
         m_sweepProgress.jump(0);
         m_sweepScale.jump(1);
-    }, this);
+    }, &m_steps);
 }
 
-QRect AuraReactionLayer::flashBounds(const QRectF& islandRect)
+QRect ReactionFlashes::flashBounds(const QRectF& islandRect)
 {
     // A flared sweep, scaled about the island's centre, with its blurred halo around it.
     const QPointF centre = islandRect.center();
@@ -208,7 +207,7 @@ QRect AuraReactionLayer::flashBounds(const QRectF& islandRect)
     return flared.adjusted(-reach, -reach, reach, reach).toAlignedRect();
 }
 
-QRegion AuraReactionLayer::flashRegion(const QRectF& islandRect, double radius)
+QRegion ReactionFlashes::flashRegion(const QRectF& islandRect, double radius)
 {
     // The flare only scales outwards, so the halo at scale 1 reaches farthest in. Leaving the
     // middle out spares the island's content a repaint on every frame of a flash.
@@ -218,7 +217,7 @@ QRegion AuraReactionLayer::flashRegion(const QRectF& islandRect, double radius)
     return middle.isEmpty() ? bounds : bounds.subtracted(QRegion(middle));
 }
 
-AuraReactionLayer::Flashes AuraReactionLayer::flashesAt(double time) const
+ReactionFlashes::Flashes ReactionFlashes::flashesAt(double time) const
 {
     Flashes flashes;
     flashes.island = m_frame.rectAt(time);
@@ -239,15 +238,17 @@ AuraReactionLayer::Flashes AuraReactionLayer::flashesAt(double time) const
     return flashes;
 }
 
-void AuraReactionLayer::repaintFlashes()
+void ReactionFlashes::repaintFlashes()
 {
     const double now = m_scheduler.now();
     const double ahead = now + frameAhead;
-    update(changedRegion(flashesAt(now), std::clamp(m_sweepProgress.valueAt(ahead), 0.0, 1.0),
-                         m_sweepScale.valueAt(ahead)));
+    const QRegion changed = changedRegion(flashesAt(now), std::clamp(m_sweepProgress.valueAt(ahead), 0.0, 1.0),
+                                          m_sweepScale.valueAt(ahead));
+    if (m_repaint && !changed.isEmpty())
+        m_repaint(changed);
 }
 
-QRegion AuraReactionLayer::changedRegion(const Flashes& next, double progressAhead, double scaleAhead)
+QRegion ReactionFlashes::changedRegion(const Flashes& next, double progressAhead, double scaleAhead)
 {
     // Most frames of a sweep change only part of it: while the line grows, what is around its
     // tip; while it flares, the ring its halo covers. Anything else repaints all a flash reaches.
@@ -275,25 +276,25 @@ QRegion AuraReactionLayer::changedRegion(const Flashes& next, double progressAhe
     return flashRegion(m_frame.rect(), m_frame.radius());
 }
 
-QRegion AuraReactionLayer::sweepTipRegion(const Flashes& flashes, double from, double to) const
+QRegion ReactionFlashes::sweepTipRegion(const Flashes& flashes, double from, double to) const
 {
     const QPainterPath outline = SweepPerimeterShape{IslandRadii::standardTop, flashes.radius}.path(flashes.island);
     const QPainterPath part = trimPath(outline, std::max(0.0, from), to);
     if (part.isEmpty())
         return {};
-    const double reach = haloChangeReach(sweepHaloWidth, sweepHaloBlur, devicePixelRatioF());
+    const double reach = haloChangeReach(sweepHaloWidth, sweepHaloBlur, m_pixelRatio ? m_pixelRatio() : 1.0);
     const QRect around = part.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
     return flashRegion(flashes.island, flashes.radius).intersected(around);
 }
 
-void AuraReactionLayer::paintEvent(QPaintEvent* event)
+void ReactionFlashes::paint(QPainter& painter, const QRegion& region)
 {
     const Flashes flashes = flashesAt(m_scheduler.now());
     m_painted = flashes;
     if (!(flashes.blink > 0) && !(flashes.progress > 0))
         return;
 
-    QPainter painter(this);
+    ScopedPainterState saved(painter);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF island = flashes.island;
     const QPainterPath outline = SweepPerimeterShape{IslandRadii::standardTop, flashes.radius}.path(island);
@@ -308,7 +309,7 @@ void AuraReactionLayer::paintEvent(QPaintEvent* event)
         paintHaloAlongOutline(painter, outline, outline,
                               QPen(flashes.blinkColor, blinkHaloWidth, Qt::SolidLine, Qt::FlatCap), blinkHaloBlur,
                               flashes.blink * blinkHaloOpacity, cache, island, flashes.radius,
-                              event->region().boundingRect());
+                              region.boundingRect());
     }
 
     if (flashes.progress > 0) {
@@ -323,11 +324,11 @@ void AuraReactionLayer::paintEvent(QPaintEvent* event)
         pen.setMiterLimit(sweepMiterLimit);
         // A miter reaches its limit times half the pen's width from its corner; one more for the antialiasing.
         const double penReach = sweepLineWidth / 2 * std::max(sweepMiterLimit, 1.0) + 1;
-        const QRectF repainted = painter.worldTransform().inverted().mapRect(QRectF(event->region().boundingRect()));
+        const QRectF repainted = painter.worldTransform().inverted().mapRect(QRectF(region.boundingRect()));
         painter.strokePath(partReaching(line, repainted, penReach), pen);
         const QPainterPath whole = flashes.whole ? line : trimPath(outline, 0, 1);
         paintHaloAlongOutline(painter, line, whole, QPen(flashes.sweepColor, sweepHaloWidth, Qt::SolidLine, Qt::RoundCap),
                               sweepHaloBlur, 1.0, flashes.whole ? cache : nullptr, island, flashes.radius,
-                              event->region().boundingRect());
+                              region.boundingRect());
     }
 }

@@ -6,29 +6,31 @@
 #include "model/AuraReaction.h"
 
 #include <QColor>
+#include <QObject>
 #include <QRect>
 #include <QRegion>
-#include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class IslandFrame;
+class QPainter;
 class Scheduler;
 
-/// The outline's reaction flashes, over the island and not clipped to it: a blink lights the
+/// The outline's reaction flashes painter, over the island and not clipped to it: a blink lights the
 /// outline a number of times in a colour, a sweep runs a coloured line from the top-left ear
 /// down, along the bottom and up to the top-right ear, then flares out and fades. Follows the
-/// island's frame as drawn. Takes no pointer input.
+/// island's frame as drawn; asks for what each frame changes through `repaint`.
 ///
 /// Every new reaction plays once; the one present when the layer is made does not. Steps of a
 /// sequence are never cancelled: a reaction arriving mid-sequence interleaves with it (an earlier
 /// sweep's flare and reset can cut a newer one short).
-class AuraReactionLayer : public QWidget {
-    Q_OBJECT
+class ReactionFlashes {
 public:
-    AuraReactionLayer(Scheduler& scheduler, Published<std::optional<AuraReaction>>& reaction, const IslandFrame& frame,
-                      QWidget* parent = nullptr);
-    ~AuraReactionLayer() override;
+    /// `pixelRatio` tells the device pixels a point of the surface the flashes are drawn on.
+    ReactionFlashes(Scheduler& scheduler, Published<std::optional<AuraReaction>>& reaction, const IslandFrame& frame,
+                    std::function<void(const QRegion&)> repaint, std::function<double()> pixelRatio);
+    ~ReactionFlashes();
 
     static const QColor standardSweepColor;
 
@@ -48,8 +50,8 @@ public:
     /// corners of `radius`) that no flash reaches.
     static QRegion flashRegion(const QRectF& islandRect, double radius);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    /// Draws the flashes as they are now where the painter repaints `region`.
+    void paint(QPainter& painter, const QRegion& region);
 
 private:
     /// What the flashes show at one time: two times that agree on it draw the same pixels.
@@ -75,6 +77,10 @@ private:
 
     Scheduler& m_scheduler;
     const IslandFrame& m_frame;
+    std::function<void(const QRegion&)> m_repaint;
+    std::function<double()> m_pixelRatio;
+    /// The steps of a sequence the scheduler holds go with these flashes.
+    QObject m_steps;
     Subscription m_reactions;
     Animated<double> m_blink;
     QColor m_blinkColor = Qt::white;
