@@ -3,6 +3,7 @@
 
 #include "controllers/NowPlayingController.h"
 #include "controllers/SystemMonitorController.h"
+#include "core/VirtualScheduler.h"
 #include "island/AuraParams.h"
 #include "island/IslandChrome.h"
 #include "island/IslandView.h"
@@ -13,6 +14,7 @@
 #include "support/PlayingSnapshot.h"
 #include "support/SmcBytes.h"
 
+#include <QPainter>
 #include <QTest>
 
 Q_DECLARE_METATYPE(AuraInputs)
@@ -331,6 +333,41 @@ private slots:
         fixture.model.hoverChanged(false);
         fixture.scheduler.advance(0.5);
         QVERIFY(view.chrome().coverRegion().isEmpty());
+    }
+
+    void hiddenGlowNeitherDrawsNorPulses()
+    {
+        // The glow's painter alone: hidden it draws nothing and asks for no frames; shown it
+        // draws behind where the island hangs and its pulse asks for a repaint every frame.
+        VirtualScheduler scheduler;
+        QRegion asked;
+        AuraGlow glow(scheduler, [&](const QRegion& region) { asked += region; });
+        const QSize panel(880, 300);
+        glow.setPanelSize(panel);
+        glow.setParams(params(AuraMode::music, 480, 200, 20, true, 0.3, 1), true);
+        const auto drawn = [&] {
+            QImage image(panel, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            glow.paint(painter, QRegion(image.rect()), QRegion(image.rect()));
+            return image;
+        };
+        const int glowBelowIsland = 180;
+        QVERIFY(!glow.isPulsing());
+        QCOMPARE(drawn().pixelColor(panel.width() / 2, glowBelowIsland).alpha(), 0);
+
+        glow.setShown(true);
+        QVERIFY(glow.isPulsing());
+        QVERIFY(drawn().pixelColor(panel.width() / 2, glowBelowIsland).alpha() > 10);
+        asked = QRegion();
+        scheduler.advance(AuraGlow::pulsePeriod);
+        QVERIFY(!asked.isEmpty());
+
+        glow.setShown(false);
+        asked = QRegion();
+        scheduler.advance(1);
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(scheduler.pendingCount(), 0);
     }
 
     void auraFollowsTheSettingAndTranslucency()
