@@ -7,10 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstdint>
 
 namespace {
 
@@ -28,71 +25,41 @@ Weights weightsAt(double t)
 }
 
 int byteAt(uint32_t value, int shift) { return static_cast<int>((value >> shift) & 0xff); }
-int signedByteAt(uint32_t value, int shift) { return static_cast<int8_t>((value >> shift) & 0xff); }
 
-/// One channel: the slope and bend, scaled by 2^7, times their weights, kept to 1/64 of a level
-/// and rounded; the vector path below works out the same numbers.
-int blendChannel(int base, int slope, int bend, Weights weights)
+/// One channel: the slope and bend, scaled by 2^7, times their weights (the high half of each
+/// 16-bit product), kept to 1/64 of a level and rounded. Written in 16-bit steps that a compiler
+/// turns into vector instructions, eight or sixteen channels at a time.
+uint8_t blendChannel(uint8_t base, int8_t slope, int8_t bend, Weights weights)
 {
-    const int delta = ((slope * 128 * weights.slope) >> 16) + ((bend * 128 * weights.bend) >> 16);
-    return std::clamp(base + ((delta + 32) >> 6), 0, 255);
+    const auto highHalf = [](int16_t value, int16_t weight) {
+        return static_cast<int16_t>((int32_t(value) * int32_t(weight)) >> 16);
+    };
+    const int16_t delta = static_cast<int16_t>(highHalf(static_cast<int16_t>(slope * 128), weights.slope) +
+                                               highHalf(static_cast<int16_t>(bend * 128), weights.bend));
+    const int16_t level = static_cast<int16_t>(base + ((delta + 32) >> 6));
+    return static_cast<uint8_t>(std::clamp<int16_t>(level, 0, 255));
 }
-
-uint32_t blendPixel(uint32_t base, uint32_t slope, uint32_t bend, Weights weights)
-{
-    std::array<int, 4> channels{};
-    for (int i = 0; i < 4; ++i)
-        channels[i] = blendChannel(byteAt(base, 8 * i), signedByteAt(slope, 8 * i), signedByteAt(bend, 8 * i), weights);
-    // Premultiplied: no colour brighter than the pixel is opaque.
-    const int alpha = channels[3];
-    uint32_t pixel = static_cast<uint32_t>(alpha) << 24;
-    for (int i = 0; i < 3; ++i)
-        pixel |= static_cast<uint32_t>(std::min(channels[i], alpha)) << (8 * i);
-    return pixel;
-}
-
-#ifdef __SSE2__
-/// Two pixels' channels (from the low or high half of four) as 16-bit lanes.
-__m128i blendHalf(__m128i base16, __m128i slopeHigh, __m128i bendHigh, __m128i slopeWeight, __m128i bendWeight)
-{
-    // A signed byte in a lane's high half, shifted down by one: the byte times 2^7.
-    const __m128i slope = _mm_srai_epi16(slopeHigh, 1);
-    const __m128i bend = _mm_srai_epi16(bendHigh, 1);
-    __m128i delta = _mm_add_epi16(_mm_mulhi_epi16(slope, slopeWeight), _mm_mulhi_epi16(bend, bendWeight));
-    delta = _mm_srai_epi16(_mm_add_epi16(delta, _mm_set1_epi16(32)), 6);
-    return _mm_add_epi16(base16, delta);
-}
-
-__m128i blendFour(__m128i base, __m128i slope, __m128i bend, __m128i slopeWeight, __m128i bendWeight)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = blendHalf(_mm_unpacklo_epi8(base, zero), _mm_unpacklo_epi8(zero, slope),
-                                  _mm_unpacklo_epi8(zero, bend), slopeWeight, bendWeight);
-    const __m128i high = blendHalf(_mm_unpackhi_epi8(base, zero), _mm_unpackhi_epi8(zero, slope),
-                                   _mm_unpackhi_epi8(zero, bend), slopeWeight, bendWeight);
-    const __m128i pixels = _mm_packus_epi16(low, high);
-    __m128i alpha = _mm_srli_epi32(pixels, 24);
-    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
-    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-    return _mm_min_epu8(pixels, alpha);
-}
-#endif
 
 void blendRow(uint32_t* target, const uint32_t* base, const uint32_t* slope, const uint32_t* bend, int count,
               Weights weights)
 {
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i slopeWeight = _mm_set1_epi16(weights.slope);
-    const __m128i bendWeight = _mm_set1_epi16(weights.bend);
-    const auto load = [](const uint32_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
-    for (; i + 4 <= count; i += 4) {
-        const __m128i four = blendFour(load(base + i), load(slope + i), load(bend + i), slopeWeight, bendWeight);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), four);
+    // Channel by channel over the row's bytes, then each pixel kept premultiplied: no colour
+    // brighter than the pixel is opaque.
+    auto* out = reinterpret_cast<uint8_t*>(target);
+    const auto* baseBytes = reinterpret_cast<const uint8_t*>(base);
+    const auto* slopeBytes = reinterpret_cast<const int8_t*>(slope);
+    const auto* bendBytes = reinterpret_cast<const int8_t*>(bend);
+    const int bytes = 4 * count;
+    for (int i = 0; i < bytes; ++i)
+        out[i] = blendChannel(baseBytes[i], slopeBytes[i], bendBytes[i], weights);
+    for (int i = 0; i < count; ++i) {
+        const uint32_t pixel = target[i];
+        const uint32_t alpha = pixel >> 24;
+        uint32_t kept = pixel & 0xff000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            kept |= std::min((pixel >> shift) & 0xff, alpha) << shift;
+        target[i] = kept;
     }
-#endif
-    for (; i < count; ++i)
-        target[i] = blendPixel(base[i], slope[i], bend[i], weights);
 }
 
 /// The image `painter` paints on, when it paints straight on the pixels of a premultiplied one

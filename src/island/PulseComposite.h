@@ -12,7 +12,7 @@ class QPainter;
 /// A stack of layers in which one pair fades in and out together (the aura's pulse, under the
 /// island's body), kept for the ring it repaints fifteen times a second. The stack is drawn
 /// through every layer at three strengths of the pulse once; any strength between them is then
-/// worked out in one pass over the target's pixels, where a painter blends every layer anew.
+/// worked out from them straight into the target's pixels, where a painter blends every layer anew.
 ///
 /// Blending is exactly quadratic in the strength of such a pair (one layer at s, the other at
 /// a fixed part of s): the three samples give every strength between them. What is drawn
