@@ -164,7 +164,7 @@ bool AuraGlow::isResting() const { return isSizeSettled() && m_level.isSettled()
 
 bool AuraGlow::isPulsingAtRest() const
 {
-    return isPulsing() && m_params.animate && isResting() && m_params.blur > 0;
+    return isPulsing() && isResting() && m_params.blur > 0;
 }
 
 const AuraGlow::PulseBands& AuraGlow::pulseBands() const

@@ -59,8 +59,6 @@ public:
     /// The glow is drawn: `showAura` is on and the panel is translucent.
     bool isGlowShown() const;
 
-    /// Where the island's body lies opaque, as it rests now (nothing while it moves).
-    const QRegion& opaqueRegion() const { return m_opaque; }
     /// Where the body is drawn with the glow in one pass, as things stand.
     QRegion coverRegion() const;
     /// The pulse's ring with the still body over it, kept while they rest.
@@ -70,7 +68,6 @@ public:
 
     AuraGlow& glow() { return m_glow; }
     const AuraGlow& glow() const { return m_glow; }
-    const IslandBody& body() const { return m_body; }
     ReactionFlashes& flashes() { return m_flashes; }
     const ReactionFlashes& flashes() const { return m_flashes; }
 

@@ -1,5 +1,21 @@
 #pragma once
 
+// Words the island's code coins:
+// - kept image: a drawing that holds still (the still glow, the still body, the outline's stroke)
+//   made once as an image in the device pixels it lands on, and copied or blended from then on
+//   until its key (shape, size, what it shows) changes.
+// - still body: the island's shadow and black shape, with its outline while the aura pulses,
+//   once the island's size rests; what is drawn over the glow's pulse as one kept drawing.
+// - cover: the part of the island's body that lies over the glow and hides it; where the body
+//   covers opaquely the glow is never repainted, and around it the still body is drawn with the
+//   glow in one pass.
+// - ring: the area around a still island the aura's pulse repaints each frame, the glow's reach
+//   without the island's opaque body.
+// - bands: the ring cut by how much the pulse changes its pixels: near the island every frame,
+//   further out only once the pulse has moved enough to change a pixel by half a level.
+// - pulse strength: the opacity of the glow's pulsing copy now, between the aura's lowest and
+//   highest pulse, times how far the pulse has faded in.
+
 #include "core/Published.h"
 #include "core/Subscription.h"
 #include "island/ContentSwitcher.h"
@@ -24,22 +40,6 @@ class IslandChrome;
 class IslandDropDelegate;
 class PanelController;
 class QMenu;
-
-// Words the island's code coins:
-// - kept image: a drawing that holds still (the still glow, the still body, the outline's stroke)
-//   made once as an image in the device pixels it lands on, and copied or blended from then on
-//   until its key (shape, size, what it shows) changes.
-// - still body: the island's shadow and black shape, with its outline while the aura pulses,
-//   once the island's size rests; what is drawn over the glow's pulse as one kept drawing.
-// - cover: the part of the island's body that lies over the glow and hides it; where the body
-//   covers opaquely the glow is never repainted, and around it the still body is drawn with the
-//   glow in one pass.
-// - ring: the area around a still island the aura's pulse repaints each frame, the glow's reach
-//   without the island's opaque body.
-// - bands: the ring cut by how much the pulse changes its pixels: near the island every frame,
-//   further out only once the pulse has moved enough to change a pixel by half a level.
-// - pulse strength: the opacity of the glow's pulsing copy now, between the aura's lowest and
-//   highest pulse, times how far the pulse has faded in.
 
 /// The panel's root view: the island in every state, hanging from the top centre of the panel.
 ///

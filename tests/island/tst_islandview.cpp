@@ -16,11 +16,10 @@
 #include "island/IslandFrame.h"
 #include "island/IslandOutline.h"
 #include "island/IslandView.h"
-#include "paint/IslandShape.h"
 #include "island/NowPlayingHero.h"
+#include "paint/IslandShape.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
-#include "support/PixelProbe.h"
 #include "support/PlayingSnapshot.h"
 
 #include <QAction>
