@@ -6,17 +6,16 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsRows.h"
-#include "settings/SettingsView.h"
 #include "settings/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-AppearancePage::AppearancePage(SettingsView& view, QWidget* parent) : SettingsPage(parent)
+AppearancePage::AppearancePage(const SettingsPageContext& context, QWidget* parent) : SettingsPage(parent)
 {
-    SettingsTheme& theme = view.theme();
-    Scheduler& scheduler = view.environment().scheduler;
-    SettingsModel& settings = view.settings();
+    SettingsTheme& theme = context.theme;
+    Scheduler& scheduler = context.scheduler();
+    SettingsModel& settings = context.settings();
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Motion & glow")));
     auto* motion = new SettingsCard(theme);
@@ -38,12 +37,21 @@ AppearancePage::AppearancePage(SettingsView& view, QWidget* parent) : SettingsPa
     addCard(motion);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Accent color")));
-    addCard(makeAccentCard(view));
+    addCard(makeAccentCard(context));
 }
 
-QWidget* AppearancePage::makeAccentCard(SettingsView& view)
+const QStringList& AppearancePage::swatchHexes()
 {
-    SettingsTheme& theme = view.theme();
+    static const QStringList hexes{QStringLiteral("#5E9EFF"), QStringLiteral("#0A84FF"), QStringLiteral("#30D158"),
+                                   QStringLiteral("#BF5AF2"), QStringLiteral("#FF9F0A"), QStringLiteral("#FF375F"),
+                                   QStringLiteral("#64D2FF")};
+    return hexes;
+}
+
+QWidget* AppearancePage::makeAccentCard(const SettingsPageContext& context)
+{
+    SettingsTheme& theme = context.theme;
+    SettingsModel& settings = context.settings();
     auto* content = new QWidget;
     // The swatches are laid out with their rings (4 pixels beyond each disc), so the discs sit
     // at the card's insets and 13 pixels apart.
@@ -57,11 +65,11 @@ QWidget* AppearancePage::makeAccentCard(SettingsView& view)
 
     auto* swatches = new QHBoxLayout;
     swatches->setSpacing(static_cast<int>(SettingsMetrics::swatchSpacing - 2 * ringOverhang));
-    for (const QString& hex : SettingsView::swatchHexes()) {
+    for (const QString& hex : swatchHexes()) {
         auto* swatch = new AccentSwatch(theme, hex);
         swatch->setObjectName(hex);
         // Stored exactly as listed.
-        connect(swatch, &AccentSwatch::clicked, swatch, [&view, hex] { view.settings().accentHex = hex; });
+        connect(swatch, &AccentSwatch::clicked, swatch, [&settings, hex] { settings.accentHex = hex; });
         swatches->addWidget(swatch);
         m_swatches << swatch;
     }
@@ -76,7 +84,7 @@ QWidget* AppearancePage::makeAccentCard(SettingsView& view)
     column->addWidget(caption);
 
     // Selected is the swatch equal to the stored text, ignoring case only.
-    view.settings().accentHex.subscribe(content, [this](const QString& stored) {
+    settings.accentHex.subscribe(content, [this](const QString& stored) {
         for (AccentSwatch* swatch : m_swatches)
             swatch->setSelected(swatch->hex().toLower() == stored.toLower());
     });

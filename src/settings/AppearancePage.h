@@ -1,23 +1,27 @@
 #pragma once
 
 #include "settings/SettingsPage.h"
+#include "settings/SettingsPageContext.h"
 
 #include <QList>
+#include <QStringList>
 
 class AccentSwatch;
-class SettingsView;
 
 /// The Appearance page: the glow and the shadow, the spring of the island's motion, and the accent
 /// colour from a row of swatches.
 class AppearancePage : public SettingsPage {
     Q_OBJECT
 public:
-    explicit AppearancePage(SettingsView& view, QWidget* parent = nullptr);
+    explicit AppearancePage(const SettingsPageContext& context, QWidget* parent = nullptr);
+
+    /// The accent swatches, in order.
+    static const QStringList& swatchHexes();
 
     QList<AccentSwatch*> swatches() const { return m_swatches; }
 
 private:
-    QWidget* makeAccentCard(SettingsView& view);
+    QWidget* makeAccentCard(const SettingsPageContext& context);
 
     QList<AccentSwatch*> m_swatches;
 };

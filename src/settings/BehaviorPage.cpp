@@ -4,13 +4,12 @@
 #include "model/SettingsModel.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsRows.h"
-#include "settings/SettingsView.h"
 
-BehaviorPage::BehaviorPage(SettingsView& view, QWidget* parent) : SettingsPage(parent)
+BehaviorPage::BehaviorPage(const SettingsPageContext& context, QWidget* parent) : SettingsPage(parent)
 {
-    SettingsTheme& theme = view.theme();
-    Scheduler& scheduler = view.environment().scheduler;
-    SettingsModel& settings = view.settings();
+    SettingsTheme& theme = context.theme;
+    Scheduler& scheduler = context.scheduler();
+    SettingsModel& settings = context.settings();
     const QString seconds = QStringLiteral(" s");
     // The island's delays, as it reads them: a hand-edited value shows as the one in force.
     auto delay = [](double fallback) {

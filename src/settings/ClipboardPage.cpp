@@ -9,17 +9,17 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsRows.h"
-#include "settings/SettingsView.h"
 #include "settings/SwitchToggle.h"
 #include "settings/TextBlock.h"
 
 #include <QHBoxLayout>
 
-ClipboardPage::ClipboardPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
+ClipboardPage::ClipboardPage(const SettingsPageContext& context, QWidget* parent)
+    : SettingsPage(parent), m_context(context)
 {
-    SettingsTheme& theme = view.theme();
-    Scheduler& scheduler = view.environment().scheduler;
-    SettingsModel& settings = view.settings();
+    SettingsTheme& theme = context.theme;
+    Scheduler& scheduler = context.scheduler();
+    SettingsModel& settings = context.settings();
 
     auto* history = new SettingsCard(theme);
     history->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("clipboardEnabled"),
@@ -50,7 +50,7 @@ ClipboardPage::ClipboardPage(SettingsView& view, QWidget* parent) : SettingsPage
 
 QWidget* ClipboardPage::makeClearRow()
 {
-    SettingsTheme& theme = m_view.theme();
+    SettingsTheme& theme = m_context.theme;
     auto* row = new QWidget;
     QHBoxLayout* layout = SettingsRows::rowLayout(row, SettingsMetrics::toggleRowPadding);
     m_count = new RowLabels(theme, QStringLiteral("Clear history on quit"), QString());
@@ -59,11 +59,11 @@ QWidget* ClipboardPage::makeClearRow()
     m_clear->setObjectName(QStringLiteral("clearClipboard"));
     layout->addWidget(m_clear, 0, Qt::AlignVCenter);
     layout->addWidget(SettingsRows::switchToggle(theme, QStringLiteral("clipboardClearOnQuit"),
-                                                 m_view.settings().clipboardClearOnQuit),
+                                                 m_context.settings().clipboardClearOnQuit),
                       0, Qt::AlignVCenter);
     connect(m_clear, &PlainButton::clicked, this, &ClipboardPage::clearHistory);
 
-    m_view.environment().model.clipboard().items.subscribe(row, [this](const QList<ClipItem>& items) {
+    m_context.environment.model.clipboard().items.subscribe(row, [this](const QList<ClipItem>& items) {
         m_count->subtitle().setText(QString::number(items.size()) + QStringLiteral(" stored now"));
         m_clear->setEnabled(!items.isEmpty());
     });
@@ -72,6 +72,6 @@ QWidget* ClipboardPage::makeClearRow()
 
 void ClipboardPage::clearHistory()
 {
-    m_view.environment().model.clipboard().items = QList<ClipItem>{};
-    m_view.showToast(QStringLiteral("Clipboard history cleared"));
+    m_context.environment.model.clipboard().items = QList<ClipItem>{};
+    m_context.showToast(QStringLiteral("Clipboard history cleared"));
 }

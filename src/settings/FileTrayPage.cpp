@@ -10,16 +10,16 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsRows.h"
-#include "settings/SettingsView.h"
 #include "settings/TextBlock.h"
 
 #include <QHBoxLayout>
 
-FileTrayPage::FileTrayPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
+FileTrayPage::FileTrayPage(const SettingsPageContext& context, QWidget* parent)
+    : SettingsPage(parent), m_context(context)
 {
-    SettingsTheme& theme = view.theme();
-    Scheduler& scheduler = view.environment().scheduler;
-    SettingsModel& settings = view.settings();
+    SettingsTheme& theme = context.theme;
+    Scheduler& scheduler = context.scheduler();
+    SettingsModel& settings = context.settings();
 
     auto* tray = new SettingsCard(theme);
     tray->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("fileTrayEnabled"),
@@ -52,7 +52,7 @@ FileTrayPage::FileTrayPage(SettingsView& view, QWidget* parent) : SettingsPage(p
 
 QWidget* FileTrayPage::makeContentsRow()
 {
-    SettingsTheme& theme = m_view.theme();
+    SettingsTheme& theme = m_context.theme;
     auto* row = new QWidget;
     QHBoxLayout* layout = SettingsRows::rowLayout(row, SettingsMetrics::toggleRowPadding);
     m_count = new RowLabels(theme, QStringLiteral("Current contents"), QString());
@@ -66,7 +66,7 @@ QWidget* FileTrayPage::makeContentsRow()
     connect(m_show, &PlainButton::clicked, this, &FileTrayPage::revealTrayFolder);
     connect(m_clear, &PlainButton::clicked, this, &FileTrayPage::clearFileTray);
 
-    m_view.environment().model.shelf().items.subscribe(row, [this](const QList<ShelfItem>& items) {
+    m_context.environment.model.shelf().items.subscribe(row, [this](const QList<ShelfItem>& items) {
         m_count->subtitle().setText(QString::number(items.size()) + QStringLiteral(" in the tray"));
         m_clear->setEnabled(!items.isEmpty());
     });
@@ -75,12 +75,12 @@ QWidget* FileTrayPage::makeContentsRow()
 
 void FileTrayPage::revealTrayFolder()
 {
-    m_view.environment().revealer.reveal(m_view.environment().model.shelf().trayPath());
+    m_context.environment.revealer.reveal(m_context.environment.model.shelf().trayPath());
 }
 
 void FileTrayPage::clearFileTray()
 {
-    m_view.environment().model.shelf().clearAll();
+    m_context.environment.model.shelf().clearAll();
     // Said also when an entry could not be deleted: it stays, and in the count.
-    m_view.showToast(QStringLiteral("File Tray cleared"));
+    m_context.showToast(QStringLiteral("File Tray cleared"));
 }

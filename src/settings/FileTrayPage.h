@@ -1,17 +1,17 @@
 #pragma once
 
 #include "settings/SettingsPage.h"
+#include "settings/SettingsPageContext.h"
 
 class PlainButton;
 class RowLabels;
-class SettingsView;
 
 /// The File Tray page: the tray's settings, and how many entries it holds now, with ways to show
 /// its folder and to empty it.
 class FileTrayPage : public SettingsPage {
     Q_OBJECT
 public:
-    explicit FileTrayPage(SettingsView& view, QWidget* parent = nullptr);
+    explicit FileTrayPage(const SettingsPageContext& context, QWidget* parent = nullptr);
 
     RowLabels& countLabels() const { return *m_count; }
     PlainButton& showButton() const { return *m_show; }
@@ -23,7 +23,7 @@ private:
     void revealTrayFolder();
     void clearFileTray();
 
-    SettingsView& m_view;
+    SettingsPageContext m_context;
     RowLabels* m_count = nullptr;
     PlainButton* m_show = nullptr;
     PlainButton* m_clear = nullptr;

@@ -5,14 +5,16 @@
 #include "settings/PermissionRow.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsRows.h"
-#include "settings/SettingsView.h"
+#include "settings/SettingsPermissions.h"
 
 #include <algorithm>
 
-GeneralPage::GeneralPage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
+GeneralPage::GeneralPage(const SettingsPageContext& context, SettingsPermissions& permissions,
+                         std::function<void()> askToReset, QWidget* parent)
+    : SettingsPage(parent), m_screens(context.environment.screens), m_permissions(permissions)
 {
-    SettingsTheme& theme = view.theme();
-    SettingsModel& settings = view.settings();
+    SettingsTheme& theme = context.theme;
+    SettingsModel& settings = context.settings();
 
     auto* general = new SettingsCard(theme);
     general->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("launchAtLogin"),
@@ -21,7 +23,7 @@ GeneralPage::GeneralPage(SettingsView& view, QWidget* parent) : SettingsPage(par
                                                         settings.launchAtLogin));
     QWidget* display = SettingsRows::pickerRow(theme, QStringLiteral("displayTarget"), QStringLiteral("Target display"),
                                                QStringLiteral("Where the island appears \u00B7 changes live"),
-                                               settings.displayTarget, displayOptions(view.environment().screens));
+                                               settings.displayTarget, displayOptions(m_screens));
     m_displays = display->findChild<MenuPicker*>();
     general->addRowAfterDivider(display);
     general->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("showMenuBarIcon"),
@@ -31,25 +33,24 @@ GeneralPage::GeneralPage(SettingsView& view, QWidget* parent) : SettingsPage(par
     addCard(general);
 
     addHeader(SettingsRows::sectionHeader(theme, QStringLiteral("Permissions")));
-    m_accessibility = new PermissionRow(view, PermissionRow::Permission::accessibility);
+    m_accessibility = new PermissionRow(theme, permissions, PermissionRow::Permission::accessibility);
     auto* accessibility = new SettingsCard(theme);
     accessibility->addRow(m_accessibility);
     addCard(accessibility);
-    m_automation = new PermissionRow(view, PermissionRow::Permission::automation);
+    m_automation = new PermissionRow(theme, permissions, PermissionRow::Permission::automation);
     auto* automation = new SettingsCard(theme);
     automation->addRow(m_automation);
     addCard(automation);
 
     m_reset = new ResetRow(theme);
     m_reset->setObjectName(QStringLiteral("resetAll"));
-    connect(m_reset, &ResetRow::clicked, this, [this] { m_view.setConfirmReset(true); });
+    connect(m_reset, &ResetRow::clicked, this, std::move(askToReset));
     auto* reset = new SettingsCard(theme);
     reset->addRow(m_reset);
     addCard(reset);
 
     // A display connected or removed while the page shows is offered (or withdrawn) at once.
-    connect(&view.environment().screens, &ScreenProvider::changed, this,
-            [this] { m_displays->setOptions(displayOptions(m_view.environment().screens)); });
+    connect(&m_screens, &ScreenProvider::changed, this, [this] { m_displays->setOptions(displayOptions(m_screens)); });
 }
 
 MenuPicker::Options GeneralPage::displayOptions(const ScreenProvider& screens)
@@ -74,6 +75,6 @@ MenuPicker::Options GeneralPage::displayOptions(const ScreenProvider& screens)
 void GeneralPage::showEvent(QShowEvent* event)
 {
     SettingsPage::showEvent(event);
-    m_displays->setOptions(displayOptions(m_view.environment().screens));
-    m_view.refreshPermissions();
+    m_displays->setOptions(displayOptions(m_screens));
+    m_permissions.refresh();
 }

@@ -2,11 +2,14 @@
 
 #include "settings/MenuPicker.h"
 #include "settings/SettingsPage.h"
+#include "settings/SettingsPageContext.h"
+
+#include <functional>
 
 class PermissionRow;
 class ResetRow;
 class ScreenProvider;
-class SettingsView;
+class SettingsPermissions;
 
 /// The General page: launch at login, the display that carries the island, the tray icon; the
 /// Accessibility and Automation permissions; the way to reset everything. Each time it comes on
@@ -14,7 +17,9 @@ class SettingsView;
 class GeneralPage : public SettingsPage {
     Q_OBJECT
 public:
-    explicit GeneralPage(SettingsView& view, QWidget* parent = nullptr);
+    /// `askToReset` opens the window's reset confirmation.
+    GeneralPage(const SettingsPageContext& context, SettingsPermissions& permissions, std::function<void()> askToReset,
+                QWidget* parent = nullptr);
 
     /// "Automatic", "Main display", then every display that has an identifier, under its name;
     /// displays of the same name carry their connector too ("DELL U2720Q (DP-2)").
@@ -29,7 +34,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    SettingsView& m_view;
+    ScreenProvider& m_screens;
+    SettingsPermissions& m_permissions;
     MenuPicker* m_displays = nullptr;
     PermissionRow* m_accessibility;
     PermissionRow* m_automation;

@@ -7,8 +7,8 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsRows.h"
+#include "settings/SettingsPermissions.h"
 #include "settings/SettingsTheme.h"
-#include "settings/SettingsView.h"
 #include "settings/SymbolTile.h"
 #include "settings/SymbolView.h"
 #include "settings/TextBlock.h"
@@ -55,10 +55,10 @@ PermissionBadge permissionBadge(PermissionState state, const SettingsTheme& them
     return {QStringLiteral("When needed"), colors.sub};
 }
 
-PermissionRow::PermissionRow(SettingsView& view, Permission permission, QWidget* parent)
-    : QWidget(parent), m_view(view), m_permission(permission)
+PermissionRow::PermissionRow(SettingsTheme& theme, SettingsPermissions& permissions, Permission permission,
+                             QWidget* parent)
+    : QWidget(parent), m_theme(theme), m_permissions(permissions), m_permission(permission)
 {
-    SettingsTheme& theme = view.theme();
     const PermissionTexts texts = textsOf(permission);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +67,7 @@ PermissionRow::PermissionRow(SettingsView& view, Permission permission, QWidget*
     auto* top = new QWidget;
     QHBoxLayout* line = SettingsRows::rowLayout(top, SettingsMetrics::permissionPadding);
     line->setSpacing(static_cast<int>(SettingsMetrics::permissionSpacing));
-    auto tint = [this] { return permissionBadge(state(), m_view.theme()).tint; };
+    auto tint = [this] { return permissionBadge(state(), m_theme).tint; };
     m_tile = new SymbolTile(theme, texts.symbol,
                             {SettingsMetrics::permissionTile, SettingsMetrics::permissionTileRadius, false,
                              SettingsMetrics::permissionTileFill, SettingsMetrics::permissionSymbolSize,
@@ -95,22 +95,22 @@ PermissionRow::PermissionRow(SettingsView& view, Permission permission, QWidget*
 
     connect(m_request, &PlainButton::clicked, this, [this] {
         if (m_permission == Permission::accessibility)
-            m_view.requestAccessibility();
+            m_permissions.requestAccessibility();
         else
-            m_view.requestAutomation();
+            m_permissions.requestAutomation();
     });
     connect(m_openSettings, &PlainButton::clicked, this,
-            [this, anchor = texts.anchor] { m_view.openPrivacyPane(anchor); });
-    connect(m_recheck, &PlainButton::clicked, this, [this] { m_view.refreshPermissions(); });
-    connect(&m_view, &SettingsView::permissionsChanged, this, &PermissionRow::follow);
+            [this, anchor = texts.anchor] { m_permissions.openPrivacyPane(anchor); });
+    connect(m_recheck, &PlainButton::clicked, this, [this] { m_permissions.refresh(); });
+    connect(&m_permissions, &SettingsPermissions::changed, this, &PermissionRow::follow);
     follow();
 }
 
 PermissionState PermissionRow::state() const
 {
     if (m_permission == Permission::accessibility)
-        return m_view.axGranted() ? PermissionState::granted : PermissionState::denied;
-    return m_view.autoState();
+        return m_permissions.axGranted() ? PermissionState::granted : PermissionState::denied;
+    return m_permissions.autoState();
 }
 
 QString PermissionRow::badgeText() const { return m_badge->text(); }
@@ -118,7 +118,7 @@ QString PermissionRow::badgeText() const { return m_badge->text(); }
 void PermissionRow::follow()
 {
     const PermissionState current = state();
-    m_badge->setText(permissionBadge(current, m_view.theme()).label);
+    m_badge->setText(permissionBadge(current, m_theme).label);
     m_request->setVisible(current != PermissionState::granted);
     m_tile->update();
     m_badge->update();

@@ -11,8 +11,8 @@
 #include <QWidget>
 
 class PlainButton;
+class SettingsPermissions;
 class SettingsTheme;
-class SettingsView;
 class TextBlock;
 
 /// How a permission state is shown: the badge's label and its tint.
@@ -24,13 +24,14 @@ PermissionBadge permissionBadge(PermissionState state, const SettingsTheme& them
 
 /// A permission's card content: a tile with its symbol, the title and explanation, the badge of
 /// its state; below a line, "Request Access" (unless granted), "Open System Settings…" and
-/// "Re-check". It follows the view's permission states.
+/// "Re-check". It follows the permission states as they are read.
 class PermissionRow : public QWidget {
     Q_OBJECT
 public:
     enum class Permission { accessibility, automation };
 
-    PermissionRow(SettingsView& view, Permission permission, QWidget* parent = nullptr);
+    PermissionRow(SettingsTheme& theme, SettingsPermissions& permissions, Permission permission,
+                  QWidget* parent = nullptr);
 
     PermissionState state() const;
     QString badgeText() const;
@@ -41,7 +42,8 @@ public:
 private:
     void follow();
 
-    SettingsView& m_view;
+    SettingsTheme& m_theme;
+    SettingsPermissions& m_permissions;
     Permission m_permission;
     QWidget* m_tile;
     TextBlock* m_badge;

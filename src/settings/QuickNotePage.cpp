@@ -8,18 +8,18 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsRows.h"
-#include "settings/SettingsView.h"
 #include "settings/ShortcutPill.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/TextBlock.h"
 
 #include <QHBoxLayout>
 
-QuickNotePage::QuickNotePage(SettingsView& view, QWidget* parent) : SettingsPage(parent), m_view(view)
+QuickNotePage::QuickNotePage(const SettingsPageContext& context, ShortcutRecorder& recorder, QWidget* parent)
+    : SettingsPage(parent), m_context(context), m_recorder(recorder)
 {
-    SettingsTheme& theme = view.theme();
-    Scheduler& scheduler = view.environment().scheduler;
-    SettingsModel& settings = view.settings();
+    SettingsTheme& theme = context.theme;
+    Scheduler& scheduler = context.scheduler();
+    SettingsModel& settings = context.settings();
 
     auto* note = new SettingsCard(theme);
     note->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("quickNoteEnabled"),
@@ -60,8 +60,7 @@ QuickNotePage::QuickNotePage(SettingsView& view, QWidget* parent) : SettingsPage
 
 QWidget* QuickNotePage::makeShortcutRow()
 {
-    SettingsTheme& theme = m_view.theme();
-    ShortcutRecorder& recorder = m_view.recorder();
+    SettingsTheme& theme = m_context.theme;
     auto* row = new QWidget;
     QHBoxLayout* layout = SettingsRows::rowLayout(row, SettingsMetrics::toggleRowPadding);
     layout->addWidget(new RowLabels(theme, QStringLiteral("Activation shortcut"),
@@ -77,23 +76,23 @@ QWidget* QuickNotePage::makeShortcutRow()
         m_pill->setRecording(recording);
         m_record->setTitle(recording ? QStringLiteral("Cancel") : QStringLiteral("Change\u2026"));
     };
-    showRecording(recorder.isRecording());
-    connect(&recorder, &ShortcutRecorder::recordingChanged, this, showRecording);
-    connect(m_record, &PlainButton::clicked, &recorder, &ShortcutRecorder::toggleRecording);
-    m_view.settings().quickNoteHotkey.subscribe(m_pill, [this](const QString& text) { m_pill->showShortcut(text); });
+    showRecording(m_recorder.isRecording());
+    connect(&m_recorder, &ShortcutRecorder::recordingChanged, this, showRecording);
+    connect(m_record, &PlainButton::clicked, &m_recorder, &ShortcutRecorder::toggleRecording);
+    m_context.settings().quickNoteHotkey.subscribe(m_pill, [this](const QString& text) { m_pill->showShortcut(text); });
     return row;
 }
 
 QWidget* QuickNotePage::makeFormatRow()
 {
-    SettingsTheme& theme = m_view.theme();
+    SettingsTheme& theme = m_context.theme;
     auto* row = new QWidget;
     QHBoxLayout* layout = SettingsRows::rowLayout(row, SettingsMetrics::toggleRowPadding);
     layout->addWidget(new TextBlock(theme, SettingsMetrics::titleSize, Fonts::Weight::regular, TextColor::text(),
                                     QStringLiteral("Format")),
                       1, Qt::AlignVCenter);
     layout->addWidget(SettingsRows::segmentedChips(theme, QStringLiteral("quickNoteFormat"),
-                                                   m_view.settings().quickNoteFormat,
+                                                   m_context.settings().quickNoteFormat,
                                                    {{QStringLiteral("plain"), QStringLiteral("Plain text")},
                                                     {QStringLiteral("markdown"), QStringLiteral("Markdown")}}),
                       0, Qt::AlignVCenter);

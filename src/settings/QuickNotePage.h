@@ -1,17 +1,18 @@
 #pragma once
 
 #include "settings/SettingsPage.h"
+#include "settings/SettingsPageContext.h"
 
 class PlainButton;
-class SettingsView;
 class ShortcutPill;
+class ShortcutRecorder;
 
 /// The Quick Note page: the feature's switch and its shortcut (recorded from a real key press),
 /// the editing settings and where notes are written.
 class QuickNotePage : public SettingsPage {
     Q_OBJECT
 public:
-    explicit QuickNotePage(SettingsView& view, QWidget* parent = nullptr);
+    QuickNotePage(const SettingsPageContext& context, ShortcutRecorder& recorder, QWidget* parent = nullptr);
 
     ShortcutPill& pill() const { return *m_pill; }
     PlainButton& recordButton() const { return *m_record; }
@@ -20,7 +21,8 @@ private:
     QWidget* makeShortcutRow();
     QWidget* makeFormatRow();
 
-    SettingsView& m_view;
+    SettingsPageContext m_context;
+    ShortcutRecorder& m_recorder;
     ShortcutPill* m_pill = nullptr;
     PlainButton* m_record = nullptr;
 };

@@ -2,9 +2,6 @@
 
 #include "model/IslandModel.h"
 #include "model/SettingsModel.h"
-#include "platform/AccessibilityTrust.h"
-#include "platform/DesktopSettingsApplication.h"
-#include "platform/Workspace.h"
 #include "settings/AppearancePage.h"
 #include "settings/BehaviorPage.h"
 #include "settings/ClipboardPage.h"
@@ -14,6 +11,8 @@
 #include "settings/ResetConfirmation.h"
 #include "settings/SettingsDetail.h"
 #include "settings/SettingsMetrics.h"
+#include "settings/SettingsPageContext.h"
+#include "settings/SettingsPermissions.h"
 #include "settings/SettingsSidebar.h"
 #include "settings/SettingsTheme.h"
 #include "settings/SettingsToast.h"
@@ -23,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QPainter>
-#include <QPointer>
 
 SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource& scheme, QWidget* parent)
     : QWidget(parent), m_environment(environment)
@@ -33,6 +31,8 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
     m_recorder = new ShortcutRecorder(
         environment.settings, environment.model.quickNoteHotkey(),
         [this](const QString& message) { showToast(message); }, this);
+    m_permissions = new SettingsPermissions(
+        m_environment, [this](const QString& message) { showToast(message); }, this);
 
     m_mainRow = new QWidget(this);
     auto* row = new QHBoxLayout(m_mainRow);
@@ -54,7 +54,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
     // Coming back to the program (from the desktop's settings, say) shows the permissions as they are now.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            refreshPermissions();
+            m_permissions->refresh();
     });
 
     m_sidebar->showSelected(m_section);
@@ -62,14 +62,6 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
 }
 
 SettingsView::~SettingsView() { m_recorder->stopRecording(); }
-
-const QStringList& SettingsView::swatchHexes()
-{
-    static const QStringList hexes{QStringLiteral("#5E9EFF"), QStringLiteral("#0A84FF"), QStringLiteral("#30D158"),
-                                   QStringLiteral("#BF5AF2"), QStringLiteral("#FF9F0A"), QStringLiteral("#FF375F"),
-                                   QStringLiteral("#64D2FF")};
-    return hexes;
-}
 
 void SettingsView::setSection(SettingsSection section)
 {
@@ -95,60 +87,22 @@ QWidget* SettingsView::page(SettingsSection section)
 
 QWidget* SettingsView::makePage(SettingsSection section)
 {
+    const SettingsPageContext context{*m_theme, m_environment, [this](const QString& message) { showToast(message); }};
     switch (section) {
     case SettingsSection::general:
-        return new GeneralPage(*this);
+        return new GeneralPage(context, *m_permissions, [this] { setConfirmReset(true); });
     case SettingsSection::behavior:
-        return new BehaviorPage(*this);
+        return new BehaviorPage(context);
     case SettingsSection::appearance:
-        return new AppearancePage(*this);
+        return new AppearancePage(context);
     case SettingsSection::clipboard:
-        return new ClipboardPage(*this);
+        return new ClipboardPage(context);
     case SettingsSection::filetray:
-        return new FileTrayPage(*this);
+        return new FileTrayPage(context);
     case SettingsSection::quicknote:
-        return new QuickNotePage(*this);
+        return new QuickNotePage(context, *m_recorder);
     }
     return new QWidget;
-}
-
-void SettingsView::refreshPermissions()
-{
-    setPermissions(m_environment.accessibilityTrust.isTrusted(),
-                   Permissions::combinedAutomationState(m_environment.automation));
-}
-
-void SettingsView::setPermissions(bool axGranted, PermissionState autoState)
-{
-    m_axGranted = axGranted;
-    m_autoState = autoState;
-    emit permissionsChanged();
-}
-
-void SettingsView::requestAccessibility()
-{
-    // The answer comes at the next re-read, typically when the user returns to the program.
-    m_environment.accessibilityTrust.requestTrust();
-}
-
-void SettingsView::requestAutomation()
-{
-    Permissions::requestAutomation(m_environment.automation, [self = QPointer<SettingsView>(this)] {
-        if (self)
-            self->refreshPermissions();
-    });
-}
-
-void SettingsView::openPrivacyPane(const QString& anchor)
-{
-    // The desktop's settings have no privacy panes to point at: its settings application opens at
-    // its start. No address of the original platform is ever handed to the desktop.
-    Q_UNUSED(anchor);
-    Workspace& workspace = m_environment.workspace;
-    const std::optional<QString> application =
-        workspace.applicationForBundleIdentifier(DesktopSettingsApplication::bundleIdentifier);
-    if (!application || !workspace.openApplication(*application))
-        showToast(QStringLiteral("No system settings application found"));
 }
 
 void SettingsView::setConfirmReset(bool shown)

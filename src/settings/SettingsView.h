@@ -1,18 +1,17 @@
 #pragma once
 
-#include "model/Permissions.h"
 #include "model/ViewEnvironment.h"
 #include "settings/SettingsSection.h"
 
 #include <QMap>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 class ColorSchemeSource;
 class ResetConfirmation;
 class SettingsDetail;
 class SettingsModel;
+class SettingsPermissions;
 class SettingsSidebar;
 class SettingsTheme;
 class SettingsToast;
@@ -37,22 +36,12 @@ public:
     SettingsSidebar& sidebar() const { return *m_sidebar; }
     SettingsDetail& detail() const { return *m_detail; }
     ResetConfirmation& resetConfirmation() const { return *m_resetConfirmation; }
+    SettingsPermissions& permissions() const { return *m_permissions; }
 
     SettingsSection section() const { return m_section; }
     void setSection(SettingsSection section);
     /// The page of `section`, built when first needed.
     QWidget* page(SettingsSection section);
-
-    bool axGranted() const { return m_axGranted; }
-    PermissionState autoState() const { return m_autoState; }
-    /// Reads both permission states again, without asking the user.
-    void refreshPermissions();
-    void requestAccessibility();
-    /// Asks for the players' permission, then reads both states again.
-    void requestAutomation();
-    /// Opens the desktop's own settings application (the privacy anchor has no counterpart there);
-    /// says so when none can be started.
-    void openPrivacyPane(const QString& anchor);
 
     bool confirmReset() const { return m_confirmReset; }
     void setConfirmReset(bool shown);
@@ -63,12 +52,8 @@ public:
     /// Ends a shortcut recording in progress.
     void stopRecording();
 
-    /// The accent swatches of the Appearance page, in order.
-    static const QStringList& swatchHexes();
-
 signals:
     void sectionChanged(SettingsSection section);
-    void permissionsChanged();
     void confirmResetChanged(bool shown);
 
 protected:
@@ -82,11 +67,11 @@ private:
     /// Hides the confirmation and gives the focus back to the control that had it before it
     /// opened (none when that one is gone).
     void closeResetConfirmation();
-    void setPermissions(bool axGranted, PermissionState autoState);
 
     ViewEnvironment m_environment;
     SettingsTheme* m_theme;
     ShortcutRecorder* m_recorder;
+    SettingsPermissions* m_permissions;
     QWidget* m_mainRow;
     SettingsSidebar* m_sidebar;
     SettingsDetail* m_detail;
@@ -95,8 +80,6 @@ private:
     QMap<SettingsSection, QWidget*> m_pages;
 
     SettingsSection m_section = SettingsSection::general;
-    bool m_axGranted = false;
-    PermissionState m_autoState = PermissionState::unknown;
     bool m_confirmReset = false;
     QPointer<QWidget> m_focusBeforeReset;
 };

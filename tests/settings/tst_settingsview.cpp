@@ -731,6 +731,24 @@ private slots:
         QCOMPARE(view.toast().message(), std::optional<QString>("File Tray cleared"));
     }
 
+    void aPageWorksWithoutTheWindowAroundIt()
+    {
+        SettingsViewFixture f;
+        const QString tray = f.fillTray(2);
+        const ViewEnvironment environment = f.environment();
+        SettingsTheme theme(f.settings(), f.scheme);
+        QStringList toasts;
+        FileTrayPage page({theme, environment, [&toasts](const QString& message) { toasts << message; }});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.countLabels().subtitle().text(), QStringLiteral("2 in the tray"));
+
+        QTest::mouseClick(&page.clearButton(), Qt::LeftButton);
+        QVERIFY(QDir(tray).isEmpty());
+        QCOMPARE(page.countLabels().subtitle().text(), QStringLiteral("0 in the tray"));
+        QCOMPARE(toasts, QStringList{QStringLiteral("File Tray cleared")});
+    }
+
     // ---- The shortcut recorder ---------------------------------------------------------------
 
     void theRecorderTakesAKeyWithAModifier_data()

@@ -25,6 +25,7 @@
 #include "settings/GeneralPage.h"
 #include "settings/PermissionRow.h"
 #include "settings/PlainButton.h"
+#include "settings/SettingsPermissions.h"
 #include "settings/QuickNotePage.h"
 #include "settings/ResetConfirmation.h"
 #include "settings/RowLabels.h"
@@ -494,7 +495,7 @@ private slots:
         if (button == "requestAccess") {
             QTRY_COMPARE_WITH_TIMEOUT(f.fakes.accessibilityTrust.requests(), 1, waitMs);
             f.fakes.accessibilityTrust.setTrusted(true);
-            view.refreshPermissions(); // as on coming back to the program
+            view.permissions().refresh(); // as on coming back to the program
         }
         QTRY_VERIFY_WITH_TIMEOUT(!pressed->isEnabled() || !pressed->isVisible(), waitMs);
 
