@@ -146,6 +146,7 @@ IslandServices LinuxServices::islandServices() const
     services.shelf.thumbnailer = m_thumbnailer.get();
     services.shelf.revealer = m_revealer.get();
     services.shelf.log = m_log.get();
+    services.shelf.screens = m_screens.get();
     services.shelf.watcherFactory = &InotifyFolderWatcher::open;
     services.shelf.trayDir = ShelfController::trayDirectory();
     // The Desktop is looked up when a folder is made there: its name can still change after

@@ -41,6 +41,7 @@ ScreenInfo QtScreenProvider::describe(const QScreen* screen)
     info.name = displayName(identity);
     info.connector = identity.connectorName;
     info.frame = QRectF(screen->geometry());
+    info.scale = screen->devicePixelRatio();
     return info;
 }
 

@@ -1,19 +1,17 @@
 #include "controllers/ShelfController.h"
 
-#include "controllers/FileDragView.h"
 #include "controllers/ShelfTransfer.h"
 #include "core/LocalPath.h"
 #include "core/MainThread.h"
 #include "core/ReleasableCaches.h"
 #include "platform/FileRevealer.h"
+#include "platform/ScreenProvider.h"
 #include "platform/Thumbnailer.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QPointer>
-#include <QScreen>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -46,6 +44,7 @@ ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
       m_thumbnailer(services.thumbnailer),
       m_revealer(services.revealer),
       m_log(services.log),
+      m_screens(services.screens),
       m_watcherFactory(services.watcherFactory),
       m_trayPath(QDir::cleanPath(services.trayDir)),
       m_desktopPath(services.desktopDir)
@@ -414,12 +413,11 @@ void ShelfController::pruneImages()
     m_withoutThumbnail.clear();
 }
 
-double ShelfController::screenScale()
+double ShelfController::screenScale() const
 {
-    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-        ? QGuiApplication::primaryScreen()
-        : nullptr;
-    return screen ? screen->devicePixelRatio() : 2.0;
+    // Without a display, images sharp on a dense one.
+    const std::optional<ScreenInfo> main = m_screens->mainScreen();
+    return main ? main->scale : 2.0;
 }
 
 void ShelfController::makeThumbnail(const QString& path, double side, Published<ImageMap>& target)
@@ -506,25 +504,4 @@ void ShelfController::reportChange()
 {
     if (const auto callback = onChange)
         callback();
-}
-
-// ---- Drag-out -----------------------------------------------------------------------------
-
-void ShelfController::configureDragView(FileDragView& view, const ShelfItem& item)
-{
-    QPointer<ShelfController> guard(this);
-    view.configure(item.url, removeAfterDrop(), [guard] {
-        if (guard)
-            guard->refresh();
-    });
-    view.setSourceRemover([guard](const QUrl& url) {
-        if (guard)
-            guard->removeAfterDragOut(url);
-    });
-    // A row drawn before the setting changed still drags the way the setting now says.
-    QPointer<FileDragView> target(&view);
-    view.followMoveSetting(removeAfterDrop.subscribeLaterDistinct([target](bool move) {
-        if (target)
-            target->setMove(move);
-    }));
 }

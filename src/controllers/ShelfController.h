@@ -20,8 +20,6 @@
 #include <functional>
 #include <memory>
 
-class FileDragView;
-
 /// The file tray: a private folder whose entries are the tray. It lists them by name with
 /// thumbnails, follows changes other programs make, stores dropped files by copying or moving
 /// them in under a free name, keeps the tray under its item limit, and removes, clears or moves
@@ -64,7 +62,7 @@ public:
     bool enabled = true;
     qint64 maxItems = kDefaultMaxItems;
     /// Whether a drag out of the tray takes the file out of the tray once the target accepted it.
-    /// Drag areas set up through `configureDragView` follow its changes.
+    /// Drag areas of the tray's rows follow its changes.
     Published<bool> removeAfterDrop{this, false};
 
     QUrl trayDir() const { return QUrl::fromLocalFile(m_trayPath); }
@@ -115,9 +113,6 @@ public:
     /// (to the Trash, since the target may still be reading it; kept and logged when that fails).
     /// Only listed entries.
     void removeAfterDragOut(const QUrl& url);
-    /// Sets up a tray row's drag area: the item's URL, the remove-after-drop flag (followed for
-    /// as long as the view lives), `refresh` when the drag ends and the removal above.
-    void configureDragView(FileDragView& view, const ShelfItem& item);
 
 private:
     enum class Source { Refused, Outside, InsideTray };
@@ -150,7 +145,8 @@ private:
     void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
     /// Notes `newest` as the latest preview made and drops the oldest while over the limit.
     void keepPreviewsWithinLimit(ImageMap& map, const QString& newest);
-    static double screenScale();
+    /// Device pixels per point of the main display; 2 while there is none.
+    double screenScale() const;
 
     void startWatching();
     void cancelWatcher();
@@ -163,6 +159,7 @@ private:
     Thumbnailer* m_thumbnailer;
     FileRevealer* m_revealer;
     SystemLog* m_log;
+    ScreenProvider* m_screens;
     FolderWatcherFactory m_watcherFactory;
     QString m_trayPath;
     QString m_desktopPath;

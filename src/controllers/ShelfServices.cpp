@@ -9,6 +9,7 @@ void ShelfServices::requireComplete() const
     services.require(thumbnailer, "thumbnailer");
     services.require(revealer, "revealer");
     services.require(log, "log");
+    services.require(screens, "screens");
     services.require(watcherFactory ? &watcherFactory : nullptr, "watcherFactory");
     services.require(trayDir.isEmpty() ? nullptr : &trayDir, "trayDir");
 }

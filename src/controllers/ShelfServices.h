@@ -6,6 +6,7 @@
 
 class FileOps;
 class FileRevealer;
+class ScreenProvider;
 class SystemLog;
 class Thumbnailer;
 
@@ -17,6 +18,8 @@ struct ShelfServices {
     FileRevealer* revealer = nullptr;
     /// Where failures the user is not shown go (an entry that could not be trashed).
     SystemLog* log = nullptr;
+    /// The displays, whose main one sets the pixel size of thumbnails and previews.
+    ScreenProvider* screens = nullptr;
     FolderWatcherFactory watcherFactory;
     /// The tray folder ("Quillhaven/FileTray" under the XDG data home in the program).
     QString trayDir;

@@ -6,6 +6,7 @@
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
+#include "facets/FileDragView.h"
 #include "facets/FileRowContent.h"
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
@@ -102,11 +103,30 @@ double FilesPopover::contentHeight(double) const
     return height + rows + double(m_rows.size() - 1) * G::rowSpacing;
 }
 
+void FilesPopover::connectDragArea(FileDragView& area, ShelfController& shelf, const ShelfItem& item)
+{
+    QPointer<ShelfController> guard(&shelf);
+    area.configure(item.url, shelf.removeAfterDrop(), [guard] {
+        if (guard)
+            guard->refresh();
+    });
+    area.setSourceRemover([guard](const QUrl& url) {
+        if (guard)
+            guard->removeAfterDragOut(url);
+    });
+    // A row drawn before the setting changed still drags the way the setting now says.
+    QPointer<FileDragView> target(&area);
+    area.followMoveSetting(shelf.removeAfterDrop.subscribeLaterDistinct([target](bool move) {
+        if (target)
+            target->setMove(move);
+    }));
+}
+
 FilesRow* FilesPopover::makeRow(const ShelfItem& item)
 {
     auto* row = new FilesRow(item, m_scheduler, this);
     const QString path = item.path();
-    m_shelf.configureDragView(*row->dragArea(), item);
+    connectDragArea(*row->dragArea(), m_shelf, item);
     row->setSizeText(fileSizeLabel(m_shelf, item.url));
     m_shelf.loadThumbnail(item.url);
     row->setThumbnailSource([this, path] { return m_shelf.thumbnails().value(path); });

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class FileDragView;
 class FilesRow;
 class Pasteboard;
 class FacetButton;
@@ -36,6 +37,11 @@ public:
     FilesRow* row(const QString& path) const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
     ShelfCopyMark& copyMark() const { return *m_mark; }
+
+    /// Makes `area` drag `item` out of the tray: a move while the tray's remove-after-drop
+    /// setting is on (followed for as long as the area lives), the file taken out of the tray once
+    /// it has arrived, and the tray listed again when the drag ends.
+    static void connectDragArea(FileDragView& area, ShelfController& shelf, const ShelfItem& item);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

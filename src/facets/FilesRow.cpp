@@ -1,9 +1,9 @@
 #include "facets/FilesRow.h"
 
-#include "controllers/FileDragView.h"
 #include "facets/FacetButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
+#include "facets/FileDragView.h"
 #include "facets/FileIcons.h"
 #include "facets/FileRowContent.h"
 #include "paint/Colors.h"

@@ -17,6 +17,8 @@ struct ScreenInfo {
     /// The connector it is plugged into ("HDMI-1"); tells identical displays apart.
     QString connector;
     QRectF frame;
+    /// Device pixels per point.
+    double scale = 1;
     /// Height of the area hidden by a camera housing at the top; 0 on displays without one.
     double safeTop = 0;
     /// The free areas of the top edge left and right of the housing, when the display reports them.

@@ -1,11 +1,12 @@
 // The layer rule, read from the sources' own #include lines: core < platform < controllers < model <
 // views (island, facets, settings) < app, the shell; the painting toolkit (paint) rests on core
-// alone and serves the views; no view includes another, but the island hosts the facets; and
-// only the composition root includes the Linux back-ends.
+// alone and serves the views; no view includes another, but the island hosts the facets; the
+// controllers hold no widget; and only the composition root includes the Linux back-ends.
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +27,8 @@ struct Rule {
     std::function<bool(const QString& file)> covers;
     /// Folders below src/ that a covered file may not include from.
     QStringList forbidden;
+    /// Qt modules whose headers a covered file may not include.
+    QStringList forbiddenQtModules = {};
 };
 
 bool under(const QString& file, const QString& folder) { return file.startsWith(folder); }
@@ -42,6 +45,9 @@ const QList<Rule>& rules()
          QStringList{"controllers/", "model/", "paint/"} + aboveModels},
         {QStringLiteral("controllers include neither the models, the views nor the shell"),
          [](const QString& file) { return under(file, "controllers/"); }, QStringList{"model/"} + aboveModels},
+        // A controller gathers and publishes state; what shows it, or is dragged, is a view's.
+        {QStringLiteral("controllers hold no widget"), [](const QString& file) { return under(file, "controllers/"); },
+         QStringList{}, QStringList{"QtWidgets"}},
         {QStringLiteral("models include neither the views nor the shell"),
          [](const QString& file) { return under(file, "model/"); }, aboveModels},
         {QStringLiteral("the painting toolkit includes nothing but core"),
@@ -66,12 +72,26 @@ const QList<Rule>& rules()
     return all;
 }
 
-/// Every quoted include of every source below `root`, as "file:line: rule (included)" for each
-/// one a rule forbids. Includes are resolved the way the build does: against src/, or failing
-/// that against the including file's own folder.
+/// The Qt module a Qt header belongs to ("QtWidgets" for <QLabel> or <QtWidgets/QLabel>), found
+/// among the headers Qt installed; empty for any other header.
+QString qtModuleOf(const QString& header)
+{
+    static const QStringList modules{QStringLiteral("QtCore"), QStringLiteral("QtGui"), QStringLiteral("QtWidgets")};
+    const QDir headers(QLibraryInfo::path(QLibraryInfo::HeadersPath));
+    for (const QString& module : modules) {
+        if (header.startsWith(module + u'/') || QFileInfo::exists(headers.filePath(module + u'/' + header)))
+            return module;
+    }
+    return {};
+}
+
+/// Every include of every source below `root`, as "file:line: rule (included)" for each one a
+/// rule forbids. Quoted includes are resolved the way the build does: against src/, or failing
+/// that against the including file's own folder; angled ones are looked up among Qt's headers.
 QStringList violations(const QString& root, int* filesRead = nullptr)
 {
     static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*"([^"]+)\")"));
+    static const QRegularExpression qtInclude(QStringLiteral(R"(^\s*#\s*include\s*<(Q[^>]+)>)"));
     const QDir base(root);
     QStringList found;
     int files = 0;
@@ -89,6 +109,14 @@ QStringList violations(const QString& root, int* filesRead = nullptr)
         while (!source.atEnd()) {
             const QString line = QString::fromUtf8(source.readLine());
             ++lineNumber;
+            if (const QRegularExpressionMatch qt = qtInclude.match(line); qt.hasMatch()) {
+                const QString module = qtModuleOf(qt.captured(1));
+                for (const Rule& rule : rules()) {
+                    if (rule.covers(file) && !module.isEmpty() && rule.forbiddenQtModules.contains(module))
+                        found << QStringLiteral("%1:%2: %3 (%4)").arg(file).arg(lineNumber).arg(rule.name, qt.captured(1));
+                }
+                continue;
+            }
             const QRegularExpressionMatch match = include.match(line);
             if (!match.hasMatch())
                 continue;
@@ -161,6 +189,10 @@ private slots:
         QTest::newRow("a controller includes a view") << "controllers/A.h" << "facets/ClipCard.h" << true;
         QTest::newRow("a controller includes a back-end") << "controllers/A.cpp" << "platform/linux/PosixFileOps.h" << true;
         QTest::newRow("a controller includes an interface") << "controllers/A.h" << "platform/FileOps.h" << false;
+        QTest::newRow("a controller holds a widget") << "controllers/A.h" << "<QWidget>" << true;
+        QTest::newRow("a controller holds a widget, by module") << "controllers/A.cpp" << "<QtWidgets/QLabel>" << true;
+        QTest::newRow("a controller holds an image") << "controllers/A.cpp" << "<QImage>" << false;
+        QTest::newRow("a model holds a widget") << "model/A.h" << "<QWidget>" << false;
         QTest::newRow("a model includes the island") << "model/A.cpp" << "island/PassthroughHostingView.h" << true;
         QTest::newRow("a model includes the facets") << "model/A.h" << "facets/DropZone.h" << true;
         QTest::newRow("a model includes the settings window") << "model/A.cpp" << "settings/SettingsView.h" << true;
@@ -204,7 +236,8 @@ private slots:
         QFETCH(bool, caught);
         QTemporaryDir root;
         write(root.filePath("platform/linux/SysRoot.h"), "#pragma once\n");
-        write(root.filePath(file), "#pragma once\n\n#include <QString>\n#include \"" + included.toUtf8() + "\"\n");
+        const QByteArray includeLine = included.startsWith(u'<') ? included.toUtf8() : '"' + included.toUtf8() + '"';
+        write(root.filePath(file), "#pragma once\n\n#include <QString>\n#include " + includeLine + "\n");
 
         const QStringList found = violations(root.path());
         QVERIFY2(found.isEmpty() != caught, qPrintable(found.join(u'\n')));

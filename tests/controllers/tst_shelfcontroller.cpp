@@ -52,6 +52,15 @@ struct Tray : TrayServices {
         shelf->onChange = [this] { ++changes; };
     }
 
+    /// Makes the main display one of `scale` device pixels per point.
+    void showOnDisplayOfScale(double scale)
+    {
+        ScreenInfo display;
+        display.frame = QRectF(0, 0, 1920, 1080);
+        display.scale = scale;
+        screens.setScreens({display});
+    }
+
     QStringList names() const
     {
         QStringList result;
@@ -830,8 +839,8 @@ private slots:
         t.shelf->start();
         // A listing alone asks for none: only the rows that show a file do.
         QVERIFY(t.thumbnailer.requests.isEmpty());
-        const double scale = qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 2.0;
-        const int side = int(std::lround(30 * scale));
+        t.showOnDisplayOfScale(3);
+        const int side = 90;
         t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
         t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
         t.shelf->loadThumbnail(t.fx.inUrl("a.png")); // still under way: not asked again
@@ -843,7 +852,7 @@ private slots:
         image.fill(Qt::red);
         t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("a.png"), side), image);
         QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
-        QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), scale);
+        QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), 3.0);
         t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
         QCOMPARE(t.thumbnailer.requests.size(), 1);
         // No image: no entry, and no new request until the file is listed anew.
@@ -871,8 +880,8 @@ private slots:
         TrayFixture::write(t.fx.in("a.png"));
         t.shelf->start();
         t.thumbnailer.requests.clear();
-        const double scale = qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 2.0;
-        const int side = int(std::lround(220 * scale));
+        t.showOnDisplayOfScale(1.5);
+        const int side = 330;
         t.shelf->loadPreview(t.fx.inUrl("a.png"));
         t.shelf->loadPreview(t.fx.inUrl("a.png"));
         QCOMPARE(t.thumbnailer.requests.size(), 1);

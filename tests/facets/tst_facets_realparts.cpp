@@ -4,7 +4,6 @@
 // the system monitor run on their own timers.
 
 #include "controllers/ClipboardController.h"
-#include "controllers/FileDragView.h"
 #include "controllers/ShelfController.h"
 #include "controllers/SystemMonitorController.h"
 #include "core/QtScheduler.h"
@@ -12,6 +11,7 @@
 #include "facets/ClipboardRow.h"
 #include "facets/ConfigRow.h"
 #include "facets/FacetButton.h"
+#include "facets/FileDragView.h"
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"
 #include "facets/SystemPopover.h"

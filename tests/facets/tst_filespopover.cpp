@@ -3,10 +3,10 @@
 // expansion, previews, drags out, removing, plain-text names, names that are not UTF-8, and a
 // tray of hundreds of files.
 
-#include "controllers/FileDragView.h"
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "facets/FacetButton.h"
+#include "facets/FileDragView.h"
 #include "facets/FileRowContent.h"
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"

@@ -40,6 +40,7 @@ const std::map<QString, Unset>& unsetters()
         {"ShelfServices.thumbnailer", [](IslandServices& s) { s.shelf.thumbnailer = nullptr; }},
         {"ShelfServices.revealer", [](IslandServices& s) { s.shelf.revealer = nullptr; }},
         {"ShelfServices.log", [](IslandServices& s) { s.shelf.log = nullptr; }},
+        {"ShelfServices.screens", [](IslandServices& s) { s.shelf.screens = nullptr; }},
         {"ShelfServices.watcherFactory", [](IslandServices& s) { s.shelf.watcherFactory = nullptr; }},
         {"ShelfServices.trayDir", [](IslandServices& s) { s.shelf.trayDir.clear(); }},
     };

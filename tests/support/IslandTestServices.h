@@ -31,6 +31,8 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/PosixFileOps.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -63,6 +65,8 @@ struct IslandTestServices {
     FakeThumbnailer thumbnailer;
     FakeFileRevealer revealer;
     FakeSystemLog trayLog;
+    /// The display thumbnails are made for: the application's own screen, as the program's would be.
+    FakeScreenProvider trayScreens;
 
     /// Now playing: scripts answered by the test, notifications it posts, no launches or downloads.
     FakeScriptRunner playerRunner;
@@ -71,6 +75,19 @@ struct IslandTestServices {
     FakeWorkspace workspace;
     FakeHttpClient http;
     QTemporaryDir artworkRoot;
+
+    /// The application's main screen at its device pixel ratio; none without a GUI application.
+    static QList<ScreenInfo> applicationScreens()
+    {
+        const auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        const QScreen* primary = gui ? QGuiApplication::primaryScreen() : nullptr;
+        if (!primary)
+            return {};
+        ScreenInfo screen;
+        screen.frame = QRectF(primary->geometry());
+        screen.scale = primary->devicePixelRatio();
+        return {screen};
+    }
 
     IslandServices services()
     {
@@ -95,6 +112,8 @@ struct IslandTestServices {
         wired.shelf.thumbnailer = &thumbnailer;
         wired.shelf.revealer = &revealer;
         wired.shelf.log = &trayLog;
+        trayScreens.setScreens(applicationScreens());
+        wired.shelf.screens = &trayScreens;
         wired.scripts = &playerScripts;
         wired.playerNotifications = &playerNotifications;
         wired.workspace = &workspace;

@@ -4,6 +4,7 @@
 #include "controllers/ShelfServices.h"
 #include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
+#include "platform/fake/FakeScreenProvider.h"
 #include "platform/fake/FakeSystemLog.h"
 #include "platform/fake/FakeThumbnailer.h"
 #include "support/FaultyFileOps.h"
@@ -18,6 +19,8 @@ struct TrayServices {
     FakeFileRevealer revealer;
     FakeFolderWatcherFactory watchers;
     FakeSystemLog log;
+    /// No display unless a test lays one out.
+    FakeScreenProvider screens;
 
     /// Every service set, over these folders; an empty `desktopDir` is the user's Desktop.
     ShelfServices over(const QString& trayDir, const QString& desktopDir)
@@ -27,6 +30,7 @@ struct TrayServices {
         services.thumbnailer = &thumbnailer;
         services.revealer = &revealer;
         services.log = &log;
+        services.screens = &screens;
         services.watcherFactory = watchers.factory();
         services.trayDir = trayDir;
         services.desktopDir = desktopDir;

@@ -1,7 +1,8 @@
-#include "controllers/FileDragView.h"
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/VirtualScheduler.h"
+#include "facets/FileDragView.h"
+#include "facets/FilesPopover.h"
 #include "platform/fake/FakePasteboard.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
@@ -215,7 +216,7 @@ private slots:
         for (bool removeAfterDrop : {false, true}) {
             DragFixture fx;
             shelf.removeAfterDrop = removeAfterDrop;
-            shelf.configureDragView(*fx.view, shelf.items->first());
+            FilesPopover::connectDragArea(*fx.view, shelf, shelf.items->first());
             QCOMPARE(fx.view->url(), tray.inUrl("a.txt"));
             QCOMPARE(fx.view->move(), removeAfterDrop);
             QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
@@ -241,7 +242,7 @@ private slots:
         TrayFixture::write(tray.in("a.txt"), "a");
         shelf.start();
         DragFixture fx;
-        shelf.configureDragView(*fx.view, shelf.items->first());
+        FilesPopover::connectDragArea(*fx.view, shelf, shelf.items->first());
         QVERIFY(!fx.view->move());
         shelf.removeAfterDrop = true;
         QVERIFY(fx.view->move());
@@ -252,9 +253,9 @@ private slots:
         QCOMPARE(fakes.ops.trashed, QStringList{tray.in("a.txt")});
 
         // Set up again (a redraw): one follower, not one per set-up, and none after the view.
-        shelf.configureDragView(*fx.view, ShelfItem{tray.inUrl("b.txt")});
+        FilesPopover::connectDragArea(*fx.view, shelf, ShelfItem{tray.inUrl("b.txt")});
         const int followers = shelf.removeAfterDrop.subscriberCount();
-        shelf.configureDragView(*fx.view, ShelfItem{tray.inUrl("b.txt")});
+        FilesPopover::connectDragArea(*fx.view, shelf, ShelfItem{tray.inUrl("b.txt")});
         QCOMPARE(shelf.removeAfterDrop.subscriberCount(), followers);
         shelf.removeAfterDrop = false;
         QVERIFY(!fx.view->move());

@@ -1,4 +1,4 @@
-#include "controllers/FileDragMimeData.h"
+#include "facets/FileDragMimeData.h"
 
 namespace {
 const QString uriList = QStringLiteral("text/uri-list");

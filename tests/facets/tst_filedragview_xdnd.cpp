@@ -2,8 +2,8 @@
 // (xdotool), onto a drop target in another process that behaves as file managers do: it reads
 // the file list when the file is dropped, not while the drag passes over it.
 
-#include "controllers/FileDragView.h"
 #include "core/VirtualScheduler.h"
+#include "facets/FileDragView.h"
 #include "support/PrivateXServer.h"
 #include "support/SecondClient.h"
 

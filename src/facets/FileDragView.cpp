@@ -1,7 +1,7 @@
-#include "controllers/FileDragView.h"
+#include "facets/FileDragView.h"
 
-#include "controllers/FileDragMimeData.h"
 #include "core/Scheduler.h"
+#include "facets/FileDragMimeData.h"
 
 #include <QApplication>
 #include <QDrag>
