@@ -46,8 +46,6 @@ ClipboardController::ClipboardController(Pasteboard& pasteboard, Scheduler& sche
 ClipboardController::~ClipboardController()
 {
     m_timer.cancel();
-    if (m_watching)
-        m_pasteboard.watchChanges({});
 }
 
 void ClipboardController::configure(qint64 historySize, bool ignoreSensitive, double pollInterval)
@@ -73,7 +71,7 @@ void ClipboardController::start()
     m_reading = false;
     m_watching = true;
     m_lastChange = m_pasteboard.changeCount();
-    m_reportsChanges = m_pasteboard.watchChanges([this] { changeReported(); });
+    m_changeWatch = m_pasteboard.watchChanges([this] { changeReported(); });
     startTimer();
 }
 
@@ -82,8 +80,7 @@ void ClipboardController::stop()
     ++m_session;
     m_reading = false;
     m_timer.cancel();
-    if (m_watching)
-        m_pasteboard.watchChanges({});
+    m_changeWatch.reset();
     m_watching = false;
 }
 
@@ -98,7 +95,7 @@ void ClipboardController::startTimer()
     const bool running = m_timer.isPending();
     m_timer.cancel();
     m_nextTick = m_scheduler.now() + tickInterval();
-    if (running || m_reading || !m_reportsChanges)
+    if (running || m_reading || !m_changeWatch.isActive())
         scheduleTick();
 }
 
@@ -136,7 +133,7 @@ void ClipboardController::tick()
     if (!m_watching || m_timer.isPending())
         return;
     catchUpRhythm();
-    if (busy || !m_reportsChanges)
+    if (busy || !m_changeWatch.isActive())
         scheduleTick();
 }
 

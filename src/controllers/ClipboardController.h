@@ -4,6 +4,7 @@
 #include "core/ObservableObject.h"
 #include "core/Published.h"
 #include "core/Scheduler.h"
+#include "core/Subscription.h"
 
 #include <QImage>
 #include <QList>
@@ -105,7 +106,8 @@ private:
     TaskHandle m_timer;
     double m_nextTick = 0;
     bool m_watching = false;
-    bool m_reportsChanges = false;
+    /// Inactive while the pasteboard cannot report changes, which the poll must then find.
+    Subscription m_changeWatch;
     bool m_reading = false;
     /// Grows with every start and stop, so a read that comes back afterwards is dropped.
     quint64 m_session = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Subscription.h"
+
 #include <QImage>
 #include <QMimeData>
 #include <QString>
@@ -38,10 +40,10 @@ public:
     /// differences mean anything.
     virtual qint64 changeCount() const = 0;
 
-    /// Has `onChange` called on the main thread after every change `changeCount` counts (an empty
-    /// function stops that). False when this pasteboard cannot report changes: its change count
-    /// must then be polled.
-    virtual bool watchChanges(std::function<void()> onChange) = 0;
+    /// Has `onChange` called on the main thread after every change `changeCount` counts, until the
+    /// returned handle is released. The handle is inactive when this pasteboard cannot report
+    /// changes: its change count must then be polled.
+    [[nodiscard]] virtual Subscription watchChanges(std::function<void()> onChange) = 0;
 
     /// Reads the current content without ever waiting on the calling thread for the program that
     /// owns it, and hands it to `done` on the main thread (possibly before `read` returns). The

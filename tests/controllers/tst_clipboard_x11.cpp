@@ -7,7 +7,8 @@
 #include "platform/linux/QClipboardPasteboard.h"
 #include "support/ClipTexts.h"
 #include "support/EncodedImage.h"
-#include "support/PrivateXServer.h"
+#include "support/ClipboardOwners.h"
+#include "support/PrivateXSession.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,24 +29,7 @@ class ClipboardX11Test : public QObject {
     QtScheduler m_scheduler;
     std::unique_ptr<QClipboardPasteboard> m_pasteboard;
     std::unique_ptr<ClipboardController> m_controller;
-    std::vector<std::unique_ptr<QProcess>> m_owners;
-
-    /// Starts another client that owns the clipboard (or a selection) until it loses it or is
-    /// stopped, and waits until this program has seen the change.
-    QProcess* startOwner(const QString& program, const QStringList& args, const QByteArray& input = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, args);
-        if (!process->waitForStarted(changeTimeoutMs))
-            return nullptr;
-        if (!input.isNull()) {
-            process->write(input);
-            process->closeWriteChannel();
-        }
-        m_owners.push_back(std::move(process));
-        return m_owners.back().get();
-    }
+    ClipboardOwners m_owners;
 
     /// Waits until this program sees the new owner's content: a change alone may still be the
     /// previous owner leaving.
@@ -66,7 +50,7 @@ class ClipboardX11Test : public QObject {
     bool xclipCopies(const QStringList& args, const QByteArray& input, const QString& format = QStringLiteral("text/plain"))
     {
         const qint64 before = m_pasteboard->changeCount();
-        if (!startOwner(QStringLiteral("xclip"), QStringList{"-quiet", "-selection", "clipboard"} + args, input))
+        if (!m_owners.start(QStringLiteral("xclip"), QStringList{"-quiet", "-selection", "clipboard"} + args, input))
             return false;
         return seesOffer(before, format);
     }
@@ -74,7 +58,7 @@ class ClipboardX11Test : public QObject {
     bool ownerOffers(const QStringList& args)
     {
         const qint64 before = m_pasteboard->changeCount();
-        QProcess* owner = startOwner(QStringLiteral(CLIPBOARD_OWNER_PATH), args);
+        QProcess* owner = m_owners.start(QStringLiteral(CLIPBOARD_OWNER_PATH), args);
         if (!owner)
             return false;
         return QTest::qWaitFor([&] { return owner->canReadLine(); }, changeTimeoutMs) && seesOffer(before, QStringLiteral("text/plain"));
@@ -111,11 +95,7 @@ private slots:
         m_controller.reset();
         m_pasteboard.reset();
         QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::changed);
-        for (auto& owner : m_owners) {
-            owner->kill();
-            owner->waitForFinished(changeTimeoutMs);
-        }
-        m_owners.clear();
+        m_owners.stopAll();
         // The owners leaving still reach us as changes; let them arrive before the next test
         // counts changes of its own.
         qsizetype seen = -1;
@@ -123,6 +103,28 @@ private slots:
             seen = changes.size();
             QTest::qWait(150);
         }
+    }
+
+    void everyWatcherIsToldOfChangesUntilItLetsGo()
+    {
+        // The history watches this pasteboard already; two more come and one leaves again.
+        int kept = 0;
+        int released = 0;
+        const Subscription keptWatch = m_pasteboard->watchChanges([&kept] { ++kept; });
+        Subscription releasedWatch = m_pasteboard->watchChanges([&released] { ++released; });
+        QVERIFY(keptWatch.isActive() && releasedWatch.isActive());
+        QVERIFY(xclipCopies({}, "first"));
+        QVERIFY(kept > 0 && released > 0);
+        QVERIFY(m_controller->isWatching());
+
+        releasedWatch.reset();
+        const int keptBefore = kept;
+        const int releasedBefore = released;
+        QVERIFY(xclipCopies({}, "second"));
+        QVERIFY(kept > keptBefore);
+        QCOMPARE(released, releasedBefore);
+        // The history, told all along, has the latest copy.
+        QTRY_COMPARE_WITH_TIMEOUT(clipTexts(m_controller->items()).value(0), QStringLiteral("second"), changeTimeoutMs);
     }
 
     void textCopiedElsewhereIsRecordedByThePoll()
@@ -155,7 +157,7 @@ private slots:
     {
         QSignalSpy changes(QGuiApplication::clipboard(), &QClipboard::changed);
         const qint64 before = m_pasteboard->changeCount();
-        QVERIFY(startOwner(QStringLiteral("xclip"), {"-quiet", "-selection", "primary"}, "just selected"));
+        QVERIFY(m_owners.start(QStringLiteral("xclip"), {"-quiet", "-selection", "primary"}, "just selected"));
         QTRY_VERIFY_WITH_TIMEOUT(changes.contains(QVariantList{QVariant::fromValue(QClipboard::Selection)}),
                                  changeTimeoutMs);
         QCOMPARE(m_pasteboard->changeCount(), before);
@@ -212,15 +214,6 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    PrivateXServer server;
-    if (!server.start()) {
-        qWarning("could not start Xvfb");
-        return 1;
-    }
-    // xclip and the owner helper inherit both, so they meet this server too.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    ClipboardX11Test tests;
-    return QTest::qExec(&tests, argc, argv);
+    return runOnPrivateXSession<ClipboardX11Test>(argc, argv, {.programs = {QStringLiteral("xclip")}});
 }
 #include "tst_clipboard_x11.moc"

@@ -30,10 +30,11 @@ QImage FakePasteboard::image() const
     return m_image;
 }
 
-bool FakePasteboard::watchChanges(std::function<void()> onChange)
+Subscription FakePasteboard::watchChanges(std::function<void()> onChange)
 {
-    m_onChange = std::move(onChange);
-    return m_reportsChanges;
+    if (!m_reportsChanges)
+        return {};
+    return m_changeWatchers.add(std::move(onChange));
 }
 
 void FakePasteboard::read(ContentHandler done, const QStringList& stopAt)
@@ -100,6 +101,5 @@ void FakePasteboard::write(std::unique_ptr<QMimeData> data)
 void FakePasteboard::changed()
 {
     ++m_changeCount;
-    if (m_reportsChanges && m_onChange)
-        m_onChange();
+    m_changeWatchers.forEach([](const std::function<void()>& onChange) { onChange(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ObserverList.h"
 #include "platform/Pasteboard.h"
 
 #include <QByteArray>
@@ -36,7 +37,7 @@ public:
         ++m_polls;
         return m_changeCount;
     }
-    bool watchChanges(std::function<void()> onChange) override;
+    Subscription watchChanges(std::function<void()> onChange) override;
     void read(ContentHandler done, const QStringList& stopAt = {}) override;
     void write(std::unique_ptr<QMimeData> data) override;
 
@@ -45,7 +46,7 @@ public:
     std::optional<QString> string() const;
     QImage image() const;
 
-    /// Reports every change to the watcher from now on.
+    /// Reports every change to the watchers that come from now on.
     void reportChanges() { m_reportsChanges = true; }
     /// Holds every read from now on until `answerRead` or `failRead`.
     void holdReads() { m_holdsReads = true; }
@@ -79,7 +80,7 @@ private:
     qint64 m_changeCount = 0;
     std::vector<Written> m_written;
     bool m_reportsChanges = false;
-    std::function<void()> m_onChange;
+    ObserverList<std::function<void()>> m_changeWatchers;
     bool m_holdsReads = false;
     std::vector<HeldRead> m_heldReads;
     int m_readRequests = 0;

@@ -28,18 +28,16 @@ QClipboardPasteboard::QClipboardPasteboard(QClipboard* clipboard, QObject* paren
         if (mode != QClipboard::Clipboard)
             return;
         ++m_changeCount;
-        if (m_onChange)
-            m_onChange();
+        m_changeWatchers.forEach([](const std::function<void()>& onChange) { onChange(); });
     });
 }
 
 QClipboardPasteboard::~QClipboardPasteboard() = default;
 
-bool QClipboardPasteboard::watchChanges(std::function<void()> onChange)
+Subscription QClipboardPasteboard::watchChanges(std::function<void()> onChange)
 {
-    m_onChange = std::move(onChange);
     // Every change is reported; without a clipboard there are none.
-    return true;
+    return m_changeWatchers.add(std::move(onChange));
 }
 
 void QClipboardPasteboard::read(ContentHandler done, const QStringList& stopAt)

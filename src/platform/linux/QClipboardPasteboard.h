@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ObserverList.h"
 #include "platform/Pasteboard.h"
 
 #include <QObject>
@@ -32,7 +33,7 @@ public:
     ~QClipboardPasteboard() override;
 
     qint64 changeCount() const override { return m_changeCount; }
-    bool watchChanges(std::function<void()> onChange) override;
+    Subscription watchChanges(std::function<void()> onChange) override;
     void read(ContentHandler done, const QStringList& stopAt = {}) override;
     void write(std::unique_ptr<QMimeData> data) override;
 
@@ -41,6 +42,6 @@ private:
 
     QPointer<QClipboard> m_clipboard;
     qint64 m_changeCount = 0;
-    std::function<void()> m_onChange;
+    ObserverList<std::function<void()>> m_changeWatchers;
     std::unique_ptr<X11SelectionReader> m_reader;
 };
