@@ -5,7 +5,7 @@
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
 #include "support/IslandTestServices.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,7 +17,6 @@
 
 namespace {
 
-PrivateXServer* g_server = nullptr;
 
 xcb_connection_t* connection()
 {
@@ -152,6 +151,9 @@ struct RealPanelFixture : IslandModelFixture {
 
 class TestNotchPanelX11 : public QObject {
     Q_OBJECT
+public:
+    /// The X server the test runs on: its compositing manager is stopped and started again.
+    explicit TestNotchPanelX11(PrivateXServer& server) : m_server(server) {}
 
 private slots:
     void everyDisplayHasAName()
@@ -311,7 +313,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QVERIFY(!panel.isShapedToIsland());
 
-        QVERIFY(g_server->stopCompositor());
+        QVERIFY(m_server.stopCompositor());
         f.controller.repositionPanel();
         QVERIFY(panel.isShapedToIsland());
         const QRect island = f.devicePixels(QRectF(342, 0, 196, 32));
@@ -321,7 +323,7 @@ private slots:
         QVERIFY2(island.contains(shape) && shape.width() > island.width() - 4,
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(shape.x()).arg(shape.y()).arg(shape.width()).arg(shape.height())));
 
-        QVERIFY(g_server->startCompositor());
+        QVERIFY(m_server.startCompositor());
         f.controller.repositionPanel();
         QVERIFY(!panel.isShapedToIsland());
     }
@@ -335,28 +337,24 @@ private slots:
         connect(&f.controller, &PanelController::translucencyChanged, this, [&](bool translucent) { reported << translucent; });
 
         // As on a desktop that starts its compositor after this program: nothing moves the panel.
-        QVERIFY(g_server->stopCompositor());
+        QVERIFY(m_server.stopCompositor());
         QTRY_VERIFY(panel.isShapedToIsland());
         QVERIFY(!panel.mask().isEmpty());
-        QVERIFY(g_server->startCompositor());
+        QVERIFY(m_server.startCompositor());
         QTRY_VERIFY(!panel.isShapedToIsland());
         QVERIFY(panel.mask().isEmpty());
         QTRY_COMPARE(reported, (QList<bool>{false, true}));
     }
+
+private:
+    PrivateXServer& m_server;
 };
 
 int main(int argc, char* argv[])
 {
-    PrivateXServer server;
     // A display of twice the size for twice the scale, so the panel fits as it would on such a screen.
     const char* screen = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "3840x2160x24" : "1920x1080x24";
-    if (!server.start(screen) || !server.startWindowManager() || !server.startCompositor()) {
-        qWarning("could not start Xvfb with openbox and xcompmgr");
-        return 1;
-    }
-    g_server = &server;
-    QApplication app(argc, argv);
-    TestNotchPanelX11 tests;
-    return QTest::qExec(&tests, argc, argv);
+    return runOnPrivateXSession<TestNotchPanelX11>(argc, argv,
+                                                   {.screen = screen, .windowManager = true, .compositor = true});
 }
 #include "tst_notchpanel_x11.moc"

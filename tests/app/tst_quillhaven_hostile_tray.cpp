@@ -3,9 +3,7 @@
 // (which asks for its thumbnail and its preview), the program still leaves within a second of
 // SIGTERM.
 
-#include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
-#include "support/ProgramSession.h"
+#include "support/RunningProgram.h"
 #include "support/TrayFixture.h"
 #include "support/Xdotool.h"
 
@@ -18,16 +16,11 @@ class TestQuillhavenHostileTray : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_server.start());
-        QVERIFY(m_server.startCompositor());
-        QVERIFY(!m_bus.start().isEmpty());
-    }
+    void initTestCase() { QVERIFY(m_program.startSession(/*compositor=*/true)); }
 
     void anSvgNamingAFifoDoesNotHoldUpQuitting()
     {
-        const ProgramSession session(m_bus.address());
+        const ProgramSession& session = m_program.session();
         QTemporaryDir elsewhere;
         const QString pipe = elsewhere.filePath(QStringLiteral("pipe"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
@@ -36,15 +29,8 @@ private slots:
                            "width='100' height='100'><image width='100' height='100' xlink:href='"
                                + QFile::encodeName(pipe) + "'/></svg>");
 
-        QProcess app;
-        session.start(app);
-        auto stopApp = qScopeGuard([&app] {
-            app.kill();
-            app.waitForFinished();
-        });
-        QVERIFY(app.waitForStarted());
-        QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);
+        QVERIFY(m_program.launch());
+        QProcess& app = m_program.process();
 
         // The island opened on the Files facet (its tab at the top centre of the 1920-point
         // screen), then the pointer resting on the picture's row.
@@ -59,8 +45,7 @@ private slots:
     }
 
 private:
-    PrivateXServer m_server;
-    PrivateDBus m_bus;
+    RunningProgram m_program;
 };
 
 QTEST_GUILESS_MAIN(TestQuillhavenHostileTray)

@@ -1,9 +1,7 @@
 // The whole program while a clipboard owner that never answers holds the clipboard: hover still
 // expands the island, and a termination signal is acted on at once.
 
-#include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
-#include "support/ProgramSession.h"
+#include "support/RunningProgram.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -57,22 +55,12 @@ class TestQuillhavenSilentClipboard : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_server.start());
-        QVERIFY(!m_bus.start().isEmpty());
-    }
+    void initTestCase() { QVERIFY(m_program.startSession()); }
 
     void hoverAndTerminationAreNotHeldUpByASilentClipboardOwner()
     {
-        const ProgramSession session(m_bus.address());
-        QVERIFY(session.home.isValid() && QFile::exists(session.defaultsPath()));
-
-        QProcess app;
-        session.start(app);
-        QVERIFY(app.waitForStarted());
-        QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);
+        QVERIFY(m_program.launch());
+        QProcess& app = m_program.process();
 
         const xcb_window_t panel = islandPanel(app.processId());
         QVERIFY(panel != XCB_NONE);
@@ -112,8 +100,7 @@ private slots:
     }
 
 private:
-    PrivateXServer m_server;
-    PrivateDBus m_bus;
+    RunningProgram m_program;
 };
 
 QTEST_GUILESS_MAIN(TestQuillhavenSilentClipboard)

@@ -2,9 +2,7 @@
 // that asks them is under way, and a termination signal is still acted on at once.
 
 #include "support/FakeMprisPlayer.h"
-#include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
-#include "support/ProgramSession.h"
+#include "support/RunningProgram.h"
 
 #include <QProcess>
 #include <QTest>
@@ -13,25 +11,15 @@ class TestQuillhavenSilentPlayer : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_server.start());
-        QVERIFY(!m_bus.start().isEmpty());
-    }
+    void initTestCase() { QVERIFY(m_program.startSession()); }
 
     void terminationIsNotHeldUpBySilentPlayers()
     {
-        const ProgramSession session(m_bus.address());
-        QVERIFY(session.home.isValid() && QFile::exists(session.defaultsPath()));
-
-        QProcess app;
-        session.start(app);
-        QVERIFY(app.waitForStarted());
-        QByteArray errors;
-        QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("first frame painted"), 30000);
+        QVERIFY(m_program.launch());
+        QProcess& app = m_program.process();
 
         // The names appear after the start: the program asks them, and they never answer.
-        FakeMprisPlayer silent("silent0", m_bus.address());
+        FakeMprisPlayer silent("silent0", m_program.busAddress());
         silent.setHung(true);
         QVERIFY(silent.claimName());
         for (int i = 1; i < 20; ++i)
@@ -44,8 +32,7 @@ private slots:
     }
 
 private:
-    PrivateXServer m_server;
-    PrivateDBus m_bus;
+    RunningProgram m_program;
 };
 
 QTEST_GUILESS_MAIN(TestQuillhavenSilentPlayer)

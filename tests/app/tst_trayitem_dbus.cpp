@@ -4,8 +4,7 @@
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/linux/QtStatusItemHost.h"
 #include "support/IslandTestServices.h"
-#include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 
 #include <QApplication>
 #include <QDBusMessage>
@@ -96,6 +95,8 @@ class TestTrayItemDBus : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
+
     void trayItemRegistersAndLeavesAsTheSettingFlips()
     {
         StatusNotifierWatcher watcher;
@@ -138,22 +139,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    PrivateXServer server;
-    if (!server.start()) {
-        qWarning("could not start Xvfb");
-        return 1;
-    }
     // A session bus of this test's own: no other program's tray item may meet this watcher.
-    PrivateDBus bus;
-    const QString address = bus.start();
-    if (address.isEmpty()) {
-        qWarning("could not start a session bus");
-        return 1;
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    TestTrayItemDBus tests;
-    return QTest::qExec(&tests, argc, argv);
+    return runOnPrivateXSession<TestTrayItemDBus>(argc, argv, {.bus = true});
 }
 #include "tst_trayitem_dbus.moc"

@@ -5,12 +5,12 @@
 #include "core/QtScheduler.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "support/ClipTexts.h"
-#include "support/PrivateXServer.h"
+#include "support/ClipboardOwners.h"
+#include "support/PrivateXSession.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -25,28 +25,13 @@ class ClipboardSilentOwnerTest : public QObject {
     QtScheduler m_scheduler;
     std::unique_ptr<QClipboardPasteboard> m_pasteboard;
     std::unique_ptr<ClipboardController> m_controller;
-    std::vector<std::unique_ptr<QProcess>> m_owners;
-
-    QProcess* startOwner(const QString& program, const QStringList& args, const QByteArray& input = {})
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(program, args);
-        if (!process->waitForStarted(changeTimeoutMs))
-            return nullptr;
-        if (!input.isNull()) {
-            process->write(input);
-            process->closeWriteChannel();
-        }
-        m_owners.push_back(std::move(process));
-        return m_owners.back().get();
-    }
+    ClipboardOwners m_owners;
 
     /// Starts the silent owner and waits until this program has seen it take the clipboard.
     QProcess* startSilentOwner()
     {
         const qint64 before = m_pasteboard->changeCount();
-        QProcess* owner = startOwner(QStringLiteral(SILENT_OWNER_PATH), {});
+        QProcess* owner = m_owners.start(QStringLiteral(SILENT_OWNER_PATH), {});
         if (!owner || !QTest::qWaitFor([&] { return owner->canReadLine(); }, changeTimeoutMs)
             || owner->readLine() != "ready\n")
             return nullptr;
@@ -91,11 +76,7 @@ private slots:
     {
         m_controller.reset();
         m_pasteboard.reset();
-        for (auto& owner : m_owners) {
-            owner->kill();
-            owner->waitForFinished(changeTimeoutMs);
-        }
-        m_owners.clear();
+        m_owners.stopAll();
         QTest::qWait(200);
     }
 
@@ -132,22 +113,15 @@ private slots:
             owner->kill();
             QVERIFY(owner->waitForFinished(changeTimeoutMs));
         }
-        QVERIFY(startOwner(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard"}, "spoken at last"));
+        QVERIFY(m_owners.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard"}, "spoken at last"));
         QTRY_COMPARE_WITH_TIMEOUT(clipTexts(m_controller->items()), QStringList{"spoken at last"}, changeTimeoutMs);
     }
 };
 
 int main(int argc, char** argv)
 {
-    PrivateXServer server;
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty() || !server.start("640x480x24")) {
-        std::fprintf(stderr, "Xvfb and xclip are needed\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QGuiApplication app(argc, argv);
-    ClipboardSilentOwnerTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXSession<ClipboardSilentOwnerTest, QGuiApplication>(
+        argc, argv, {.screen = "640x480x24", .programs = {QStringLiteral("xclip")}});
 }
 
 #include "tst_clipboard_silent_owner.moc"

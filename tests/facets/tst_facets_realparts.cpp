@@ -23,8 +23,7 @@
 #include "support/ClipTexts.h"
 #include "support/FakeDBusService.h"
 #include "support/IslandTestServices.h"
-#include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 #include "support/TrayServices.h"
@@ -275,21 +274,6 @@ private slots:
 int main(int argc, char** argv)
 {
     TemporaryDataHome home; // the Trash lands here
-    PrivateXServer server;
-    if (!server.start()) {
-        qWarning("could not start Xvfb");
-        return 1;
-    }
-    PrivateDBus bus;
-    const QString address = bus.start();
-    if (address.isEmpty()) {
-        qWarning("could not start a session bus");
-        return 1;
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    FacetsRealPartsTest tests;
-    return QTest::qExec(&tests, argc, argv);
+    return runOnPrivateXSession<FacetsRealPartsTest>(argc, argv, {.bus = true});
 }
 #include "tst_facets_realparts.moc"

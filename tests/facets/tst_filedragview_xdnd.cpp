@@ -4,7 +4,7 @@
 
 #include "core/VirtualScheduler.h"
 #include "facets/FileDragView.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 #include "support/SecondClient.h"
 
 #include <QtTest>
@@ -153,16 +153,8 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "--drop-target") == 0)
         return runDropTarget(argc, argv);
-    PrivateXServer server;
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !server.start("800x600x24")) {
-        std::fprintf(stderr, "Xvfb and xdotool are needed\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    FileDragViewXdndTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXSession<FileDragViewXdndTest>(argc, argv,
+                                                      {.screen = "800x600x24", .programs = {QStringLiteral("xdotool")}});
 }
 
 #include "tst_filedragview_xdnd.moc"

@@ -19,7 +19,7 @@
 #include "support/DragSourceClient.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 #include "support/SecondClient.h"
 #include "support/TaggedWav.h"
 #include "support/TrayFixture.h"
@@ -265,17 +265,8 @@ int main(int argc, char** argv)
 {
     if (isDragSourceClient(argc, argv))
         return runDragSourceClient(argc, argv);
-    PrivateXServer server;
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() || !server.start()
-        || !server.startCompositor()) {
-        std::fprintf(stderr, "Xvfb, xcompmgr and xdotool are needed\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    IslandViewLiveTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXSession<IslandViewLiveTest>(argc, argv,
+                                                    {.compositor = true, .programs = {QStringLiteral("xdotool")}});
 }
 
 #include "tst_islandview_live.moc"

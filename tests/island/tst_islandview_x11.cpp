@@ -18,7 +18,7 @@
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
 #include "support/PlayingSnapshot.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 #include "support/SecondClient.h"
 #include "support/TrayFixture.h"
 #include "support/Xdotool.h"
@@ -356,14 +356,8 @@ int main(int argc, char* argv[])
 {
     if (isDragSourceClient(argc, argv))
         return runDragSourceClient(argc, argv);
-    PrivateXServer server;
     const char* screen = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? "3840x2160x24" : "1920x1080x24";
-    if (!server.start(screen) || !server.startWindowManager() || !server.startCompositor()) {
-        qWarning("could not start Xvfb with openbox and xcompmgr");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    TestIslandViewX11 tests;
-    return QTest::qExec(&tests, argc, argv);
+    return runOnPrivateXSession<TestIslandViewX11>(argc, argv,
+                                                   {.screen = screen, .windowManager = true, .compositor = true});
 }
 #include "tst_islandview_x11.moc"

@@ -4,11 +4,11 @@
 #include "platform/linux/X11SelectionReader.h"
 #include "platform/linux/X11SelectionSession.h"
 #include "support/EncodedImage.h"
-#include "support/PrivateXServer.h"
+#include "support/ClipboardOwners.h"
+#include "support/PrivateXSession.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QtTest>
 
 #include <memory>
@@ -17,26 +17,15 @@
 class X11SelectionReaderTest : public QObject {
     Q_OBJECT
 
-    std::vector<std::unique_ptr<QProcess>> m_owners;
+    ClipboardOwners m_owners;
 
     /// Starts an owner and waits until it holds the clipboard (it prints a line, or xclip has
     /// taken the selection once its input is read).
     bool startOwner(const QString& program, const QStringList& args, const QByteArray& input = {})
     {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        process->setProcessEnvironment(environment);
-        process->start(program, args);
-        if (!process->waitForStarted(5000))
+        QProcess* owner = m_owners.start(program, args, input);
+        if (!owner)
             return false;
-        if (!input.isNull()) {
-            process->write(input);
-            process->closeWriteChannel();
-        }
-        QProcess* owner = process.get();
-        m_owners.push_back(std::move(process));
         if (program != QLatin1String("xclip"))
             return owner->waitForReadyRead(5000);
         // xclip says nothing; it owns the clipboard once a reader gets an answer from it.
@@ -56,11 +45,7 @@ class X11SelectionReaderTest : public QObject {
 private slots:
     void cleanup()
     {
-        for (auto& owner : m_owners) {
-            owner->kill();
-            owner->waitForFinished(5000);
-        }
-        m_owners.clear();
+        m_owners.stopAll();
     }
 
     void textComesOnlyFromTextFormats_data()
@@ -155,14 +140,8 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    PrivateXServer server;
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty() || !server.start("640x480x24")) {
-        std::fprintf(stderr, "Xvfb and xclip are needed\n");
-        return 1;
-    }
-    QCoreApplication app(argc, argv);
-    X11SelectionReaderTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateXSession<X11SelectionReaderTest, QCoreApplication>(
+        argc, argv, {.screen = "640x480x24", .programs = {QStringLiteral("xclip")}});
 }
 
 #include "tst_x11selectionreader.moc"

@@ -42,7 +42,7 @@
 #include "support/FakeDBusService.h"
 #include "support/FakeSettingsPortal.h"
 #include "support/PrivateDBus.h"
-#include "support/PrivateXServer.h"
+#include "support/PrivateXSession.h"
 #include "support/Xdotool.h"
 
 #include <QApplication>
@@ -736,15 +736,8 @@ private slots:
 int main(int argc, char* argv[])
 {
     QTemporaryDir openboxConfig;
-    PrivateXServer server;
-    if (!server.start() || !server.startWindowManager(writeQuietOpenboxConfig(openboxConfig).toStdString())) {
-        qWarning("could not start Xvfb with openbox");
-        return 1;
-    }
     // The helpers started by the tests (xclip, xdotool, xprop) meet this server too.
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    TestSettingsViewX11 tests;
-    return QTest::qExec(&tests, argc, argv);
+    return runOnPrivateXSession<TestSettingsViewX11>(
+        argc, argv, {.windowManager = true, .windowManagerConfig = writeQuietOpenboxConfig(openboxConfig).toStdString()});
 }
 #include "tst_settingsview_x11.moc"
