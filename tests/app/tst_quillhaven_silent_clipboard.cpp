@@ -83,7 +83,9 @@ private slots:
         QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(island.x()), QString::number(island.y())}),
                  0);
         QTRY_VERIFY_WITH_TIMEOUT(inputBounds(panel).height() > collapsed.height(), 10000);
-        QVERIFY2(sinceAsked.elapsed() < 2500,
+        // A held read costs five seconds; the hover itself takes over two on a sanitized build
+        // beside the other tests, so the bound sits between the two.
+        QVERIFY2(sinceAsked.elapsed() < 4000,
                  qPrintable(QStringLiteral("expanded after %1 ms").arg(sinceAsked.elapsed())));
 
         QElapsedTimer sinceSignal;
