@@ -1,17 +1,13 @@
 #include "controllers/ArtworkThumbnail.h"
 
+#include "core/RegularFile.h"
 #include "core/SelfContainedSvg.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ArtworkThumbnail {
 namespace {
@@ -59,21 +55,11 @@ std::optional<QImage> fromData(const QByteArray& data)
 
 std::optional<QImage> fromFile(const QString& path)
 {
-    // Only a regular file, checked on what was opened: a pipe or device put there (even after a
-    // check of the name) would block or never end. Opening never waits and follows no link.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
-    if (fd < 0)
+    // The player names the file: a pipe or device put there would block or never end.
+    const std::optional<QByteArray> data = RegularFile::read(path, maxFileBytes, RegularFile::Links::refuse);
+    if (!data)
         return std::nullopt;
-    struct stat info {};
-    QFile file;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const QByteArray data = file.read(maxFileBytes + 1);
-    if (data.size() > maxFileBytes)
-        return std::nullopt;
-    return fromData(data);
+    return fromData(*data);
 }
 
 } // namespace ArtworkThumbnail

@@ -1,7 +1,7 @@
 #include "platform/linux/FreedesktopTrash.h"
 
+#include "core/FileDescriptor.h"
 #include "core/LocalPath.h"
-#include "platform/linux/FileDescriptor.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "platform/linux/ImageThumbnailer.h"
 
 #include "core/MainThread.h"
+#include "core/RegularFile.h"
 #include "core/SelfContainedSvg.h"
-#include "platform/linux/RegularFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

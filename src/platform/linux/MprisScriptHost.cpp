@@ -1,7 +1,8 @@
 #include "platform/linux/MprisScriptHost.h"
+
+#include "core/RegularFile.h"
 #include "platform/linux/DBusValue.h"
 #include "platform/linux/MprisNames.h"
-#include "platform/linux/RegularFile.h"
 
 #include <QBuffer>
 #include <QDBusArgument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/FileDescriptor.h"
+#include "core/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/linux/RegularFile.h"
+#include "core/RegularFile.h"
 
 #include "core/LocalPath.h"
 
