@@ -169,4 +169,6 @@ void AppDelegate::willTerminate()
         model().shelf().clearAll();
     model().stop();
     screenObserver().stop();
+    // Last: the steps above may write too.
+    m_environment.defaults.flushPendingWrites();
 }

@@ -56,7 +56,7 @@ QPainterPath islandOutline(const QRectF& rect, double bottomRadius)
 LinuxServices::LinuxServices()
     : m_terminationSignals(std::make_unique<TerminationSignals>()),
       m_scheduler(std::make_unique<QtScheduler>()),
-      m_defaults(std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::standardPath())),
+      m_defaults(std::make_unique<JsonFileUserDefaults>(JsonFileUserDefaults::standardPath(), m_scheduler.get())),
       m_loginItems(std::make_unique<XdgAutostartLoginItemService>(QCoreApplication::applicationFilePath())),
       m_log(std::make_unique<StandardErrorSystemLog>()),
       m_screens(std::make_unique<QtScreenProvider>(*m_scheduler)),
@@ -96,7 +96,10 @@ LinuxServices::~LinuxServices() = default;
 
 std::unique_ptr<InstanceGuard> LinuxServices::makeInstanceGuard()
 {
-    return std::make_unique<SessionInstanceGuard>();
+    // One writer per settings file, also across sessions: each copy rewrites the whole file.
+    return std::make_unique<SessionInstanceGuard>(QDBusConnection::sessionBus(),
+                                                  SessionInstanceGuard::standardLockDirectory(),
+                                                  JsonFileUserDefaults::standardPath() + QStringLiteral(".lock"));
 }
 
 void LinuxServices::onTerminationSignal(std::function<void()> quit)

@@ -80,6 +80,10 @@ NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, Not
       m_sendScript(std::move(sendScript))
 {
     m_draftSubscription = draft.subscribeLater([this](const QString&) { draftChanged(); });
+    m_writeFailure = m_defaults.writeFailure.subscribeLater([this](const std::optional<QString>& failure) {
+        if (!failure && saveNotice())
+            saveNotice = std::nullopt;
+    });
     loadNotes();
 }
 
@@ -190,6 +194,8 @@ void NoteController::save()
     draft = QString();
     m_defaults.remove(draftKey);
     persistNotes();
+    if (auto notice = m_defaults.takeFailureNotice())
+        saveNotice = *notice;
     exportBody(body);
     if (onSave)
         onSave();

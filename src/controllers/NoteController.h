@@ -51,6 +51,9 @@ public:
     Published<QList<QuickNote>> notes{this};
     std::function<void()> onType;
     std::function<void()> onSave;
+    /// Why saved notes are not on disk yet, set by a save that is the first to meet a spell of
+    /// failed writes (see `UserDefaults::takeFailureNotice`); none again once the store writes.
+    Published<std::optional<QString>> saveNotice{this};
 
     /// Takes the quick-note settings; on the first call only, may restore the stored draft.
     void configure(const NoteSettings& settings);
@@ -97,6 +100,7 @@ private:
     NoteFolders m_folders;
     ScriptSender m_sendScript;
     Subscription m_draftSubscription;
+    Subscription m_writeFailure;
 
     NoteSettings m_settings;
     bool m_didReopen = false;

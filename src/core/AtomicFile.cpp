@@ -7,27 +7,46 @@
 
 #include <unistd.h>
 
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& contents)
+namespace {
+/// The failure of the step that just went wrong; `errno` is read first, before anything can change it.
+FileWriteFailure failureOf(const QSaveFile& file, const QString& fallback)
+{
+    const int error = errno;
+    return {error, file.error() != QFileDevice::NoError ? file.errorString() : fallback};
+}
+} // namespace
+
+std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArray& contents)
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return failureOf(file, QStringLiteral("cannot create a file beside it"));
     // WORKAROUND: QSaveFile only remembers errors of write() itself. A full disk often shows up
     // as a short write, or only when close() flushes the buffer, and commit() would then rename
     // the truncated file over the good one; it also ignores what fsync reports, where file systems
     // that allocate late say the disk is full. Check every step and cancel on any shortfall.
+    errno = 0;
     const qint64 written = file.write(contents);
     if (written != contents.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("short write");
+        const FileWriteFailure failure = failureOf(file, QStringLiteral("short write"));
         file.cancelWriting();
-        return reason;
+        return failure;
     }
     if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const int error = errno;
         file.cancelWriting();
-        return reason;
+        return FileWriteFailure{error, QString::fromLocal8Bit(std::strerror(error))};
     }
+    errno = 0;
     if (!file.commit())
-        return file.errorString();
+        return failureOf(file, QStringLiteral("cannot replace the file"));
+    return std::nullopt;
+}
+
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& contents)
+{
+    if (auto failure = replaceFileAtomically(path, contents))
+        return failure->reason;
     return std::nullopt;
 }

@@ -5,8 +5,18 @@
 
 #include <optional>
 
+/// Why a file could not be replaced: the system's error number where one was reported (0 when
+/// none was) and a readable reason.
+struct FileWriteFailure {
+    int error = 0;
+    QString reason;
+};
+
 /// Replaces the file at `path` with `contents` in one step: the new text goes to a temporary file
 /// beside it and is renamed over the old one only when every byte was written and flushed. On any
 /// failure (a full disk, a size limit, a folder that cannot be written) the old file stays whole
-/// and the reason is returned.
+/// and the cause is returned.
+std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArray& contents);
+
+/// `replaceFileAtomically`, giving only the reason of a failure.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& contents);

@@ -1,6 +1,8 @@
 #include "core/JsonFileUserDefaults.h"
 
 #include "core/AtomicFile.h"
+#include "core/RegularFile.h"
+#include "core/Scheduler.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -64,9 +67,31 @@ std::optional<QVariant> decode(const QJsonValue& json)
         return QVariant(QByteArray::fromBase64(value.toString().toLatin1()));
     return std::nullopt;
 }
+
+/// What the user is told about a write that failed.
+QString failureText(const FileWriteFailure& failure)
+{
+    switch (failure.error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return QStringLiteral("Can't save: the disk is full");
+    case EROFS:
+        return QStringLiteral("Can't save: the disk is read-only");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Can't save: the settings folder can't be written");
+    default:
+        return QStringLiteral("Can't save: ") + failure.reason;
+    }
+}
 } // namespace
 
-JsonFileUserDefaults::JsonFileUserDefaults(QString filePath) : m_filePath(std::move(filePath)) { readFile(); }
+JsonFileUserDefaults::JsonFileUserDefaults(QString filePath, Scheduler* retryScheduler)
+    : m_filePath(std::move(filePath)), m_retryScheduler(retryScheduler)
+{
+    readFile();
+}
 
 QString JsonFileUserDefaults::standardPath()
 {
@@ -84,18 +109,17 @@ std::optional<QByteArray> JsonFileUserDefaults::undecodableEntry(const QString& 
 
 void JsonFileUserDefaults::readFile()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_filePath))
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "Quillhaven: cannot read %s; starting with no stored settings, which will not be saved\n",
-                     qPrintable(m_filePath));
-        m_filePath.clear(); // what could not be read must not be overwritten
-        return;
-    }
+    // Opened without waiting: a FIFO or device put at the path would otherwise hold the start.
+    const RegularFile file(m_filePath);
+    if (!file.isOpen())
+        return refuseFile(QFileInfo(m_filePath).isFile() ? "cannot read" : "is no regular file");
+    const std::optional<QByteArray> bytes = file.size() == 0 ? QByteArray() : file.readAll(maximumFileBytes);
+    if (!bytes)
+        return refuseFile(file.size() > maximumFileBytes ? "is too large" : "cannot read");
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         setAside(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object"));
         return;
@@ -111,6 +135,13 @@ void JsonFileUserDefaults::readFile()
     load(stored);
 }
 
+void JsonFileUserDefaults::refuseFile(const char* why)
+{
+    std::fprintf(stderr, "Quillhaven: settings file %s %s; starting with no stored settings, which will not be saved\n",
+                 qPrintable(m_filePath), why);
+    m_filePath.clear(); // what could not be read must not be overwritten
+}
+
 void JsonFileUserDefaults::setAside(const QString& reason)
 {
     const QString aside = m_filePath + ".corrupt-" + QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
@@ -122,17 +153,53 @@ void JsonFileUserDefaults::setAside(const QString& reason)
         m_filePath.clear(); // never overwrite what we could not keep
 }
 
-void JsonFileUserDefaults::persist(const QVariantMap& stored, const QString& changedKey)
+void JsonFileUserDefaults::persist(const QVariantMap&, const QString& changedKey)
 {
     m_undecodable.remove(changedKey);
     if (m_filePath.isEmpty())
         return;
+    writeFile();
+}
+
+void JsonFileUserDefaults::flushPendingWrites()
+{
+    if (!m_pending)
+        return;
+    writeFile();
+    if (m_pending)
+        std::fprintf(stderr, "Quillhaven: quitting with settings and notes that could not be written to %s\n",
+                     qPrintable(m_filePath));
+}
+
+void JsonFileUserDefaults::writeFile()
+{
     QJsonObject root = m_undecodable;
+    const QVariantMap& stored = storedValues();
     for (auto it = stored.begin(); it != stored.end(); ++it)
         root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    // The values stay in memory when the file cannot take them; the next write tries again.
-    if (const auto failure = writeFileAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented)))
-        std::fprintf(stderr, "Quillhaven: cannot write %s (%s); the file keeps the settings it had\n",
-                     qPrintable(m_filePath), qPrintable(*failure));
+    const auto failure = replaceFileAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!failure) {
+        if (m_pending)
+            std::fprintf(stderr, "Quillhaven: %s holds every setting again\n", qPrintable(m_filePath));
+        m_pending = false;
+        m_retryTask.cancel();
+        reportWriteRecovered();
+        return;
+    }
+    // The file keeps what it had and the values stay in memory until a write succeeds.
+    if (!m_pending)
+        std::fprintf(stderr, "Quillhaven: cannot write %s (%s); the file keeps the settings it had, and the "
+                             "changes are written as soon as they can be\n",
+                     qPrintable(m_filePath), qPrintable(failure->reason));
+    m_pending = true;
+    retryLater();
+    reportWriteFailure(failureText(*failure));
+}
+
+void JsonFileUserDefaults::retryLater()
+{
+    if (!m_retryScheduler || m_retryTask.isPending())
+        return;
+    m_retryTask = m_retryScheduler->after(retryInterval, [this] { writeFile(); });
 }

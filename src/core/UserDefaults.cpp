@@ -140,6 +140,27 @@ void UserDefaults::store(const QString& key, const QVariant& value)
     persist(m_stored, key);
 }
 
+std::optional<QString> UserDefaults::takeFailureNotice()
+{
+    if (!writeFailure() || m_failureTold)
+        return std::nullopt;
+    m_failureTold = true;
+    return writeFailure();
+}
+
+void UserDefaults::reportWriteFailure(const QString& text)
+{
+    if (!writeFailure())
+        m_failureTold = false;
+    writeFailure = text;
+}
+
+void UserDefaults::reportWriteRecovered()
+{
+    if (writeFailure())
+        writeFailure = std::nullopt;
+}
+
 void MemoryUserDefaults::preset(const QString& key, const QVariant& value)
 {
     QVariantMap stored;

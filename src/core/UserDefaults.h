@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Published.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -45,17 +47,35 @@ public:
     }
     QStringList storedKeys() const { return m_stored.keys(); }
 
+    /// Why what is stored here is not all on disk, as a short text for the user ("Can't save: the
+    /// disk is full"); none while every value is written. Assigned at every failed write, so a view
+    /// hears each one, and once with none when a write succeeds again.
+    Published<std::optional<QString>> writeFailure;
+    /// The failure's text for the one view that tells the user, once per spell of failures: the
+    /// first call while writes fail gives it, later calls nothing until writes have succeeded and
+    /// failed again.
+    std::optional<QString> takeFailureNotice();
+    /// Writes now what failed writes left pending (the program is quitting).
+    virtual void flushPendingWrites() {}
+
 protected:
     /// Persists the whole stored map after every write or removal of `changedKey`.
     virtual void persist(const QVariantMap& stored, const QString& changedKey) = 0;
     /// Replaces the stored values without persisting (used when loading).
     void load(QVariantMap stored) { m_stored = std::move(stored); }
+    const QVariantMap& storedValues() const { return m_stored; }
+
+    /// A write failed with `text` for the user; the first after a success starts a new spell.
+    void reportWriteFailure(const QString& text);
+    /// A write succeeded after failures: the spell is over.
+    void reportWriteRecovered();
 
 private:
     void store(const QString& key, const QVariant& value);
 
     QVariantMap m_registered;
     QVariantMap m_stored;
+    bool m_failureTold = false;
 };
 
 /// Keeps values in memory only; counts writes so tests can see every assignment persisted.

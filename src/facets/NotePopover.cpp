@@ -39,6 +39,7 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
     connect(m_save, &QAbstractButton::clicked, this, [this] { m_controller.save(); });
     m_notes = controller.notes.subscribe([this](const QList<QuickNote>&) { notesChanged(); });
     m_expanded = expandedNote.subscribeLater([this](const std::optional<QUuid>&) { expansionChanged(); });
+    m_saveNotice = controller.saveNotice.subscribeLater([this](const std::optional<QString>&) { update(); });
 }
 
 QList<NoteRow*> NotePopover::rows() const
@@ -144,12 +145,15 @@ void NotePopover::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const double header = headerHeight();
     const QFont hintFont = uiFont(10, Weight::regular, this);
-    const double hintWidth = FacetPainting::textWidth(hint, hintFont, this);
+    // A save that could not reach the disk says so where the hint is, until the store writes again.
+    const std::optional<QString> notice = m_controller.saveNotice();
+    const QString& hintText = notice ? *notice : hint;
+    const double hintWidth = FacetPainting::textWidth(hintText, hintFont, this);
     const double hintRight = m_save->x() - FacetGeometry::defaultSpacing;
     drawTextLine(painter, QRectF(0, 0, hintRight - hintWidth, header), QStringLiteral("Quick Note"),
                  uiFont(14, Weight::semibold, this), Qt::white, Qt::ElideNone);
-    drawTextLine(painter, QRectF(hintRight - hintWidth, 0, hintWidth + 1, header), hint, hintFont, white(0.35),
-                 Qt::ElideNone);
+    drawTextLine(painter, QRectF(hintRight - hintWidth, 0, hintWidth + 1, header), hintText, hintFont,
+                 notice ? colorFromHex(QStringLiteral("#FF453A")) : white(0.35), Qt::ElideNone);
 
     const QRectF tile(0, header + G::spacing, width(), editorTileHeight());
     painter.fillPath(continuousRoundedRect(tile, G::editorRadius), white(0.06));

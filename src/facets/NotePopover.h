@@ -57,4 +57,5 @@ private:
     QList<QPointer<NoteRow>> m_rows;
     Subscription m_notes;
     Subscription m_expanded;
+    Subscription m_saveNotice;
 };

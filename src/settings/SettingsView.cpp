@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "core/UserDefaults.h"
 #include "model/IslandModel.h"
 #include "model/SettingsModel.h"
 #include "settings/AppearancePage.h"
@@ -21,6 +22,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QPainter>
 
 SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource& scheme, QWidget* parent)
@@ -59,6 +61,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
 
     m_sidebar->showSelected(m_section);
     m_detail->showPage(title(m_section), page(m_section));
+    settings().defaults().writeFailure.subscribeLater(this, [this](const std::optional<QString>&) { tellWriteFailure(); });
 }
 
 SettingsView::~SettingsView() { m_recorder->stopRecording(); }
@@ -168,6 +171,20 @@ void SettingsView::resizeEvent(QResizeEvent*)
     m_resetConfirmation->setGeometry(rect());
     m_toast->setGeometry(rect());
     m_toast->raise();
+}
+
+void SettingsView::tellWriteFailure()
+{
+    if (!isVisible())
+        return;
+    if (const auto notice = settings().defaults().takeFailureNotice())
+        showToast(*notice);
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tellWriteFailure();
 }
 
 void SettingsView::hideEvent(QHideEvent* event)

@@ -59,9 +59,12 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    /// Toasts a failing write of the settings, when no other view has told the user of it yet.
+    void tellWriteFailure();
     QWidget* makePage(SettingsSection section);
     void openResetConfirmation();
     /// Hides the confirmation and gives the focus back to the control that had it before it

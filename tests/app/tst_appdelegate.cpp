@@ -3,6 +3,8 @@
 #include "app/ScreenObserver.h"
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
+#include "controllers/NoteController.h"
+#include "core/JsonFileUserDefaults.h"
 #include "controllers/ShelfController.h"
 #include "island/PassthroughHostingView.h"
 #include "platform/fake/FakeAutomationBackend.h"
@@ -10,6 +12,8 @@
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/fake/FakeStatusItemHost.h"
 #include "platform/fake/FakeWindowManagerHints.h"
+#include "support/CapturedStandardError.h"
+#include "support/FullDisk.h"
 #include "support/IslandTestServices.h"
 
 #include <QDir>
@@ -326,6 +330,40 @@ private slots:
         QCOMPARE(QDir(trayDir).entryList(QDir::Files).size(), persistTray ? 2 : 0);
         QVERIFY(!model.shelf().isWatching()); // the model stopped
         QCOMPARE(f.log.last(), QStringLiteral("screenObserver.stop"));
+    }
+
+    // A note saved while the disk was full reaches the disk at quit when there is room by then,
+    // before the next retry would have come.
+    void quittingWritesWhatAFullDiskRefused()
+    {
+        DelegateFixture f;
+        QTemporaryDir config;
+        FullDisk disk(config.path());
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        const QString path = config.filePath("Quillhaven/defaults.json");
+        JsonFileUserDefaults defaults(path, &f.scheduler);
+        defaults.setBool("hasOnboarded", true);
+        AppEnvironment environment{defaults, f.loginItems, f.systemLog, f.scheduler, f.screens, f.screenLock,
+                                   f.trust, f.automation, f.statusItems,
+                                   [] { return std::make_unique<FakePanelWindow>(); }, [] {}, f.fakes.services(), {}};
+        AppDelegate delegate(environment);
+        delegate.didFinishLaunching();
+        f.scheduler.runDue();
+        NoteController& notes = delegate.model().note();
+
+        QVERIFY(disk.fill());
+        CapturedStandardError standardError;
+        notes.draft = QStringLiteral("kept at quit");
+        notes.save();
+        f.scheduler.advance(2); // the emptied draft's autosave meets the full disk too
+        QVERIFY(defaults.hasPendingWrite());
+        disk.makeRoom();
+        delegate.willTerminate();
+
+        QVERIFY(!defaults.hasPendingWrite());
+        JsonFileUserDefaults restarted(path);
+        QVERIFY(restarted.dataForKey(NoteController::notesKey).value_or(QByteArray()).contains("kept at quit"));
     }
 
     void quitFromTheMenuAsksTheApplication()

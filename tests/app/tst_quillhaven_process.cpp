@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -149,6 +150,71 @@ private slots:
 
         QVERIFY(stop(next, SIGTERM));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // Two logins of one user: copies on two session buses over one home. Each would rewrite the
+    // whole settings file from its own memory, so the later one leaves, saying why; a copy that
+    // was killed holds nothing back.
+    void aCopyInAnotherSessionOverTheSameSettingsLeaves()
+    {
+        PrivateDBus firstBus;
+        PrivateDBus secondBus;
+        QVERIFY(!firstBus.start().isEmpty());
+        QVERIFY(!secondBus.start().isEmpty());
+        Session session(firstBus.address());
+        Session otherLogin(secondBus.address());
+        otherLogin.environment = session.environment;
+        otherLogin.environment.insert("DBUS_SESSION_BUS_ADDRESS", secondBus.address());
+
+        QProcess first;
+        session.start(first);
+        QByteArray firstErrors;
+        QVERIFY2(waitUntilRunning(first, firstErrors), firstErrors.constData());
+        QFile settingsFile(session.defaultsPath());
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        const QByteArray settings = settingsFile.readAll();
+        settingsFile.close();
+
+        QProcess second;
+        otherLogin.start(second);
+        QVERIFY(second.waitForFinished(30000));
+        const QByteArray secondErrors = second.readAllStandardError();
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(secondErrors.contains("another session") && secondErrors.count('\n') == 1, secondErrors.constData());
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QCOMPARE(settingsFile.readAll(), settings);
+        settingsFile.close();
+
+        QVERIFY(stop(first, SIGKILL));
+        QProcess next;
+        otherLogin.start(next);
+        QByteArray nextErrors;
+        QVERIFY2(waitUntilRunning(next, nextErrors), nextErrors.constData());
+        QVERIFY(stop(next, SIGTERM));
+        QCOMPARE(next.exitCode(), 0);
+    }
+
+    // A FIFO where the settings file belongs, which nobody writes to: the program starts with its
+    // defaults instead of waiting on it for good, and leaves it as it is.
+    void aSettingsPathThatIsAFifoDoesNotHoldTheStart()
+    {
+        PrivateDBus bus;
+        QVERIFY(!bus.start().isEmpty());
+        Session session(bus.address());
+        QVERIFY(QFile::remove(session.defaultsPath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(session.defaultsPath()).constData(), 0600), 0);
+
+        QProcess app;
+        session.start(app);
+        QByteArray errors;
+        QVERIFY2(waitUntilRunning(app, errors), errors.constData());
+        QVERIFY2(errors.contains("is no regular file"), errors.constData());
+        QVERIFY(stop(app, SIGTERM));
+        QCOMPARE(app.exitCode(), 0);
+        const QFileInfo info(session.defaultsPath());
+        QVERIFY(info.exists() && !info.isFile());
     }
 
 private:

@@ -4,6 +4,8 @@
 #include "model/SettingsModel.h"
 #include "platform/fake/FakeLoginItemService.h"
 #include "platform/fake/FakeSystemLog.h"
+#include "support/CapturedStandardError.h"
+#include "support/FullDisk.h"
 
 #include <QtTest>
 
@@ -533,6 +535,47 @@ private slots:
             f.scheduler.advance(static_cast<double>(seconds) + 0.9);
             QTEST(f.controller->ageText(note), "text");
         }
+    }
+
+    // Notes saved while the disk is full stay in the list and reach the disk once it has room;
+    // the first such save says why, once, until the store writes again.
+    void notesSavedOnAFullDiskSaySoOnceAndAreWrittenLater()
+    {
+        NotesFixture f;
+        FullDisk disk(f.root.filePath(QStringLiteral("config")));
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        f.configure();
+        f.controller->draft = QStringLiteral("first");
+        f.controller->save();
+        QVERIFY(!f.controller->saveNotice());
+        const QString path = f.root.filePath(QStringLiteral("config/defaults.json"));
+        const QString before = readFile(path);
+        QList<std::optional<QString>> notices;
+        const Subscription listening = f.controller->saveNotice.subscribeLater(
+            [&](const std::optional<QString>& notice) { notices << notice; });
+
+        QVERIFY(disk.fill());
+        CapturedStandardError standardError;
+        for (const char* text : {"second", "third"}) {
+            f.controller->draft = QString::fromLatin1(text);
+            f.controller->save();
+        }
+        const std::optional<QString> full(QStringLiteral("Can't save: the disk is full"));
+        QCOMPARE(f.controller->saveNotice(), full);
+        QCOMPARE(notices, QList<std::optional<QString>>{full});
+        QCOMPARE(f.saved, 3);
+        QCOMPARE(f.controller->notes().size(), 3);
+        QCOMPARE(readFile(path), before);
+
+        disk.makeRoom();
+        f.defaults->flushPendingWrites();
+        QVERIFY(!f.controller->saveNotice());
+        f.reopen();
+        QStringList texts;
+        for (const QuickNote& note : f.controller->notes())
+            texts << note.text.section(u'\n', -1);
+        QCOMPARE(texts, (QStringList{"third", "second", "first"}));
     }
 };
 

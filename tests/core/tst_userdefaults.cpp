@@ -1,12 +1,30 @@
 #include "core/JsonFileUserDefaults.h"
+#include "core/VirtualScheduler.h"
 #include "support/CapturedStandardError.h"
 #include "support/FileSizeLimit.h"
+#include "support/FullDisk.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+
+namespace {
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// How the changes kept while the disk was full reach it once there is room again.
+enum class Recovery { retryOnTheScheduler, quitting, nextChange };
+} // namespace
+
+Q_DECLARE_METATYPE(Recovery)
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
@@ -196,6 +214,122 @@ private slots:
         defaults.setBool("showAura", true);
         JsonFileUserDefaults restarted(path);
         QCOMPARE(restarted.stringForKey("qh_quick_note_draft"), std::optional<QString>("written while the disk was full"));
+    }
+
+    // A real disk that fills up: the file keeps every byte it had while the values wait in
+    // memory, and they are written as soon as a write can succeed; a timed retry runs only while
+    // something waits.
+    void whatAFullDiskRefusedIsWrittenOnceThereIsRoom_data()
+    {
+        QTest::addColumn<Recovery>("recovery");
+        QTest::newRow("retried on the scheduler") << Recovery::retryOnTheScheduler;
+        QTest::newRow("written at quit") << Recovery::quitting;
+        QTest::newRow("written with the next change") << Recovery::nextChange;
+    }
+    void whatAFullDiskRefusedIsWrittenOnceThereIsRoom()
+    {
+        QFETCH(Recovery, recovery);
+        QTemporaryDir dir;
+        FullDisk disk(dir.filePath("config"));
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        const QString path = dir.filePath("config/Quillhaven/defaults.json");
+        VirtualScheduler scheduler;
+        JsonFileUserDefaults defaults(path, &scheduler);
+        defaults.setBool("showAura", false);
+        QCOMPARE(scheduler.pendingCount(), 0); // nothing waits, nothing runs
+        const QByteArray before = contentsOf(path);
+
+        QVERIFY(disk.fill());
+        CapturedStandardError log;
+        defaults.setData("qh_quick_notes", QByteArray(2000, 'n'));
+        defaults.setBool("showShadow", false);
+        QCOMPARE(contentsOf(path), before);
+        QVERIFY(defaults.hasPendingWrite());
+        QCOMPARE(defaults.writeFailure(), std::optional<QString>("Can't save: the disk is full"));
+        scheduler.advance(JsonFileUserDefaults::retryInterval * 3); // still full: tried and kept waiting
+        QCOMPARE(contentsOf(path), before);
+        QVERIFY(defaults.hasPendingWrite());
+        QCOMPARE(log.text().count("cannot write"), 1); // one line per spell, not per attempt
+
+        disk.makeRoom();
+        switch (recovery) {
+        case Recovery::retryOnTheScheduler:
+            scheduler.advance(JsonFileUserDefaults::retryInterval);
+            break;
+        case Recovery::quitting:
+            defaults.flushPendingWrites();
+            break;
+        case Recovery::nextChange:
+            defaults.setBool("expandOnHover", true);
+            break;
+        }
+        QVERIFY(!defaults.hasPendingWrite());
+        QVERIFY(!defaults.writeFailure());
+        JsonFileUserDefaults restarted(path);
+        QCOMPARE(restarted.dataForKey("qh_quick_notes"), std::optional<QByteArray>(QByteArray(2000, 'n')));
+        QVERIFY(!restarted.boolForKey("showShadow"));
+        QVERIFY(!restarted.boolForKey("showAura"));
+        scheduler.advance(JsonFileUserDefaults::retryInterval * 2);
+        QCOMPARE(scheduler.pendingCount(), 0);
+    }
+
+    // The user hears of a spell of failures once, whoever asks first; every failed write is
+    // announced to observers, and the end of the spell once.
+    void aSpellOfFailuresIsToldOnce()
+    {
+        QTemporaryDir dir;
+        FullDisk disk(dir.filePath("config"));
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        JsonFileUserDefaults defaults(dir.filePath("config/defaults.json"));
+        QList<std::optional<QString>> heard;
+        const Subscription listening =
+            defaults.writeFailure.subscribeLater([&](const std::optional<QString>& failure) { heard << failure; });
+        CapturedStandardError log;
+        QVERIFY(!defaults.takeFailureNotice());
+
+        QVERIFY(disk.fill());
+        defaults.setBool("a", true);
+        defaults.setBool("b", true);
+        QCOMPARE(defaults.takeFailureNotice(), std::optional<QString>("Can't save: the disk is full"));
+        defaults.setBool("c", true);
+        QVERIFY(!defaults.takeFailureNotice());
+
+        disk.makeRoom();
+        defaults.setBool("d", true);
+        defaults.setBool("e", true);
+        QVERIFY(!defaults.takeFailureNotice());
+        const std::optional<QString> full("Can't save: the disk is full");
+        QCOMPARE(heard, (QList<std::optional<QString>>{full, full, full, std::nullopt}));
+
+        QVERIFY(disk.fill());
+        defaults.setBool("f", true);
+        QCOMPARE(defaults.takeFailureNotice(), full);
+    }
+
+    // Something that is not a regular file at the settings path (a FIFO nobody writes to would
+    // hold the start for good) is not read and never written; the domain starts empty.
+    void aSettingsPathThatIsNoRegularFileIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        CapturedStandardError log;
+        auto opening = std::async(std::launch::async, [&] { return std::make_unique<JsonFileUserDefaults>(path); });
+        if (opening.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Lets the stuck read end so the test can report it.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+            opening.wait();
+            QFAIL("opening the settings waited on the FIFO");
+        }
+        const std::unique_ptr<JsonFileUserDefaults> defaults = opening.get();
+        QVERIFY(defaults->storedKeys().isEmpty());
+        defaults->setBool("fresh", true);
+        QVERIFY(defaults->boolForKey("fresh"));
+        QVERIFY(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+        QVERIFY(log.text().contains("is no regular file"));
     }
 };
 

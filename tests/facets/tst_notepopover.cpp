@@ -9,6 +9,7 @@
 #include "model/IslandModel.h"
 #include "paint/TextDrawing.h"
 #include "support/IslandTestServices.h"
+#include "support/PixelProbe.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -159,6 +160,19 @@ private slots:
         QCOMPARE(host.view->rows().first()->note().text, QStringLiteral("second"));
         QCOMPARE(host.view->saveButton()->focusPolicy(), Qt::NoFocus);
         QCOMPARE(host.editor()->focusPolicy(), Qt::ClickFocus);
+    }
+
+    // A save that could not reach the disk is told in red where the key hint is, until it can.
+    void aSaveNoticeTakesTheHintsPlace()
+    {
+        NoteHost host;
+        const QRectF header(0, 0, host.view->saveButton()->x(), host.view->saveButton()->geometry().bottom());
+        const auto reds = [&] { return PixelProbe::count(PixelProbe::render(*host.view), header, PixelProbe::isReddish); };
+        QCOMPARE(reds(), 0);
+        host.notes.saveNotice = QStringLiteral("Can't save: the disk is full");
+        QVERIFY(reds() > 30);
+        host.notes.saveNotice = std::nullopt;
+        QCOMPARE(reds(), 0);
     }
 
     void aLongNoteShowsOneLineUntilHovered()

@@ -34,6 +34,8 @@
 #include "settings/SwitchToggle.h"
 #include "settings/TextBlock.h"
 #include "platform/DesktopSettingsApplication.h"
+#include "support/CapturedStandardError.h"
+#include "support/FullDisk.h"
 #include "support/PixelProbe.h"
 
 #include <QApplication>
@@ -729,6 +731,40 @@ private slots:
         QVERIFY(!page->clearButton().isEnabled());
         QVERIFY(QDir(tray).isEmpty());
         QCOMPARE(view.toast().message(), std::optional<QString>("File Tray cleared"));
+    }
+
+    // A setting changed while the disk is full: the open window says so once per spell of
+    // failures; a closed one says so when it opens; the setting reaches the disk with room again.
+    void aSettingTheDiskRefusedIsToastedOncePerSpell()
+    {
+        SettingsViewFixture f;
+        FullDisk disk(f.folder.filePath(QStringLiteral("Quillhaven")));
+        if (!disk.isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        SettingsView& view = f.make(SettingsSection::clipboard);
+        auto* toggle = f.find<SwitchToggle>(QStringLiteral("clipboardEnabled"));
+        const QString full = QStringLiteral("Can't save: the disk is full");
+        CapturedStandardError standardError;
+
+        QVERIFY(disk.fill());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(view.toast().message(), std::optional<QString>(full));
+        f.scheduler.advance(3);
+        QVERIFY(!view.toast().message());
+        QTest::mouseClick(toggle, Qt::LeftButton); // the same spell: told already
+        QVERIFY(!view.toast().message());
+
+        disk.makeRoom();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!view.toast().message());
+        QVERIFY(!JsonFileUserDefaults(f.defaults.filePath()).boolForKey("clipboardEnabled"));
+
+        QVERIFY(disk.fill());
+        view.hide();
+        f.settings().showAura = false; // a new spell while the window is closed
+        QVERIFY(!view.toast().message());
+        view.show();
+        QCOMPARE(view.toast().message(), std::optional<QString>(full));
     }
 
     void aPageWorksWithoutTheWindowAroundIt()

@@ -5,6 +5,8 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -16,8 +18,12 @@ void say(const QString& line)
 
 } // namespace
 
-SessionInstanceGuard::SessionInstanceGuard(QDBusConnection bus, QString lockDirectory, QObject* parent)
-    : InstanceGuard(parent), m_bus(std::move(bus)), m_lockDirectory(std::move(lockDirectory))
+SessionInstanceGuard::SessionInstanceGuard(QDBusConnection bus, QString lockDirectory, QString settingsLockPath,
+                                           QObject* parent)
+    : InstanceGuard(parent),
+      m_bus(std::move(bus)),
+      m_lockDirectory(std::move(lockDirectory)),
+      m_settingsLockPath(std::move(settingsLockPath))
 {
 }
 
@@ -35,6 +41,14 @@ QString SessionInstanceGuard::standardLockDirectory()
 }
 
 InstanceGuard::Claim SessionInstanceGuard::claim()
+{
+    // The session first: a second launch in this session hands over to the copy running here.
+    if (claimSession() == Claim::heldElsewhere)
+        return Claim::heldElsewhere;
+    return claimSettingsFolder();
+}
+
+InstanceGuard::Claim SessionInstanceGuard::claimSession()
 {
     switch (claimBusName()) {
     case BusClaim::claimed:
@@ -105,6 +119,29 @@ InstanceGuard::Claim SessionInstanceGuard::claimLockFile()
         break;
     }
     say(QStringLiteral("cannot use the lock file %1; starting without checking for a running copy")
+            .arg(lockFile->path()));
+    return Claim::claimed;
+}
+
+InstanceGuard::Claim SessionInstanceGuard::claimSettingsFolder()
+{
+    if (m_settingsLockPath.isEmpty())
+        return Claim::claimed;
+    QDir().mkpath(QFileInfo(m_settingsLockPath).absolutePath());
+    auto lockFile = std::make_unique<InstanceLockFile>(m_settingsLockPath);
+    switch (lockFile->tryLock()) {
+    case InstanceLockFile::Result::locked:
+        m_settingsLock = std::move(lockFile);
+        return Claim::claimed;
+    case InstanceLockFile::Result::heldElsewhere:
+        say(QStringLiteral("already running in another session over the same settings (it holds %1); leaving, "
+                           "so that one copy writes them")
+                .arg(lockFile->path()));
+        return Claim::heldElsewhere;
+    case InstanceLockFile::Result::unavailable:
+        break;
+    }
+    say(QStringLiteral("cannot use the lock file %1; starting without checking for a copy in another session")
             .arg(lockFile->path()));
     return Claim::claimed;
 }

@@ -19,6 +19,11 @@
 /// to the running copy, which cannot be reached. When neither can be had the program runs: a
 /// second copy is a lesser harm than a program that never starts.
 ///
+/// Copies in different sessions (two logins of one user, a nested session) find each other by a
+/// second lock, on a file beside the settings file: each copy rewrites that whole file, so only
+/// one may run over it. A copy that finds it held leaves; when it cannot be had at all the program
+/// runs, as above.
+///
 /// One line on standard error tells why a launch left.
 class SessionInstanceGuard : public InstanceGuard {
     Q_OBJECT
@@ -30,8 +35,10 @@ public:
     static constexpr int askTimeoutMs = 500;
 
     /// `bus` may be disconnected (no session bus); `lockDirectory` is where the lock file goes then.
+    /// `settingsLockPath` is the lock file beside the settings file; empty takes no such lock.
     explicit SessionInstanceGuard(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                  QString lockDirectory = standardLockDirectory(), QObject* parent = nullptr);
+                                  QString lockDirectory = standardLockDirectory(), QString settingsLockPath = {},
+                                  QObject* parent = nullptr);
     ~SessionInstanceGuard() override;
 
     Claim claim() override;
@@ -46,12 +53,16 @@ public slots:
 
 private:
     enum class BusClaim { claimed, heldElsewhere, unavailable };
+    Claim claimSession();
     BusClaim claimBusName();
     Claim claimLockFile();
+    Claim claimSettingsFolder();
     void askRunningCopyToShowSettings();
 
     QDBusConnection m_bus;
     QString m_lockDirectory;
     bool m_ownsName = false;
     std::unique_ptr<InstanceLockFile> m_lockFile;
+    QString m_settingsLockPath;
+    std::unique_ptr<InstanceLockFile> m_settingsLock;
 };
