@@ -186,6 +186,16 @@ void IslandView::openExpandedContent()
         reportContentHeight(height);
     });
     m_expanded = expanded;
+    holdFocusWhileInactive();
+}
+
+void IslandView::holdFocusWhileInactive()
+{
+    // Activating a window with no focus of its own hands it to the first control, silently, and
+    // the first Tab then skips that one. Held by the island itself, the focus comes back here,
+    // and Tab goes on from the island to the card's first control, with its ring.
+    if (!isActiveWindow())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void IslandView::layoutContent()
@@ -252,6 +262,7 @@ void IslandView::showEvent(QShowEvent* event)
     // Hover is read from the window's own crossing and motion events, whichever widget is under
     // the pointer.
     m_windowFilter.follow(this);
+    holdFocusWhileInactive();
 }
 
 bool IslandView::eventFilter(QObject* watched, QEvent* event)

@@ -301,6 +301,30 @@ private slots:
         QCOMPARE(f.model.state(), IslandState::idle);
     }
 
+    void tabReachesTheCardsControlsWithTheirRing()
+    {
+        IslandPanel f;
+        f.model.nowPlaying().snapshot = playingSnapshot(QStringLiteral("Song"), QStringLiteral("Band"), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
+        f.scheduler.advance(SettingsDefaults::hoverDelay + 1);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        const NowPlayingHero& hero = f.view().expandedContent()->hero();
+
+        // The island has the focus (the window manager gave it, or a click on the note editor).
+        f.panel().activateWindow();
+        QTRY_VERIFY(f.panel().isActiveWindow());
+        QStringList reached;
+        for (int press = 0; press < 4; ++press) {
+            xdotool({"key", "Tab"});
+            QTest::qWait(100);
+            QWidget* focused = QApplication::focusWidget();
+            reached << (focused ? focused->accessibleName() : QStringLiteral("nothing"));
+        }
+        QCOMPARE(reached, (QStringList{"Previous", "Play", "Next", "Position"}));
+        QVERIFY(hero.scrubber()->showsFocusRing());
+    }
+
     void rightClickOpensTheMenu()
     {
         IslandPanel f;
