@@ -2,7 +2,7 @@
 
 #include "core/Animated.h"
 #include "controls/FocusRing.h"
-#include "paint/GestureSlider.h"
+#include "controls/GestureSlider.h"
 
 #include <QFont>
 #include <QRectF>

@@ -30,7 +30,7 @@ QPainterPath disc(const QRectF& rect)
 
 } // namespace
 
-TransportButton::TransportButton(QWidget* parent) : FacetButton(parent)
+TransportButton::TransportButton(QWidget* parent) : LabelButton(parent)
 {
     // A click leaves the focus where it was (the island takes none); Tab may bring it here.
     setFocusPolicy(Qt::TabFocus);
@@ -63,12 +63,12 @@ void TransportButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_face.contains(event->position()))
         m_pressedFace = m_face.translated(pos());
-    FacetButton::mousePressEvent(event);
+    LabelButton::mousePressEvent(event);
 }
 
 void TransportButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    FacetButton::mouseReleaseEvent(event);
+    LabelButton::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         m_pressedFace.reset();
 }
@@ -104,13 +104,13 @@ void TransportButton::paintDisc(QPainter& painter) const
 void TransportButton::focusInEvent(QFocusEvent* event)
 {
     m_focusRing.focusIn(*event);
-    FacetButton::focusInEvent(event);
+    LabelButton::focusInEvent(event);
 }
 
 void TransportButton::focusOutEvent(QFocusEvent* event)
 {
     m_focusRing.focusOut();
-    FacetButton::focusOutEvent(event);
+    LabelButton::focusOutEvent(event);
 }
 
 void TransportButton::keyPressEvent(QKeyEvent* event)
@@ -121,5 +121,5 @@ void TransportButton::keyPressEvent(QKeyEvent* event)
         click();
         return;
     }
-    FacetButton::keyPressEvent(event);
+    LabelButton::keyPressEvent(event);
 }

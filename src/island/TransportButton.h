@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/FocusRing.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "paint/DeviceImage.h"
 
 #include <QRectF>
@@ -11,7 +11,7 @@
 /// (a click never gives it), on Space or Return, showing the focus ring the while. The widget may reach past its face for the disc's
 /// shadow; only the face takes the pointer, and a press is judged by where the face was when it
 /// began, even if the card has moved the button since.
-class TransportButton : public FacetButton {
+class TransportButton : public LabelButton {
     Q_OBJECT
 public:
     explicit TransportButton(QWidget* parent = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "paint/GestureSlider.h"
+#include "controls/GestureSlider.h"
 #include "controls/FocusRing.h"
 
 class SettingsTheme;
