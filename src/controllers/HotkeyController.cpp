@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include <utility>
+
 namespace {
 constexpr quint32 kFirstSpecialKey = 0x01000000; // Qt::Key values from here on name no character
 }
@@ -48,6 +50,12 @@ void HotkeyController::setModifiers(quint64 modifiers)
         regrab();
 }
 
+void HotkeyController::setGlobalGrabWanted(bool wanted)
+{
+    if (std::exchange(m_grabWanted, wanted) != wanted)
+        regrab();
+}
+
 void HotkeyController::start()
 {
     if (m_started)
@@ -87,7 +95,7 @@ Subscription HotkeyController::pauseGlobalGrab()
 void HotkeyController::regrab()
 {
     m_grab.reset();
-    if (!m_started || m_pauses > 0)
+    if (!m_started || !m_grabWanted || m_pauses > 0)
         return;
     // A combination without modifiers never matches; grabbing a bare key would take it from
     // every program.

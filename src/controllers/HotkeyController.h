@@ -47,6 +47,9 @@ public:
     void start();
     void stop();
     bool isStarted() const { return m_started; }
+    /// Whether the combination is to be held system-wide while started (on at first). Off, it is
+    /// left to other programs and seen only in this program's windows.
+    void setGlobalGrabWanted(bool wanted);
     /// True while the combination is held for this program system-wide. When another program
     /// holds it, or the key does not exist here, the shortcut works only in this program's windows.
     bool hasGlobalGrab() const { return m_grab != nullptr; }
@@ -71,6 +74,7 @@ private:
     uint16_t m_keyCode = kDefaultKeyCode;
     quint64 m_modifiers = kDefaultModifiers;
     bool m_started = false;
+    bool m_grabWanted = true;
     int m_pauses = 0;
     std::unique_ptr<KeyGrab> m_grab;
 };

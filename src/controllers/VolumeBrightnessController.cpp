@@ -3,6 +3,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Brightness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -18,6 +19,25 @@ float steppedLevel(float level, int direction)
 {
     const long step = std::lround(AudioOutput::clampLevel(level) * levelSteps);
     return AudioOutput::clampLevel(float(step + direction) / levelSteps);
+}
+
+/// The brightness one press leads to. On a coarse backlight (`steps` hardware steps) the
+/// sixteenth is taken to a hardware step, and when that is the step the screen is on already, to
+/// the next one in the key's direction: otherwise the write would land where it started and the
+/// key would seem stuck.
+float steppedBrightness(float current, int direction, std::optional<qint64> steps)
+{
+    const float level = steppedLevel(current, direction);
+    if (!steps || *steps <= 0)
+        return level;
+    const double count = double(*steps);
+    const qint64 from = std::llround(double(AudioOutput::clampLevel(current)) * count);
+    qint64 to = std::llround(double(level) * count);
+    if (direction > 0)
+        to = std::min(std::max(to, from + 1), *steps);
+    else
+        to = std::max(std::min(to, from - 1), qint64(0));
+    return float(double(to) / count);
 }
 
 } // namespace
@@ -72,7 +92,7 @@ void VolumeBrightnessController::toggleMute()
 void VolumeBrightnessController::stepBrightness(int direction)
 {
     const std::optional<float> current = m_brightness.get();
-    const float level = steppedLevel(current.value_or(0), direction);
+    const float level = steppedBrightness(current.value_or(0), direction, m_brightness.stepCount());
     // Without a readable level the screen is left as it is; the indicator still shows the step.
     if (current && m_brightness.canSet())
         m_brightness.set(level);

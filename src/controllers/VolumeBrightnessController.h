@@ -9,7 +9,7 @@ class AudioOutput;
 class Brightness;
 
 /// What the media keys do: volume up and down and display brightness up and down move the level
-/// by one sixteenth, mute toggles the sound, and each press reports what the indicator is to show.
+/// by one sixteenth (brightness by at least one of the backlight's own steps), mute toggles the sound, and each press reports what the indicator is to show.
 /// Main thread only.
 class VolumeBrightnessController {
 public:

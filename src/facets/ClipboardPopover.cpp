@@ -2,7 +2,7 @@
 
 #include "controllers/ClipboardController.h"
 #include "facets/ClipboardRow.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/KeyedRows.h"
@@ -18,7 +18,7 @@ using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
 
 ClipboardPopover::ClipboardPopover(ClipboardController& controller, QWidget* parent)
-    : FacetView(parent), m_controller(controller), m_clear(new FacetButton(this))
+    : FacetView(parent), m_controller(controller), m_clear(new LabelButton(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_clear->setLabelText(QStringLiteral("Clear"), 12, Weight::medium);

@@ -8,7 +8,7 @@
 
 class ClipboardController;
 class ClipboardRow;
-class FacetButton;
+class LabelButton;
 
 /// The Clipboard facet: the history, newest first, one row per entry; a click on a row copies
 /// it back; "Clear" empties the history and nothing else. No scroll view: rows beyond the
@@ -20,7 +20,7 @@ public:
 
     double contentHeight(double width) const override;
 
-    FacetButton* clearButton() const { return m_clear; }
+    LabelButton* clearButton() const { return m_clear; }
     /// The rows in the order shown.
     QList<ClipboardRow*> rows() const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
@@ -36,7 +36,7 @@ private:
     double headerHeight() const;
 
     ClipboardController& m_controller;
-    FacetButton* m_clear;
+    LabelButton* m_clear;
     QList<QPointer<ClipboardRow>> m_rows;
     Subscription m_items;
     Subscription m_copied;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/LabelButton.h"
 #include "core/Animation.h"
 
 /// Sizes, spacings and motions of the facet row, the facets and the drop zones, in points
@@ -9,7 +10,7 @@ namespace FacetGeometry {
 /// The spacing an HStack leaves between its items when the layout names none.
 inline constexpr double defaultSpacing = 8;
 /// A disabled button draws at this fraction of its opacity.
-inline constexpr double disabledOpacity = 0.35;
+inline constexpr double disabledOpacity = LabelButton::disabledOpacity;
 
 namespace Row {
 inline constexpr double plateRadius = 16;
@@ -97,7 +98,7 @@ inline constexpr double rowRadius = 10;
 namespace Files {
 inline constexpr double spacing = 9;
 inline constexpr double clearLeadingPadding = 8;
-inline constexpr double labelIconSpacing = 4;
+inline constexpr double labelIconSpacing = LabelButton::symbolTextSpacing;
 inline constexpr double emptyPadding = 16;
 inline constexpr double rowSpacing = 3;
 inline constexpr double rowInnerSpacing = 8;

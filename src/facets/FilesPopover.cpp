@@ -3,7 +3,7 @@
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "core/Animation.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/FileDragView.h"
@@ -39,8 +39,8 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
       m_expandedShelf(expandedShelf),
       m_scheduler(scheduler),
       m_mark(new ShelfCopyMark(scheduler, pasteboard, this)),
-      m_newFolder(new FacetButton(this)),
-      m_clear(new FacetButton(this))
+      m_newFolder(new LabelButton(this)),
+      m_clear(new LabelButton(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_newFolder->setSymbol("folder.badge.plus"_symbol, 11, Weight::medium);

@@ -13,7 +13,7 @@
 class FileDragView;
 class FilesRow;
 class Pasteboard;
-class FacetButton;
+class LabelButton;
 class Scheduler;
 class ShelfController;
 class ShelfCopyMark;
@@ -31,8 +31,8 @@ public:
 
     double contentHeight(double width) const override;
 
-    FacetButton* newFolderButton() const { return m_newFolder; }
-    FacetButton* clearButton() const { return m_clear; }
+    LabelButton* newFolderButton() const { return m_newFolder; }
+    LabelButton* clearButton() const { return m_clear; }
     QList<FilesRow*> rows() const;
     FilesRow* row(const QString& path) const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
@@ -59,8 +59,8 @@ private:
     Published<std::optional<QString>>& m_expandedShelf;
     Scheduler& m_scheduler;
     ShelfCopyMark* m_mark;
-    FacetButton* m_newFolder;
-    FacetButton* m_clear;
+    LabelButton* m_newFolder;
+    LabelButton* m_clear;
     QList<QPointer<FilesRow>> m_rows;
     Subscription m_items;
     Subscription m_thumbnails;

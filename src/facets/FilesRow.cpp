@@ -1,6 +1,6 @@
 #include "facets/FilesRow.h"
 
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/FileDragView.h"
@@ -21,8 +21,8 @@ FilesRow::FilesRow(const ShelfItem& item, Scheduler& scheduler, QWidget* parent)
       m_item(item),
       m_dragArea(new FileDragView(scheduler, this)),
       m_content(new FileRowContent),
-      m_copy(new FacetButton(this)),
-      m_remove(new FacetButton(this)),
+      m_copy(new LabelButton(this)),
+      m_remove(new LabelButton(this)),
       m_progress(scheduler, 0.0, [this] { frame(); })
 {
     setAttribute(Qt::WA_NoSystemBackground);

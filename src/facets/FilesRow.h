@@ -11,7 +11,7 @@
 
 class FileDragView;
 class FileRowContent;
-class FacetButton;
+class LabelButton;
 class Scheduler;
 
 /// One entry of the file tray: a drag area (thumbnail, name, size) that only drags the file
@@ -26,8 +26,8 @@ public:
     const ShelfItem& item() const { return m_item; }
     FileDragView* dragArea() const { return m_dragArea; }
     FileRowContent* content() const { return m_content; }
-    FacetButton* copyButton() const { return m_copy; }
-    FacetButton* removeButton() const { return m_remove; }
+    LabelButton* copyButton() const { return m_copy; }
+    LabelButton* removeButton() const { return m_remove; }
 
     void setSizeText(const QString& text);
     void setThumbnailSource(std::function<QImage()> source);
@@ -71,8 +71,8 @@ private:
     ShelfItem m_item;
     FileDragView* m_dragArea;
     FileRowContent* m_content;
-    FacetButton* m_copy;
-    FacetButton* m_remove;
+    LabelButton* m_copy;
+    LabelButton* m_remove;
     QIcon m_icon;
     std::function<QImage()> m_preview;
     Animated<double> m_progress;

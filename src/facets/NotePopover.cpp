@@ -2,7 +2,7 @@
 
 #include "controllers/NoteController.h"
 #include "core/Animation.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/KeyedRows.h"
@@ -30,7 +30,7 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
       m_scheduler(scheduler),
       m_yellow(yellow),
       m_editor(new NoteEditor(controller, this)),
-      m_save(new FacetButton(this))
+      m_save(new LabelButton(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     m_save->setLabelText(QStringLiteral("+ Save"), 12, Weight::semibold);

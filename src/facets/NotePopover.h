@@ -15,7 +15,7 @@
 class NoteController;
 class NoteEditor;
 class NoteRow;
-class FacetButton;
+class LabelButton;
 class Scheduler;
 
 /// The Note facet: the quick-note editor on its tile, "+ Save", and the saved notes, newest
@@ -31,7 +31,7 @@ public:
     double contentHeight(double width) const override;
 
     NoteEditor* editor() const { return m_editor; }
-    FacetButton* saveButton() const { return m_save; }
+    LabelButton* saveButton() const { return m_save; }
     QList<NoteRow*> rows() const;
     NoteRow* row(const QUuid& id) const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
@@ -53,7 +53,7 @@ private:
     Scheduler& m_scheduler;
     QColor m_yellow;
     NoteEditor* m_editor;
-    FacetButton* m_save;
+    LabelButton* m_save;
     QList<QPointer<NoteRow>> m_rows;
     Subscription m_notes;
     Subscription m_expanded;

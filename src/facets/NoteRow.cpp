@@ -1,7 +1,7 @@
 #include "facets/NoteRow.h"
 
 #include "controllers/NoteController.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "paint/Colors.h"
@@ -24,7 +24,7 @@ NoteRow::NoteRow(const QuickNote& note, NoteController& controller, Scheduler& s
       m_controller(controller),
       m_yellow(yellow),
       m_text(new QLabel(this)),
-      m_delete(new FacetButton(this)),
+      m_delete(new LabelButton(this)),
       m_progress(scheduler, 0.0, [this] { frame(); })
 {
     setAttribute(Qt::WA_NoSystemBackground);

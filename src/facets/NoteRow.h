@@ -12,7 +12,7 @@
 #include <utility>
 
 class NoteController;
-class FacetButton;
+class LabelButton;
 class QLabel;
 class Scheduler;
 
@@ -30,7 +30,7 @@ public:
     const QuickNote& note() const { return m_note; }
     void setNote(const QuickNote& note);
     QLabel* textLabel() const { return m_text; }
-    FacetButton* deleteButton() const { return m_delete; }
+    LabelButton* deleteButton() const { return m_delete; }
 
     /// Expands or collapses with the animation of the change being made now.
     void setExpanded(bool expanded);
@@ -68,7 +68,7 @@ private:
     NoteController& m_controller;
     QColor m_yellow;
     QLabel* m_text;
-    FacetButton* m_delete;
+    LabelButton* m_delete;
     /// Measures the full text wrapped, as the label shows it expanded; never shown. Made when
     /// first needed.
     mutable std::unique_ptr<QLabel> m_measure;

@@ -1,5 +1,6 @@
 #include "island/ActivityContent.h"
 
+#include "island/IslandGeometry.h"
 #include "island/LayoutGeometry.h"
 #include "paint/ApplicationIcon.h"
 #include "paint/BlurPainting.h"
@@ -20,19 +21,7 @@
 
 namespace {
 
-const Insets standardPadding{34, 18, 12, 18};
-const Insets launchPadding{34, 20, 12, 18};
-constexpr double rowSpacing = 13;
-constexpr double standardTextSpacing = 1;
-constexpr double launchTextSpacing = 2;
-constexpr double deviceFrameWidth = 34;
-constexpr double backedSide = 36;
-constexpr double iconSide = 44;
-/// How close the eye is to a turning device symbol: about the symbol's own size, so the turn
-/// reads as a turn and not as a squeeze.
-constexpr double flipDistance = 34;
-constexpr double textSlide = 12;
-constexpr double launchTextRise = 8;
+using namespace IslandGeometry::Activity;
 
 QFont titleFont(const QPaintDevice* device) { return Fonts::ui(14, Fonts::Weight::semibold, device); }
 QFont subtitleFont(const QPaintDevice* device) { return Fonts::ui(11, Fonts::Weight::regular, device); }

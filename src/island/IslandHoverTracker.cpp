@@ -2,6 +2,8 @@
 
 #include "island/PassthroughHostingView.h"
 
+#include <utility>
+
 void IslandHoverTracker::setAreas(const QRectF& island, const QRectF& catcher)
 {
     if (island == m_island && catcher == m_catcher)
@@ -17,9 +19,21 @@ void IslandHoverTracker::pointerMoved(std::optional<QPointF> position)
     evaluate();
 }
 
+void IslandHoverTracker::pressed()
+{
+    if (m_inIsland)
+        m_held = true;
+}
+
+void IslandHoverTracker::released()
+{
+    if (std::exchange(m_held, false))
+        evaluate();
+}
+
 void IslandHoverTracker::evaluate()
 {
-    const bool inIsland = m_pointer && PassthroughHostingView::islandHit(*m_pointer, m_island);
+    const bool inIsland = m_held || (m_pointer && PassthroughHostingView::islandHit(*m_pointer, m_island));
     const bool inCatcher = m_pointer && PassthroughHostingView::islandHit(*m_pointer, m_catcher);
     const bool enteredCatcher = inCatcher && !m_inCatcher;
     const bool leftCatcherOutside = !inCatcher && m_inCatcher && !inIsland;

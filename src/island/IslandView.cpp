@@ -17,6 +17,8 @@
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QMenu>
 
 #include <cmath>
@@ -184,6 +186,16 @@ void IslandView::openExpandedContent()
         reportContentHeight(height);
     });
     m_expanded = expanded;
+    holdFocusWhileInactive();
+}
+
+void IslandView::holdFocusWhileInactive()
+{
+    // Activating a window with no focus of its own hands it to the first control, silently, and
+    // the first Tab then skips that one. Held by the island itself, the focus comes back here,
+    // and Tab goes on from the island to the card's first control, with its ring.
+    if (!isActiveWindow())
+        setFocus(Qt::OtherFocusReason);
 }
 
 void IslandView::layoutContent()
@@ -250,6 +262,7 @@ void IslandView::showEvent(QShowEvent* event)
     // Hover is read from the window's own crossing and motion events, whichever widget is under
     // the pointer.
     m_windowFilter.follow(this);
+    holdFocusWhileInactive();
 }
 
 bool IslandView::eventFilter(QObject* watched, QEvent* event)
@@ -258,10 +271,25 @@ bool IslandView::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Enter:
-    case QEvent::MouseMove:
-        m_hover.pointerMoved(mapFrom(window(), static_cast<QSinglePointEvent*>(event)->position()));
+    case QEvent::MouseMove: {
+        const auto* pointer = static_cast<QSinglePointEvent*>(event);
+        // A release that went elsewhere (a drag out, a menu) leaves no button down here.
+        if (!(pointer->buttons() & Qt::LeftButton))
+            m_hover.released();
+        m_hover.pointerMoved(mapFrom(window(), pointer->position()));
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_hover.pressed();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_hover.released();
         break;
     case QEvent::Leave:
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            m_hover.released();
         m_hover.pointerMoved(std::nullopt);
         break;
     default:
@@ -326,6 +354,7 @@ void IslandView::followDrag(std::optional<QPointF> position)
     // Another program's drag holds the pointer, so the panel hears no crossing or motion while
     // it lasts: a file drag the island takes stands for the pointer, and its going off the island
     // is the pointer leaving, which lets the island collapse as usual.
+    m_hover.released(); // a drag holds the pointer: no press of the island is held through it
     if (m_dropDelegate->dropTargeted()) {
         m_followingDrag = true;
         m_hover.pointerMoved(position);

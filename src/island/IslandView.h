@@ -117,6 +117,7 @@ private:
     void updateContent();
     QWidget* makeContent(IslandContentKind kind);
     void openExpandedContent();
+    void holdFocusWhileInactive();
     void layoutContent();
     void frameMoved();
     void applyAccent(const QString& hex);

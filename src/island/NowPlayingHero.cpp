@@ -4,6 +4,7 @@
 #include "core/Scheduler.h"
 #include "island/AnimatedBars.h"
 #include "island/ArtGradient.h"
+#include "island/IslandGeometry.h"
 #include "island/NowPlayingScrubber.h"
 #include "island/TransportButton.h"
 #include "model/IslandModel.h"
@@ -25,32 +26,7 @@
 
 namespace {
 
-// The playing layout.
-constexpr double paddingTop = 9;
-constexpr double paddingSide = 11;
-constexpr double paddingBottom = 8;
-constexpr double sectionSpacing = 8;
-constexpr double rowSpacing = 11;
-constexpr double thumbnailSide = 46;
-constexpr double thumbnailRadius = 10;
-constexpr double textSpacing = 1;
-constexpr double labelSpacing = 6;
-constexpr double transportSpacing = 3;
-constexpr double sideSymbolSize = 14;
-constexpr double sideButtonPadding = 5;
-constexpr double playSide = 36;
-constexpr double playSymbolSize = 15;
-constexpr double scrubberHeight = 14;
-constexpr double timeSpacing = 4;
-constexpr double playShadowOpacity = 0.4;
-// The empty layout.
-constexpr double emptyPadding = 11;
-constexpr double emptySpacing = 12;
-constexpr double tileSide = 44;
-constexpr double tileSymbolSize = 18;
-constexpr double emptyTextSpacing = 2;
-constexpr double openSide = 34;
-constexpr double openSymbolSize = 14;
+using namespace IslandGeometry::Hero;
 
 QFont labelFont(const QPaintDevice* device)
 {

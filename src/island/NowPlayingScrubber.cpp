@@ -23,6 +23,8 @@ constexpr double trackHeight = 5;
 constexpr double knobResting = 9;
 constexpr double knobDragged = 12;
 constexpr double knobEase = 0.15;
+/// The focus ring circles the knob with this much room on each side.
+constexpr double ringMargin = 4;
 /// An arrow key moves the position by 5 s, Page Up and Down by 30 s.
 constexpr int arrowStep = 5000;
 constexpr int pageKeyStep = 30000;
@@ -201,6 +203,18 @@ void NowPlayingScrubber::letGo()
     update();
 }
 
+void NowPlayingScrubber::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing.focusIn(*event);
+    GestureSlider::focusInEvent(event);
+}
+
+void NowPlayingScrubber::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing.focusOut();
+    GestureSlider::focusOutEvent(event);
+}
+
 void NowPlayingScrubber::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -225,6 +239,11 @@ void NowPlayingScrubber::paintEvent(QPaintEvent*)
     // The knob moves on with the fill, to a new place within the device's pixels.
     paintShadow(painter, knobShape, black(0.35), 2, {0, 1}, nullptr);
     painter.fillPath(knobShape, Qt::white);
+    if (m_focusRing.isShown(*this)) {
+        const QRectF knobBox = knobShape.boundingRect();
+        FocusRing::paint(painter, circle(knobBox.adjusted(-ringMargin, -ringMargin, ringMargin, ringMargin)),
+                         palette().color(QPalette::Highlight));
+    }
 
     drawMonoDigits(painter, m_elapsedText, elapsedLabel(), timeFont(this), white(0.55), Qt::AlignLeft | Qt::AlignVCenter);
     drawMonoDigits(painter, m_durationText, durationLabel(), timeFont(this), white(0.55),

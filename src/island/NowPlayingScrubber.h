@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/Animated.h"
-#include "paint/GestureSlider.h"
+#include "controls/FocusRing.h"
+#include "controls/GestureSlider.h"
 
 #include <QFont>
 #include <QRectF>
@@ -48,6 +49,7 @@ public:
     /// The two texts under the bar as they read now.
     QString elapsedLabel() const;
     QString durationLabel() const;
+    bool showsFocusRing() const { return m_focusRing.isShown(*this); }
 
 signals:
     /// The knob was let go at `seconds` on a track with a length.
@@ -59,6 +61,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void held();
@@ -70,6 +74,7 @@ private:
     void syncProgress(const Animation& animation = {});
 
     QRectF m_bar;
+    FocusRing m_focusRing;
     QRectF m_elapsedText;
     QRectF m_durationText;
     std::function<double()> m_elapsedNow;

@@ -2,6 +2,7 @@
 
 #include "core/Scheduler.h"
 #include "island/IslandFrame.h"
+#include "island/IslandGeometry.h"
 #include "island/SweepPerimeterShape.h"
 #include "paint/BlurCache.h"
 #include "paint/BlurPainting.h"
@@ -16,25 +17,7 @@
 #include <cmath>
 
 namespace {
-constexpr double blinkPeak = 0.95;
-constexpr double blinkRise = 0.08;
-constexpr double blinkHold = 0.1;
-constexpr double blinkFall = 0.08;
-constexpr double blinkRest = 0.08;
-constexpr double blinkLineWidth = 3;
-constexpr double blinkHaloWidth = 5;
-constexpr double blinkHaloBlur = 5;
-constexpr double blinkHaloOpacity = 0.8;
-
-constexpr double sweepRun = 0.6;
-constexpr double sweepFlareAt = 0.62;
-constexpr double sweepFlare = 0.42;
-constexpr double sweepResetAfterFlare = 0.44;
-constexpr double sweepFlareScale = 1.14;
-constexpr double sweepLineWidth = 3;
-constexpr double sweepHaloWidth = 7;
-constexpr double sweepHaloBlur = 6;
-constexpr double sweepMiterLimit = 10;
+using namespace IslandGeometry::Flashes;
 
 // A paint may come a little after the frame that asked for it, drawing a later moment: each
 // frame's repaint reaches as far as the next frame's.

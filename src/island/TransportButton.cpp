@@ -2,6 +2,7 @@
 
 #include "paint/BlurPainting.h"
 #include "paint/Colors.h"
+#include "paint/RoundedShapes.h"
 #include "paint/ScopedOpacity.h"
 
 #include <QKeyEvent>
@@ -17,6 +18,8 @@ constexpr double pressedOpacity = 0.6;
 constexpr double shadowRadius = 5;
 constexpr double shadowDrop = 2;
 constexpr double shadowReach = 8;
+/// The ring around a symbol without a disc follows its face's corners.
+constexpr double ringRadius = 7;
 
 QPainterPath disc(const QRectF& rect)
 {
@@ -27,7 +30,7 @@ QPainterPath disc(const QRectF& rect)
 
 } // namespace
 
-TransportButton::TransportButton(QWidget* parent) : FacetButton(parent)
+TransportButton::TransportButton(QWidget* parent) : LabelButton(parent)
 {
     // A click leaves the focus where it was (the island takes none); Tab may bring it here.
     setFocusPolicy(Qt::TabFocus);
@@ -60,12 +63,12 @@ void TransportButton::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_face.contains(event->position()))
         m_pressedFace = m_face.translated(pos());
-    FacetButton::mousePressEvent(event);
+    LabelButton::mousePressEvent(event);
 }
 
 void TransportButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    FacetButton::mouseReleaseEvent(event);
+    LabelButton::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton)
         m_pressedFace.reset();
 }
@@ -74,15 +77,20 @@ void TransportButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    ScopedOpacity fade(painter, isDown() ? pressedOpacity : 1.0);
-    if (m_disc) {
-        // Told apart by everything that shapes it: the face, the shadow and the colour.
-        const DeviceImage::Key key{m_face, m_shadowOpacity, int(m_disc->rgba())};
-        const auto paint = [this](QPainter& target) { paintDisc(target); };
-        if (!m_discImage.draw(painter, key, QRectF(rect()), paint))
-            paintDisc(painter);
+    {
+        ScopedOpacity fade(painter, isDown() ? pressedOpacity : 1.0);
+        if (m_disc) {
+            // Told apart by everything that shapes it: the face, the shadow and the colour.
+            const DeviceImage::Key key{m_face, m_shadowOpacity, int(m_disc->rgba())};
+            const auto paint = [this](QPainter& target) { paintDisc(target); };
+            if (!m_discImage.draw(painter, key, QRectF(rect()), paint))
+                paintDisc(painter);
+        }
+        paintLabel(painter, m_face);
     }
-    paintLabel(painter, m_face);
+    if (m_focusRing.isShown(*this))
+        FocusRing::paint(painter, m_disc ? disc(m_face) : continuousRoundedRect(m_face, ringRadius),
+                         palette().color(QPalette::Highlight));
 }
 
 void TransportButton::paintDisc(QPainter& painter) const
@@ -93,6 +101,18 @@ void TransportButton::paintDisc(QPainter& painter) const
     painter.fillPath(shape, *m_disc);
 }
 
+void TransportButton::focusInEvent(QFocusEvent* event)
+{
+    m_focusRing.focusIn(*event);
+    LabelButton::focusInEvent(event);
+}
+
+void TransportButton::focusOutEvent(QFocusEvent* event)
+{
+    m_focusRing.focusOut();
+    LabelButton::focusOutEvent(event);
+}
+
 void TransportButton::keyPressEvent(QKeyEvent* event)
 {
     // Space presses it as Qt's buttons do; Return and Enter act at once, as a default button would.
@@ -101,5 +121,5 @@ void TransportButton::keyPressEvent(QKeyEvent* event)
         click();
         return;
     }
-    FacetButton::keyPressEvent(event);
+    LabelButton::keyPressEvent(event);
 }

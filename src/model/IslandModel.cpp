@@ -158,6 +158,8 @@ void IslandModel::subscribeToSettings()
     m_wiring.pushAfterEveryChange(m_settings, [this] { m_note->configure(m_settings.noteSettings()); });
     m_wiring.pushSettings([this] { applyHotkeySettings(); }, m_settings.quickNoteHotkeyKeyCode,
                           m_settings.quickNoteHotkeyModifiers);
+    // Off, the shortcut's key belongs to other programs again.
+    m_wiring.pushSetting(m_settings.quickNoteEnabled, [this](bool on) { m_hotkey->setGlobalGrabWanted(on); });
 }
 
 void IslandModel::applyHotkeySettings()

@@ -2,6 +2,8 @@
 
 #include "platform/AudioOutput.h"
 
+#include <QtGlobal>
+
 #include <optional>
 
 /// The built-in display's backlight. Without one (desktops, external monitors) nothing can be
@@ -14,8 +16,12 @@ public:
     virtual std::optional<float> get() = 0;
     /// Whether `set` can reach the backlight at all.
     virtual bool canSet() const = 0;
-    /// Asks for `level` (limited to 0…1, NaN counting as 0); does not wait for the answer.
+    /// Asks for `level` (limited to 0…1, NaN counting as 0); does not wait for the answer. The
+    /// backlight takes the hardware step nearest to it.
     virtual void set(float level) = 0;
+    /// The highest hardware step (0 is the lowest): a level is one of 0/n … n/n. Nothing when the
+    /// steps are unknown or fine enough not to matter.
+    virtual std::optional<qint64> stepCount() const = 0;
 
     static float clampLevel(float level) { return AudioOutput::clampLevel(level); }
 };

@@ -3,7 +3,7 @@
 #include "model/Permissions.h"
 #include "paint/SymbolName.h"
 
-#include "settings/FocusRing.h"
+#include "controls/FocusRing.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/FocusRing.h"
+#include "controls/FocusRing.h"
 
 #include <QAbstractButton>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "paint/GestureSlider.h"
-#include "settings/FocusRing.h"
+#include "controls/GestureSlider.h"
+#include "controls/FocusRing.h"
 
 class SettingsTheme;
 

@@ -1,7 +1,9 @@
 // The layer rule, read from the sources' own #include lines: core < platform < controllers < model <
 // views (island, facets, settings) < app, the shell; the painting toolkit (paint) rests on core
-// alone and serves the views; no view includes another, but the island hosts the facets; the
-// controllers hold no widget; and only the composition root includes the Linux back-ends.
+// alone, holds no widget and serves the views; the controls several views share (controls) rest
+// on paint and core and include no view; no view includes another, but the island hosts the
+// facets; the controllers hold no widget; and only the composition root includes the Linux
+// back-ends.
 
 #include <QDir>
 #include <QDirIterator>
@@ -37,21 +39,28 @@ const QList<Rule>& rules()
 {
     static const QList<Rule> all{
         {QStringLiteral("core includes nothing above it"), [](const QString& file) { return under(file, "core/"); },
-         QStringList{"platform/", "controllers/", "model/", "paint/"} + aboveModels},
+         QStringList{"platform/", "controllers/", "model/", "paint/", "controls/"} + aboveModels},
         {QStringLiteral("platform interfaces include nothing above them"),
          [](const QString& file) {
              return under(file, "platform/") && !under(file, "platform/linux/") && !under(file, "platform/fake/");
          },
-         QStringList{"controllers/", "model/", "paint/"} + aboveModels},
+         QStringList{"controllers/", "model/", "paint/", "controls/"} + aboveModels},
         {QStringLiteral("controllers include neither the models, the views nor the shell"),
-         [](const QString& file) { return under(file, "controllers/"); }, QStringList{"model/"} + aboveModels},
+         [](const QString& file) { return under(file, "controllers/"); },
+         QStringList{"model/", "controls/"} + aboveModels},
         // A controller gathers and publishes state; what shows it, or is dragged, is a view's.
         {QStringLiteral("controllers hold no widget"), [](const QString& file) { return under(file, "controllers/"); },
          QStringList{}, QStringList{"QtWidgets"}},
         {QStringLiteral("models include neither the views nor the shell"),
-         [](const QString& file) { return under(file, "model/"); }, aboveModels},
+         [](const QString& file) { return under(file, "model/"); }, QStringList{"controls/"} + aboveModels},
         {QStringLiteral("the painting toolkit includes nothing but core"),
          [](const QString& file) { return under(file, "paint/"); },
+         QStringList{"platform/", "controllers/", "model/", "controls/"} + aboveModels},
+        // What paints is handed a painter; what is pressed or dragged is a control.
+        {QStringLiteral("paint holds no widget"), [](const QString& file) { return under(file, "paint/"); },
+         QStringList{}, QStringList{"QtWidgets"}},
+        // Controls are shared by views, so they know none of them.
+        {QStringLiteral("controls include no view"), [](const QString& file) { return under(file, "controls/"); },
          QStringList{"platform/", "controllers/", "model/"} + aboveModels},
         {QStringLiteral("views include paint and below, never the shell"),
          [](const QString& file) {
@@ -209,6 +218,23 @@ private slots:
         QTest::newRow("the toolkit includes the shell") << "paint/A.h" << "app/AppDelegate.h" << true;
         QTest::newRow("the toolkit includes core") << "paint/A.h" << "core/Animated.h" << false;
         QTest::newRow("the toolkit includes itself") << "paint/A.cpp" << "paint/BlurCache.h" << false;
+        QTest::newRow("the toolkit holds a widget") << "paint/A.h" << "<QWidget>" << true;
+        QTest::newRow("the toolkit holds a slider, by module") << "paint/A.cpp" << "<QtWidgets/QAbstractSlider>" << true;
+        QTest::newRow("the toolkit holds an image") << "paint/A.cpp" << "<QImage>" << false;
+        QTest::newRow("the toolkit includes a control") << "paint/A.h" << "controls/GestureSlider.h" << true;
+        QTest::newRow("a control includes the island") << "controls/A.cpp" << "island/NowPlayingHero.h" << true;
+        QTest::newRow("a control includes the facets") << "controls/A.h" << "facets/FacetGeometry.h" << true;
+        QTest::newRow("a control includes the settings window") << "controls/A.h" << "settings/SettingsMetrics.h" << true;
+        QTest::newRow("a control includes the shell") << "controls/A.cpp" << "app/AppDelegate.h" << true;
+        QTest::newRow("a control includes a model") << "controls/A.cpp" << "model/IslandModel.h" << true;
+        QTest::newRow("a control includes a controller") << "controls/A.cpp" << "controllers/ClipItem.h" << true;
+        QTest::newRow("a control includes an interface") << "controls/A.cpp" << "platform/Pasteboard.h" << true;
+        QTest::newRow("a control includes the painting toolkit") << "controls/A.cpp" << "paint/Fonts.h" << false;
+        QTest::newRow("a control includes core") << "controls/A.h" << "core/Scheduler.h" << false;
+        QTest::newRow("a control holds a widget") << "controls/A.h" << "<QAbstractButton>" << false;
+        QTest::newRow("core includes a control") << "core/A.h" << "controls/FocusRing.h" << true;
+        QTest::newRow("a model includes a control") << "model/A.cpp" << "controls/LabelButton.h" << true;
+        QTest::newRow("a view includes a control") << "island/A.cpp" << "controls/GestureSlider.h" << false;
         QTest::newRow("the island includes the shell") << "island/A.cpp" << "app/AppDelegate.h" << true;
         QTest::newRow("the facets include the shell") << "facets/A.h" << "app/QtScreenProvider.h" << true;
         QTest::newRow("the settings window includes the shell") << "settings/A.cpp" << "app/LinuxServices.h" << true;
@@ -220,7 +246,7 @@ private slots:
         QTest::newRow("the facets include the island") << "facets/A.cpp" << "island/IslandView.h" << true;
         QTest::newRow("the facets include the settings window") << "facets/A.h" << "settings/StepSlider.h" << true;
         QTest::newRow("the settings window includes the island") << "settings/A.cpp" << "island/IslandView.h" << true;
-        QTest::newRow("the settings window includes the facets") << "settings/A.h" << "facets/FacetButton.h" << true;
+        QTest::newRow("the settings window includes the facets") << "settings/A.h" << "facets/FacetCard.h" << true;
         QTest::newRow("a view includes another part of itself") << "facets/A.cpp" << "facets/KeyedRows.h" << false;
         QTest::newRow("the application includes a controller") << "app/A.cpp" << "controllers/ClipItem.h" << false;
         QTest::newRow("the application includes a view") << "app/A.cpp" << "settings/SettingsView.h" << false;

@@ -1,6 +1,8 @@
 #include "controllers/HotkeyController.h"
 #include "controllers/MacKeyTranslation.h"
+#include "model/IslandModel.h"
 #include "platform/linux/X11KeyGrabber.h"
+#include "support/IslandTestServices.h"
 #include "support/PrivateXServer.h"
 #include "support/Xdotool.h"
 
@@ -32,6 +34,11 @@ public:
                                         XCB_GRAB_MODE_ASYNC));
         free(error);
         return !error;
+    }
+    void ungrabAltSpace()
+    {
+        xcb_ungrab_key(m_xcb, kXSpace, m_root, XCB_MOD_MASK_1);
+        xcb_flush(m_xcb);
     }
 
 private:
@@ -108,6 +115,40 @@ private slots:
         // The old combination is free again for other programs.
         WindowMenuOwner other;
         QVERIFY(other.grabAltSpace());
+    }
+
+    void whileQuickNoteIsOffTheShortcutIsLeftToOthers()
+    {
+        X11KeyGrabber grabber;
+        TestSettings stored;
+        VirtualScheduler scheduler;
+        IslandTestServices fakes;
+        IslandServices services = fakes.services();
+        services.keyGrabber = &grabber;
+        IslandModel model(stored.settings, scheduler, services);
+        model.start();
+        QVERIFY(model.quickNoteHotkey().hasGlobalGrab());
+
+        // Off: another program takes the key, and the shortcut does nothing.
+        stored.settings.quickNoteEnabled = false;
+        QVERIFY(!model.quickNoteHotkey().hasGlobalGrab());
+        WindowMenuOwner other;
+        QVERIFY(other.grabAltSpace());
+        // Recording a shortcut meanwhile lets go of nothing and takes nothing.
+        model.quickNoteHotkey().pauseGlobalGrab().reset();
+        QVERIFY(!model.quickNoteHotkey().hasGlobalGrab());
+        other.ungrabAltSpace();
+        QVERIFY(other.grabAltSpace());
+        other.ungrabAltSpace();
+
+        // On again: the shortcut is grabbed and opens a note.
+        stored.settings.quickNoteEnabled = true;
+        QVERIFY(model.quickNoteHotkey().hasGlobalGrab());
+        QVERIFY(!other.grabAltSpace());
+        xdotool({"key", "alt+space"});
+        QTRY_COMPARE(model.state(), IslandState::expanded);
+        QCOMPARE(model.requestedFacet(), std::optional<IslandFacet>(IslandFacet::note));
+        model.stop();
     }
 
 private:

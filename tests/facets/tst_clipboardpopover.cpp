@@ -6,7 +6,7 @@
 #include "facets/ClipBadgeImages.h"
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "model/IslandModel.h"
 #include "paint/Colors.h"
 #include "support/EncodedImage.h"

@@ -10,7 +10,7 @@
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
 #include "facets/ConfigRow.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FileDragView.h"
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"

@@ -5,7 +5,7 @@
 
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/FileDragView.h"
 #include "facets/FileRowContent.h"
 #include "facets/FilesPopover.h"

@@ -2,7 +2,7 @@
 // editor's keys and its binding to the draft, the saved notes, their expansion, ages and delete.
 
 #include "controllers/NoteController.h"
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"

@@ -38,6 +38,44 @@ private slots:
         QCOMPARE(reports, expected);
     }
 
+    void aPressOnTheIslandHoldsItUntilTheRelease_data()
+    {
+        // Steps: "x,y" moves the pointer, "away" takes it off the panel, "press" and "release" the button.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("dragged out below, let go there")
+            << QStringList{"100,35", "press", "100,300", "away", "release"} << QStringList{"island in", "island out"};
+        QTest::newRow("dragged out and back before the release")
+            << QStringList{"100,35", "press", "400,35", "100,36", "release", "100,300"}
+            << QStringList{"island in", "island out"};
+        QTest::newRow("a press beside the island holds nothing")
+            << QStringList{"10,5", "press", "10,50", "release"} << QStringList{"catcher", "island out"};
+        QTest::newRow("a release with nothing held")
+            << QStringList{"100,35", "release", "100,60"} << QStringList{"island in", "island out"};
+    }
+    void aPressOnTheIslandHoldsItUntilTheRelease()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        IslandHoverTracker tracker;
+        QStringList reports;
+        tracker.islandHover = [&](bool inside) { reports << (inside ? "island in" : "island out"); };
+        tracker.catcherEntered = [&] { reports << "catcher"; };
+        tracker.setAreas(QRectF(50, 0, 100, 40), QRectF(0, 0, 200, 30));
+        for (const QString& step : steps) {
+            if (step == "press")
+                tracker.pressed();
+            else if (step == "release")
+                tracker.released();
+            else if (step == "away")
+                tracker.pointerMoved(std::nullopt);
+            else
+                tracker.pointerMoved(QPointF(step.section(',', 0, 0).toDouble(), step.section(',', 1, 1).toDouble()));
+        }
+        QCOMPARE(reports, expected);
+        QVERIFY(!tracker.isHeld());
+    }
+
     void leavingThePanelLeavesBoth()
     {
         IslandHoverTracker tracker;

@@ -6,8 +6,11 @@
 #include "app/QtScreenProvider.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/ShelfController.h"
+#include "island/ExpandedContent.h"
 #include "island/IslandChrome.h"
 #include "island/IslandView.h"
+#include "island/NowPlayingHero.h"
+#include "island/NowPlayingScrubber.h"
 #include "island/PassthroughHostingView.h"
 #include "model/IslandOverlays.h"
 #include "model/PanelController.h"
@@ -24,7 +27,10 @@
 #include "support/Xdotool.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -250,6 +256,73 @@ private slots:
         QTRY_VERIFY(!f.view().hover().isInIsland());
         f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
         QCOMPARE(f.model.state(), IslandState::idle);
+    }
+
+    void scrubberDraggedOffTheIslandHoldsItUntilTheRelease_data()
+    {
+        QTest::addColumn<QPointF>("releaseAt");
+        QTest::addColumn<double>("seek");
+        // Far beside and below the open island, outside its input area.
+        QTest::newRow("past the end") << QPointF(860, 420) << 200.0;
+        QTest::newRow("before the start") << QPointF(20, 420) << 0.0;
+    }
+    void scrubberDraggedOffTheIslandHoldsItUntilTheRelease()
+    {
+        QFETCH(QPointF, releaseAt);
+        QFETCH(double, seek);
+        IslandPanel f;
+        f.model.nowPlaying().snapshot = playingSnapshot(QStringLiteral("Song"), QStringLiteral("Band"), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
+        f.scheduler.advance(SettingsDefaults::hoverDelay + 0.05);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        f.scheduler.advance(1); // the island has grown and the card faded in
+        QVERIFY(f.view().expandedContent());
+        QPointer<NowPlayingScrubber> scrubber = f.view().expandedContent()->hero().scrubber();
+        const QPointF knob = scrubber->mapTo(&f.panel(), QPointF(scrubber->width() / 2.0, scrubber->height() / 2.0));
+        QVERIFY(f.pointerReaches(knob, [&] { return scrubber->rect().contains(scrubber->mapFromGlobal(QCursor::pos())); }));
+
+        xdotool({"mousedown", "1"});
+        // A failing check must not leave the button down for the tests after it.
+        const auto letGo = qScopeGuard([] { QProcess::execute("xdotool", {"mouseup", "1"}); });
+        QTRY_VERIFY(scrubber->isSliderDown());
+        f.pointerTo(releaseAt);
+        QTRY_COMPARE(f.view().expandedContent()->hero().dragFraction(), std::optional(seek / 200));
+        // Held far longer than the collapse delay: the card stays under the button.
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.5);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        QVERIFY(scrubber);
+
+        xdotool({"mouseup", "1"});
+        QTRY_COMPARE(f.model.nowPlaying().snapshot().elapsed, seek);
+        // Once let go, the pointer outside lets the island go as usual.
+        QTRY_VERIFY(!f.view().hover().isInIsland());
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        QCOMPARE(f.model.state(), IslandState::idle);
+    }
+
+    void tabReachesTheCardsControlsWithTheirRing()
+    {
+        IslandPanel f;
+        f.model.nowPlaying().snapshot = playingSnapshot(QStringLiteral("Song"), QStringLiteral("Band"), false);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
+        f.scheduler.advance(SettingsDefaults::hoverDelay + 1);
+        QCOMPARE(f.model.state(), IslandState::expanded);
+        const NowPlayingHero& hero = f.view().expandedContent()->hero();
+
+        // The island has the focus (the window manager gave it, or a click on the note editor).
+        f.panel().activateWindow();
+        QTRY_VERIFY(f.panel().isActiveWindow());
+        QStringList reached;
+        for (int press = 0; press < 4; ++press) {
+            xdotool({"key", "Tab"});
+            QTest::qWait(100);
+            QWidget* focused = QApplication::focusWidget();
+            reached << (focused ? focused->accessibleName() : QStringLiteral("nothing"));
+        }
+        QCOMPARE(reached, (QStringList{"Previous", "Play", "Next", "Position"}));
+        QVERIFY(hero.scrubber()->showsFocusRing());
     }
 
     void rightClickOpensTheMenu()

@@ -386,6 +386,41 @@ private slots:
         QCOMPARE(f.hero.focusWidget(), nullptr);
     }
 
+    void keyboardFocusShowsTheRingAndAClickDoesNot()
+    {
+        Card f;
+        f.play(true);
+        QPalette accent = f.hero.palette();
+        accent.setColor(QPalette::Highlight, QColor(255, 0, 255));
+        f.hero.setPalette(accent);
+        f.show();
+        f.hero.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.hero));
+        // Activating the window handed its first control the focus, silently.
+        if (QWidget* focused = f.hero.focusWidget())
+            focused->clearFocus();
+        const auto ringPixels = [&](QWidget* control) {
+            const QImage image = PixelProbe::render(f.hero);
+            const QRectF area =
+                QRectF(control->mapTo(&f.hero, QPointF(0, 0)), QSizeF(control->size())).adjusted(-4, -4, 4, 4);
+            return PixelProbe::count(image, area, [](QColor c) {
+                return c.red() > 200 && c.green() < 80 && c.blue() > 200;
+            });
+        };
+        const QList<QWidget*> controls{f.hero.previousButton(), f.hero.playButton(), f.hero.nextButton(),
+                                       f.hero.scrubber()};
+        for (QWidget* control : controls) {
+            control->setFocus(Qt::TabFocusReason);
+            QVERIFY2(ringPixels(control) > 20, qPrintable(control->accessibleName()));
+            control->clearFocus();
+            QCOMPARE(ringPixels(control), 0);
+            // Focus that did not come from the keyboard shows none.
+            control->setFocus(Qt::MouseFocusReason);
+            QCOMPARE(ringPixels(control), 0);
+            control->clearFocus();
+        }
+    }
+
     void buttonsWorkFromTheKeyboard_data()
     {
         QTest::addColumn<QString>("button");

@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -111,6 +113,42 @@ private slots:
         QVERIFY(island.model.hud().has_value());
         QCOMPARE(island.model.hud()->kind, hudKind);
         QCOMPARE(island.model.hud()->level, hudLevel);
+    }
+
+    void brightnessKeysWalkACoarseBacklightToBothEnds_data()
+    {
+        QTest::addColumn<qint64>("steps");
+        for (qint64 steps : {1, 7, 10, 15, 255, 120000})
+            QTest::addRow("%lld steps", steps) << steps;
+    }
+    void brightnessKeysWalkACoarseBacklightToBothEnds()
+    {
+        QFETCH(qint64, steps);
+        IslandModelFixture island;
+        FakeBrightness& backlight = island.fakes.brightness;
+        backlight.steps = steps;
+        backlight.level = 0.0f;
+
+        // Every press moves at least one hardware step until the end, and the indicator shows the
+        // step the backlight is on; the whole range never takes more than sixteen presses.
+        for (const auto& [key, direction, end] : {std::tuple{MediaKey::brightnessUp, 1, 1.0f},
+                                                  std::tuple{MediaKey::brightnessDown, -1, 0.0f}}) {
+            int presses = 0;
+            while (*backlight.level != end) {
+                const qint64 before = std::llround(double(*backlight.level) * double(steps));
+                island.model.volumeBrightness().handle(key);
+                const qint64 after = std::llround(double(*backlight.level) * double(steps));
+                QVERIFY2((after - before) * direction >= 1,
+                         qPrintable(QString("stuck at step %1 of %2").arg(before).arg(steps)));
+                QCOMPARE(island.model.hud()->kind, HUDKind::brightness);
+                QCOMPARE(island.model.hud()->level, double(*backlight.level));
+                QVERIFY2(++presses <= 16, "more presses than sixteenths");
+            }
+            // At the end a further press stays there.
+            island.model.volumeBrightness().handle(key);
+            QCOMPARE(*backlight.level, end);
+            QCOMPARE(island.model.hud()->level, double(end));
+        }
     }
 
     void theTapIsWiredToTheHandlerFromStartToStop()

@@ -17,12 +17,27 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
 namespace {
 
 const QString mprisPlugin = QStringLiteral("/usr/lib/mpv-mpris/mpris.so");
+
+/// One more mpv, playing `file` on the test's bus, ended with the test.
+struct SecondMpv {
+    ~SecondMpv()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000))
+            process.kill();
+        process.waitForFinished(5000);
+    }
+    QProcess process;
+};
 
 } // namespace
 
@@ -32,8 +47,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pollCommandsAndSeekReachMpv();
+    void theCardStaysWithThePlayerTheUserLastSaw();
 
 private:
+    /// Starts mpv on the test's bus playing `files`; its bus name, empty when it never appeared.
+    QString startMpv(QProcess& process, const QStringList& files);
+    QVariant property(const QString& busName, const QString& name);
+    void callPlayer(const QString& busName, const QString& method);
     QString run(const QString& source);
     QVariant property(const QString& name);
     QStringList pollFields();
@@ -61,28 +81,39 @@ void MpvPlayerTest::initTestCase()
         out.write(TaggedWav::make(30, title, artist));
     }
 
+    QDBusConnection connection = QDBusConnection::connectToBus(m_bus.address(), m_connectionName);
+    QVERIFY(connection.isConnected());
+    m_playerName = startMpv(m_mpv, {m_dir.filePath("first.wav"), m_dir.filePath("second.wav")});
+    QVERIFY(!m_playerName.isEmpty());
+    m_host = std::make_unique<MprisScriptHost>(connection, QString());
+    m_queue = std::make_unique<ScriptQueue>(*m_host);
+}
+
+QString MpvPlayerTest::startMpv(QProcess& process, const QStringList& files)
+{
+    QDBusConnection connection(m_connectionName);
+    const QStringList before = connection.interface()->registeredServiceNames().value();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     environment.insert(QStringLiteral("HOME"), m_dir.path());
-    m_mpv.setProcessEnvironment(environment);
-    m_mpv.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_mpv.start(mpv, {"--no-config", "--script=" + mprisPlugin, "--ao=null", "--vo=null", "--no-terminal",
-                      "--keep-open=yes", m_dir.filePath("first.wav"), m_dir.filePath("second.wav")});
-    QVERIFY(m_mpv.waitForStarted());
-
-    QDBusConnection connection = QDBusConnection::connectToBus(m_bus.address(), m_connectionName);
-    QVERIFY(connection.isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStandardPaths::findExecutable(QStringLiteral("mpv")),
+                  QStringList{"--no-config", "--script=" + mprisPlugin, "--ao=null", "--vo=null", "--no-terminal",
+                              "--keep-open=yes"} +
+                      files);
+    if (!process.waitForStarted())
+        return {};
+    QString name;
+    (void)QTest::qWaitFor(
         [&] {
-            const QStringList names = connection.interface()->registeredServiceNames().value();
-            for (const QString& name : names)
-                if (name.startsWith(MprisNames::mprisPrefix + "mpv"))
-                    m_playerName = name;
-            return !m_playerName.isEmpty();
-        }(),
+            for (const QString& candidate : connection.interface()->registeredServiceNames().value())
+                if (candidate.startsWith(MprisNames::mprisPrefix + "mpv") && !before.contains(candidate))
+                    name = candidate;
+            return !name.isEmpty();
+        },
         15000);
-    m_host = std::make_unique<MprisScriptHost>(connection, QString());
-    m_queue = std::make_unique<ScriptQueue>(*m_host);
+    return name;
 }
 
 void MpvPlayerTest::cleanupTestCase()
@@ -111,13 +142,22 @@ QString MpvPlayerTest::run(const QString& source)
     return output->value_or(QStringLiteral("<failed>"));
 }
 
-QVariant MpvPlayerTest::property(const QString& name)
+QVariant MpvPlayerTest::property(const QString& name) { return property(m_playerName, name); }
+
+QVariant MpvPlayerTest::property(const QString& busName, const QString& name)
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(m_playerName, MprisNames::mprisPath,
+    QDBusMessage get = QDBusMessage::createMethodCall(busName, MprisNames::mprisPath,
                                                       MprisNames::propertiesInterface, "Get");
     get << MprisNames::playerInterface << name;
     const QDBusMessage reply = QDBusConnection(m_connectionName).call(get, QDBus::Block, 2000);
     return plainDBusValue(reply.arguments().value(0));
+}
+
+void MpvPlayerTest::callPlayer(const QString& busName, const QString& method)
+{
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(busName, MprisNames::mprisPath, MprisNames::playerInterface, method);
+    QDBusConnection(m_connectionName).call(call, QDBus::Block, 2000);
 }
 
 QStringList MpvPlayerTest::pollFields() { return run(PlayerScripts::poll()).split('\n'); }
@@ -146,6 +186,65 @@ void MpvPlayerTest::pollCommandsAndSeekReachMpv()
     run(PlayerScripts::command(PlayerScripts::nextTrackWord, PlayerScripts::Order::spotifyFirst));
     QTRY_COMPARE_WITH_TIMEOUT(pollFields().value(1), QString("Second Title"), 5000);
     QCOMPARE(pollFields().value(2), QString("Second Artist"));
+}
+
+void MpvPlayerTest::theCardStaysWithThePlayerTheUserLastSaw()
+{
+    // Two players that are not Spotify, as two mpv windows are. `other` is the one the names put
+    // first, so a tie decided by name alone would go to it.
+    SecondMpv second;
+    QFile out(m_dir.filePath("third.wav"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(TaggedWav::make(30, "Third Title", "Third Artist"));
+    out.close();
+    const QString secondName = startMpv(second.process, {out.fileName()});
+    QVERIFY(!secondName.isEmpty());
+    const QString other = std::min(m_playerName, secondName);
+    const QString shown = std::max(m_playerName, secondName);
+    // The program starts afresh: it has seen no player yet.
+    m_queue.reset();
+    m_host = std::make_unique<MprisScriptHost>(QDBusConnection(m_connectionName), QString());
+    m_queue = std::make_unique<ScriptQueue>(*m_host);
+    callPlayer(m_playerName, "Play");
+    QTRY_COMPARE_WITH_TIMEOUT(property(m_playerName, "PlaybackStatus").toString(), QString("Playing"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(property(secondName, "PlaybackStatus").toString(), QString("Playing"), 5000);
+
+    // The user pauses the other player in its own window: the card shows the one still playing.
+    callPlayer(other, "Pause");
+    QTRY_COMPARE_WITH_TIMEOUT(property(other, "PlaybackStatus").toString(), QString("Paused"), 5000);
+    // mpv names the track after its file until it has read the tags.
+    QString shownTitle;
+    QTRY_VERIFY_WITH_TIMEOUT((shownTitle = pollFields().value(1)).endsWith(" Title"), 5000);
+
+    // Pause from the card: both are paused now, and the card stays on the player it paused...
+    run(PlayerScripts::command(PlayerScripts::playPauseWord));
+    QTRY_COMPARE_WITH_TIMEOUT(property(shown, "PlaybackStatus").toString(), QString("Paused"), 5000);
+    QCOMPARE(pollFields().value(1), shownTitle);
+    // ...so play resumes that one.
+    run(PlayerScripts::command(PlayerScripts::playPauseWord));
+    QTRY_COMPARE_WITH_TIMEOUT(property(shown, "PlaybackStatus").toString(), QString("Playing"), 5000);
+    QCOMPARE(property(other, "PlaybackStatus").toString(), QString("Paused"));
+
+    // Both playing: two presses pause and resume the shown one; the other plays on.
+    callPlayer(other, "Play");
+    QTRY_COMPARE_WITH_TIMEOUT(property(other, "PlaybackStatus").toString(), QString("Playing"), 5000);
+    QCOMPARE(pollFields().value(1), shownTitle);
+    run(PlayerScripts::command(PlayerScripts::playPauseWord));
+    QTRY_COMPARE_WITH_TIMEOUT(property(shown, "PlaybackStatus").toString(), QString("Paused"), 5000);
+    QCOMPARE(pollFields().value(1), shownTitle);
+    run(PlayerScripts::command(PlayerScripts::playPauseWord));
+    QTRY_COMPARE_WITH_TIMEOUT(property(shown, "PlaybackStatus").toString(), QString("Playing"), 5000);
+    QCOMPARE(property(other, "PlaybackStatus").toString(), QString("Playing"));
+
+    // Once the shown player stops (mpv then leaves the bus), the ranking picks the other, and the
+    // card follows it.
+    callPlayer(shown, "Stop");
+    QTRY_VERIFY_WITH_TIMEOUT(property(shown, "PlaybackStatus").toString() != QString("Playing"), 5000);
+    const QString otherTitle = pollFields().value(1);
+    QVERIFY(otherTitle != shownTitle && !otherTitle.isEmpty());
+    run(PlayerScripts::command(PlayerScripts::playPauseWord));
+    QTRY_COMPARE_WITH_TIMEOUT(property(other, "PlaybackStatus").toString(), QString("Paused"), 5000);
+    QCOMPARE(pollFields().value(1), otherTitle);
 }
 
 QTEST_GUILESS_MAIN(MpvPlayerTest)

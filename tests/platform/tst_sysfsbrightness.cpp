@@ -105,6 +105,26 @@ private slots:
         QCOMPARE(brightness.canSet(), !chosen.isEmpty());
     }
 
+    void stepCountIsTheDevicesMaximum_data()
+    {
+        QTest::addColumn<QByteArray>("maximum");
+        QTest::addColumn<std::optional<qint64>>("steps");
+        QTest::newRow("seven") << QByteArray("7") << std::optional<qint64>(7);
+        QTest::newRow("fine") << QByteArray("120000") << std::optional<qint64>(120000);
+        QTest::newRow("zero") << QByteArray("0") << std::optional<qint64>();
+        QTest::newRow("garbage") << QByteArray("many") << std::optional<qint64>();
+    }
+    void stepCountIsTheDevicesMaximum()
+    {
+        QFETCH(QByteArray, maximum);
+        QFETCH(std::optional<qint64>, steps);
+        BacklightTree tree;
+        tree.add("intel_backlight", "raw", "1", maximum);
+        QCOMPARE(SysfsBrightness(tree.root.path(), m_system->connection).stepCount(), steps);
+        BacklightTree empty;
+        QCOMPARE(SysfsBrightness(empty.root.path(), m_system->connection).stepCount(), std::optional<qint64>());
+    }
+
     void setsThroughTheLoginManager_data()
     {
         QTest::addColumn<float>("level");

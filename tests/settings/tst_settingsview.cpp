@@ -908,22 +908,27 @@ private slots:
 
     void recordingLetsGoOfTheShortcutsGrab_data()
     {
+        QTest::addColumn<bool>("quickNoteOn");
         QTest::addColumn<bool>("recordKey");
         QTest::addColumn<uint>("grabbedKeycode");
         QTest::addColumn<int>("grabbedModifiers");
-        QTest::newRow("Cancel: the old shortcut again") << false << 65u << int(KeyModifier::alt);
-        QTest::newRow("a key taken: the new one") << true << 45u << int(KeyModifier::control);
+        QTest::newRow("Cancel: the old shortcut again") << true << false << 65u << int(KeyModifier::alt);
+        QTest::newRow("a key taken: the new one") << true << true << 45u << int(KeyModifier::control);
+        // Quick Note off: the recorder still takes a key, and nothing is grabbed before or after.
+        QTest::newRow("off: a key taken, nothing grabbed") << false << true << 0u << 0;
     }
     void recordingLetsGoOfTheShortcutsGrab()
     {
+        QFETCH(bool, quickNoteOn);
         QFETCH(bool, recordKey);
         QFETCH(uint, grabbedKeycode);
         QFETCH(int, grabbedModifiers);
         SettingsViewFixture f;
         f.environment();
+        f.settings().quickNoteEnabled = quickNoteOn;
         f.model->quickNoteHotkey().start();
         FakeKeyGrabber& grabber = f.fakes.keyGrabber;
-        QVERIFY(grabber.isGrabbed(KeyCombination::fromKeycode(65, KeyModifier::alt)));
+        QCOMPARE(grabber.isGrabbed(KeyCombination::fromKeycode(65, KeyModifier::alt)), quickNoteOn);
         SettingsView& view = f.make(SettingsSection::quicknote);
         auto* page = qobject_cast<QuickNotePage*>(view.page(SettingsSection::quicknote));
 
@@ -934,13 +939,16 @@ private slots:
         else
             QTest::mouseClick(&page->recordButton(), Qt::LeftButton);
         QVERIFY(!view.recorder().isRecording());
-        QCOMPARE(grabber.activeGrabs(), 1);
-        QVERIFY(
-            grabber.isGrabbed(KeyCombination::fromKeycode(uint8_t(grabbedKeycode), KeyModifiers(grabbedModifiers))));
+        QCOMPARE(f.settings().quickNoteHotkeyKeyCode(), qint64(recordKey ? 40 : 49));
+        const int grabs = quickNoteOn ? 1 : 0;
+        QCOMPARE(grabber.activeGrabs(), grabs);
+        if (quickNoteOn)
+            QVERIFY(grabber.isGrabbed(
+                KeyCombination::fromKeycode(uint8_t(grabbedKeycode), KeyModifiers(grabbedModifiers))));
 
         view.recorder().startRecording();
         view.close(); // a recording ended by closing the window gives the grab back too
-        QCOMPARE(grabber.activeGrabs(), 1);
+        QCOMPARE(grabber.activeGrabs(), grabs);
     }
 
     void whileRecordingNoKeyReachesTheApplication()

@@ -254,8 +254,10 @@ std::optional<QString> MprisScriptHost::run(const QString& source)
 std::optional<QString> MprisScriptHost::runPoll()
 {
     const Survey players = survey();
-    if (players.music && players.music->status != QLatin1String("stopped"))
+    if (players.music && players.music->status != QLatin1String("stopped")) {
+        m_lastMusic = players.music->busName;
         return pollFields(*players.music, PlayerScripts::music);
+    }
     if (players.hasSpotify()) {
         const std::optional<QString> status = players.statuses.value(spotifyBusName);
         if (!status)
@@ -306,6 +308,8 @@ void MprisScriptHost::runTell(PlayerScripts::Order order, const QString& action)
 void MprisScriptHost::perform(const Survey& players, const QString& app, const QString& action)
 {
     const QString busName = app == PlayerScripts::music ? players.music->busName : spotifyBusName;
+    if (app == PlayerScripts::music)
+        m_lastMusic = busName;
     if (action == PlayerScripts::playPauseWord)
         call(busName, mprisPath, playerInterface, QStringLiteral("PlayPause"));
     else if (action == PlayerScripts::nextTrackWord)
@@ -421,6 +425,9 @@ MprisScriptHost::Survey MprisScriptHost::survey()
         if (!players.music || statusRank(status) < statusRank(players.music->status))
             players.music = Player{name, status};
     }
+    const std::optional<QString> lastStatus = players.statuses.value(m_lastMusic);
+    if (lastStatus && statusRank(*lastStatus) <= statusRank(QStringLiteral("paused")))
+        players.music = Player{m_lastMusic, *lastStatus};
     return players;
 }
 

@@ -26,8 +26,10 @@ class QEventLoop;
 /// either order, the seek, the two artwork scripts with the host's own artwork path); any other
 /// text fails and returns nothing. Nothing is evaluated, so nothing can be injected.
 ///
-/// "Spotify" is `org.mpris.MediaPlayer2.spotify`; "Music" is the best other MPRIS player that
-/// answers (playing before paused before stopped, ties by name), chosen afresh on every run.
+/// "Spotify" is `org.mpris.MediaPlayer2.spotify`; "Music" is the other MPRIS player the user last
+/// saw (through a poll) or commanded, for as long as it is on the bus, answers and is playing or
+/// paused: pausing one of two players must not move the card, or its buttons, to the other. Else
+/// it is the best other player that answers (playing before paused before stopped, ties by name).
 /// "Running" means the name has an owner. No call starts a service. An error inside a player's
 /// block fails the whole script, as the script language does.
 ///
@@ -103,6 +105,7 @@ private:
     int m_silenceMs;
     QDeadlineTimer m_deadline;
     QHash<QString, QDeadlineTimer> m_silentUntil; // queue thread only
+    QString m_lastMusic;                           // queue thread only: the "Music" last shown or commanded
     std::atomic<bool> m_cancelled{false};
     std::mutex m_waitMutex;
     QEventLoop* m_wait = nullptr; // the running wait, for `cancel`

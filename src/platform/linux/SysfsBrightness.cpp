@@ -76,6 +76,17 @@ std::optional<float> SysfsBrightness::get()
     return clampLevel(float(double(*current) / double(*maximum)));
 }
 
+std::optional<qint64> SysfsBrightness::stepCount() const
+{
+    const QString name = device();
+    if (name.isEmpty())
+        return std::nullopt;
+    const auto maximum = readNumber(name, "max_brightness");
+    if (!maximum || *maximum <= 0)
+        return std::nullopt;
+    return maximum;
+}
+
 bool SysfsBrightness::canSet() const { return m_systemBus.isConnected() && !device().isEmpty(); }
 
 void SysfsBrightness::set(float level)

@@ -18,6 +18,8 @@ public:
     std::optional<float> get() override;
     bool canSet() const override;
     void set(float level) override;
+    /// The device's `max_brightness`.
+    std::optional<qint64> stepCount() const override;
 
     /// The device folder chosen now, empty without a backlight.
     QString device() const;

@@ -1,4 +1,4 @@
-#include "paint/GestureSlider.h"
+#include "controls/GestureSlider.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

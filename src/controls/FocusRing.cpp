@@ -1,4 +1,4 @@
-#include "settings/FocusRing.h"
+#include "controls/FocusRing.h"
 
 #include "paint/ScopedPainterState.h"
 

@@ -11,16 +11,21 @@
 #include <optional>
 #include <utility>
 
-/// A button that is only its label: an optional symbol and a text, painted in one colour, with
-/// no bezel and no highlight of its own when pressed. It acts on release inside it, never takes
-/// the keyboard focus, and draws at 35 % of its opacity while disabled. The text is drawn as
-/// plain text.
 class QPainter;
 
-class FacetButton : public QAbstractButton {
+/// A button that is only its label: an optional symbol and a text, painted in one colour, with
+/// no bezel and no highlight of its own when pressed. It acts on release inside it, takes no
+/// keyboard focus unless a subclass asks for it, and draws at 35 % of its opacity while
+/// disabled. The text is drawn as plain text.
+class LabelButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit FacetButton(QWidget* parent = nullptr);
+    /// The room between the symbol and the text.
+    static constexpr double symbolTextSpacing = 4;
+    /// A disabled button draws at this fraction of its opacity.
+    static constexpr double disabledOpacity = 0.35;
+
+    explicit LabelButton(QWidget* parent = nullptr);
 
     void setLabelText(const QString& text, double size, Fonts::Weight weight);
     void setSymbol(SymbolName symbol, double size, Fonts::Weight weight);

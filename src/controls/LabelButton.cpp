@@ -1,7 +1,6 @@
-#include "facets/FacetButton.h"
+#include "controls/LabelButton.h"
 
-#include "facets/FacetGeometry.h"
-#include "facets/FacetPainting.h"
+#include "paint/Fonts.h"
 #include "paint/SymbolRegistry.h"
 #include "paint/TextDrawing.h"
 #include "paint/TextMetrics.h"
@@ -10,23 +9,23 @@
 
 #include <cmath>
 
-FacetButton::FacetButton(QWidget* parent) : QAbstractButton(parent)
+LabelButton::LabelButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_NoSystemBackground);
     setCursor(Qt::ArrowCursor);
 }
 
-void FacetButton::setLabelText(const QString& text, double size, Fonts::Weight weight)
+void LabelButton::setLabelText(const QString& text, double size, Fonts::Weight weight)
 {
     m_measured.reset();
     m_text = text;
-    m_font = FacetPainting::uiFont(size, weight, this);
+    m_font = Fonts::ui(size, weight, this);
     updateGeometry();
     update();
 }
 
-void FacetButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight)
+void LabelButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight)
 {
     m_measured.reset();
     m_symbol = symbol;
@@ -36,7 +35,7 @@ void FacetButton::setSymbol(SymbolName symbol, double size, Fonts::Weight weight
     update();
 }
 
-void FacetButton::clearSymbol()
+void LabelButton::clearSymbol()
 {
     m_measured.reset();
     m_symbol.reset();
@@ -44,24 +43,24 @@ void FacetButton::clearSymbol()
     update();
 }
 
-void FacetButton::setColor(const QColor& color)
+void LabelButton::setColor(const QColor& color)
 {
     m_color = color;
     m_accentColored = false;
     update();
 }
 
-void FacetButton::useAccentColor()
+void LabelButton::useAccentColor()
 {
     m_accentColored = true;
     update();
 }
 
-QColor FacetButton::currentColor() const { return m_accentColored ? palette().color(QPalette::Highlight) : m_color; }
+QColor LabelButton::currentColor() const { return m_accentColored ? palette().color(QPalette::Highlight) : m_color; }
 
-double FacetButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
+double LabelButton::symbolSide() const { return m_symbol ? SymbolRegistry::boxSide(m_symbolSize) : 0; }
 
-QSizeF FacetButton::labelSize() const
+QSizeF LabelButton::labelSize() const
 {
     // Measured once per label and screen: rows ask at every layout pass.
     const std::pair<double, int> device{devicePixelRatioF(), logicalDpiY()};
@@ -70,16 +69,16 @@ QSizeF FacetButton::labelSize() const
     return m_measured->second;
 }
 
-QSizeF FacetButton::measureLabel() const
+QSizeF LabelButton::measureLabel() const
 {
     const bool hasText = !m_text.isEmpty();
-    const double textWidth = hasText ? FacetPainting::textWidth(m_text, m_font, this) : 0;
-    const double textHeight = hasText ? FacetPainting::lineHeight(m_font, this) : 0;
-    const double spacing = (m_symbol && hasText) ? FacetGeometry::Files::labelIconSpacing : 0;
+    const double textWidth = hasText ? TextMetrics(m_font, this).horizontalAdvance(m_text) : 0;
+    const double textHeight = hasText ? TextMetrics(m_font, this).height() : 0;
+    const double spacing = (m_symbol && hasText) ? symbolTextSpacing : 0;
     return {symbolSide() + spacing + textWidth, std::max(symbolSide(), textHeight)};
 }
 
-QSizeF FacetButton::naturalSize() const
+QSizeF LabelButton::naturalSize() const
 {
     if (m_frame)
         return {m_frame->width() + m_leadingPadding, m_frame->height()};
@@ -87,22 +86,22 @@ QSizeF FacetButton::naturalSize() const
     return {label.width() + m_leadingPadding, label.height()};
 }
 
-QSize FacetButton::sizeHint() const
+QSize LabelButton::sizeHint() const
 {
     const QSizeF size = naturalSize();
     return {int(std::ceil(size.width() - 1e-6)), int(std::ceil(size.height() - 1e-6))};
 }
 
-void FacetButton::paintEvent(QPaintEvent*)
+void LabelButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (!isEnabled())
-        painter.setOpacity(FacetGeometry::disabledOpacity);
+        painter.setOpacity(disabledOpacity);
     paintLabel(painter, QRectF(m_leadingPadding, 0, width() - m_leadingPadding, height()));
 }
 
-void FacetButton::paintLabel(QPainter& painter, const QRectF& room) const
+void LabelButton::paintLabel(QPainter& painter, const QRectF& room) const
 {
     const QColor color = currentColor();
     const QSizeF label = labelSize();
@@ -113,7 +112,7 @@ void FacetButton::paintLabel(QPainter& painter, const QRectF& room) const
         const double side = symbolSide();
         SymbolRegistry::shared().paint(painter, QRectF(x, box.center().y() - side / 2, side, side), *m_symbol,
                                        m_symbolSize, m_symbolWeight, color);
-        x += side + (m_text.isEmpty() ? 0 : FacetGeometry::Files::labelIconSpacing);
+        x += side + (m_text.isEmpty() ? 0 : symbolTextSpacing);
     }
     if (!m_text.isEmpty())
         drawTextLine(painter, QRectF(x, box.top(), box.right() - x + 1, box.height()), m_text, m_font, color,
