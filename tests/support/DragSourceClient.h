@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
 
@@ -14,7 +15,8 @@
 /// Another program's file drag, for tests that start their own executable again as a second X
 /// client: a frameless window over the lower part of the screen that, when pressed, drags the
 /// files named on its command line (in that order), offering copy and move. It prints "ready"
-/// once shown and "done <action>" with what the drag ended as.
+/// once its window is exposed on the X server, so a press sent then meets it, and "done <action>"
+/// with what the drag ended as.
 ///
 /// In the test's `main`, before anything else: `if (isDragSourceClient(argc, argv)) return
 /// runDragSourceClient(argc, argv);`, and start it with `dragSourceArguments(path)`.
@@ -45,11 +47,6 @@ protected:
         std::printf("done %d\n", int(action));
         std::fflush(stdout);
     }
-    void showEvent(QShowEvent*) override
-    {
-        std::printf("ready\n");
-        std::fflush(stdout);
-    }
 
 private:
     QStringList m_paths;
@@ -67,5 +64,9 @@ inline int runDragSourceClient(int argc, char** argv)
         paths.append(QString::fromLocal8Bit(argv[i]));
     DragSourceClient source(paths);
     source.show();
+    if (!QTest::qWaitForWindowExposed(&source))
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
     return app.exec();
 }
