@@ -29,15 +29,15 @@ public:
     double naturalHeight() const;
     /// The load as shown: "42%", or "—".
     QString loadText() const;
-    /// The header line and the sparkline, in this widget's coordinates.
-    QRectF headerLine() const;
-    QRectF sparklineArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     double headerHeight() const;
+    /// The header line and the sparkline inside the plate, in this widget's coordinates.
+    QRectF headerLine() const;
+    QRectF sparklineArea() const;
 
     QColor m_blue;
     std::optional<int> m_load;

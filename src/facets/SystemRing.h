@@ -38,8 +38,6 @@ public:
     double fraction() const { return m_fraction.value(); }
     /// The figure ("42", without its "%"), or "—".
     QString text() const;
-    /// The ring's frame in this widget's coordinates.
-    QRectF frame() const { return m_frame; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
