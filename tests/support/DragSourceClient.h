@@ -6,11 +6,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTest>
 #include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 /// Another program's file drag, for tests that start their own executable again as a second X
 /// client: a frameless window over the lower part of the screen that, when pressed, drags the
@@ -47,9 +47,18 @@ protected:
         std::printf("done %d\n", int(action));
         std::fflush(stdout);
     }
+    // A window is painted first once the X server has exposed it: a press sent from then on meets it.
+    void paintEvent(QPaintEvent*) override
+    {
+        if (std::exchange(m_saidReady, true))
+            return;
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
 
 private:
     QStringList m_paths;
+    bool m_saidReady = false;
 };
 
 inline QStringList dragSourceArguments(const QString& path) { return {QStringLiteral("--drag-source"), path}; }
@@ -64,9 +73,5 @@ inline int runDragSourceClient(int argc, char** argv)
         paths.append(QString::fromLocal8Bit(argv[i]));
     DragSourceClient source(paths);
     source.show();
-    if (!QTest::qWaitForWindowExposed(&source))
-        return 1;
-    std::printf("ready\n");
-    std::fflush(stdout);
     return app.exec();
 }
