@@ -99,8 +99,8 @@ drop() {
     coproc SOURCE { "$drag_files" --drag-source "$@"; }
     pids+=($SOURCE_PID)
     local line
+    # Ready once its window is on screen.
     read -r -t 10 line <&"${SOURCE[0]}" && [ "$line" = ready ] || { echo "the drag source did not start" >&2; exit 1; }
-    sleep 0.3 # its window maps
     local sx=${source_press[0]} sy=${source_press[1]}
     xdotool mousemove "$sx" "$sy" sleep 0.2 mousedown 1 sleep 0.2 mousemove $((sx + 30)) $((sy - 10)) \
         sleep 0.3 mousemove "${island[@]}" sleep 0.8 mousemove "${copy_half[@]}" \

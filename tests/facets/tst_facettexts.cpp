@@ -7,7 +7,7 @@
 #include "facets/ConfigRow.h"
 #include "facets/FileSizeLabel.h"
 #include "facets/Sparkline.h"
-#include "facets/SystemPopover.h"
+#include "facets/SystemVolumeList.h"
 #include "support/TrayFixture.h"
 #include "support/TrayServices.h"
 
@@ -66,9 +66,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, used);
         VolumeInfo volume{QStringLiteral("/"), QStringLiteral("Root"), total, free, true};
-        QCOMPARE(SystemPopover::freeText(volume), text);
-        QVERIFY2(std::abs(SystemPopover::usedFraction(volume) - used) < 1e-12,
-                 qPrintable(QString::number(SystemPopover::usedFraction(volume))));
+        QCOMPARE(SystemVolumeList::freeText(volume), text);
+        QVERIFY2(std::abs(SystemVolumeList::usedFraction(volume) - used) < 1e-12,
+                 qPrintable(QString::number(SystemVolumeList::usedFraction(volume))));
     }
 
     void fileSizeText_data()

@@ -14,10 +14,17 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+void say(const QStringList& words)
+{
+    std::printf("%s\n", qPrintable(words.join(QLatin1Char(' '))));
+    std::fflush(stdout);
+}
 
 /// The other X client: a window that takes file drags while they pass over it and, at the drop,
 /// does what its habit says, printing one line about it:
@@ -25,6 +32,7 @@ namespace {
 ///   accepts;
 /// - "refuses": prints "refused" and refuses the drop without looking at it;
 /// - "ignores": prints "unread" and accepts the drop without ever reading it.
+/// It says "ready" once its window is exposed, and "settled" once it has answered the drop.
 class DropTarget : public QWidget {
 public:
     explicit DropTarget(QString habit) : m_habit(std::move(habit))
@@ -44,6 +52,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override
     {
+        // The drop is answered once this returns; nothing more is asked of the drag after that.
+        QTimer::singleShot(0, [] { say({QStringLiteral("settled")}); });
         if (m_habit == QLatin1String("refuses")) {
             say({QStringLiteral("refused")});
             event->ignore();
@@ -61,15 +71,8 @@ protected:
         say(line);
         event->acceptProposedAction();
     }
-    void showEvent(QShowEvent*) override { say({QStringLiteral("ready")}); }
 
 private:
-    static void say(const QStringList& words)
-    {
-        std::printf("%s\n", qPrintable(words.join(QLatin1Char(' '))));
-        std::fflush(stdout);
-    }
-
     QString m_habit;
 };
 
@@ -78,6 +81,10 @@ int runDropTarget(int argc, char** argv)
     QApplication app(argc, argv);
     DropTarget target(QString::fromLatin1(argv[2]));
     target.show();
+    // A drag finds the window as a drop target only once the X server shows it.
+    if (!QTest::qWaitForWindowExposed(&target))
+        return 1;
+    say({QStringLiteral("ready")});
     return app.exec();
 }
 
@@ -104,7 +111,6 @@ private slots:
         QFETCH(bool, removed);
         SecondClient target({QStringLiteral("--drop-target"), habit});
         QVERIFY(target.waitUntilReady());
-        QTest::qWait(300); // the target's window maps and announces itself as a drop target
 
         VirtualScheduler scheduler;
         const QUrl url = QUrl::fromLocalFile(QStringLiteral("/tray/a file.txt"));
@@ -138,10 +144,12 @@ private slots:
             QCOMPARE(drop.first(), habit == QLatin1String("refuses") ? "refused" : "unread");
         }
 
-        // Whether the file arrived is known only a while after the drop: the tray keeps it until then.
+        // Whether the file arrived is known only a while after the drop: the tray keeps it until
+        // then, and counts whatever the target read before it settled.
+        QTRY_VERIFY_WITH_TIMEOUT(target.canReadLine(), 5000);
+        QCOMPARE(target.readLine(), QByteArray("settled"));
         if (removeAfterDrop)
             QTRY_COMPARE_WITH_TIMEOUT(scheduler.pendingCount(), 1, 5000);
-        QTest::qWait(200); // whatever else the target asks of the drag
         QVERIFY(taken.isEmpty());
         scheduler.advance(FileDragView::kDeliveryWindow);
         QCOMPARE(taken, removed ? QList<QUrl>{url} : QList<QUrl>{});

@@ -232,7 +232,6 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
 
     SecondClient source(dragSourceArguments(path));
     QVERIFY(source.waitUntilReady());
-    QTest::qWait(300); // the source's window maps
 
     // Over the collapsed island first, then across the opened island to the drop point.
     const QPoint entry = island.onScreen(island.view->islandRect().center());

@@ -223,7 +223,6 @@ private slots:
         TrayFixture::write(path, "on its way elsewhere");
         SecondClient source(dragSourceArguments(path));
         QVERIFY(source.waitUntilReady());
-        QTest::qWait(500); // the window manager maps the source's window
 
         // From the other program's window over the collapsed island, then on across the open
         // island to the drop point: on it, or far away where no window takes files.
@@ -242,7 +241,9 @@ private slots:
         QCOMPARE(pointer.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 10000);
         QVERIFY(source.readLine().startsWith("done"));
-        QTest::qWait(300); // what the X server tells the panel once the drag lets the pointer go
+        // The panel has heard the drag go: dropped on the island, the drop stands for the pointer
+        // resting there; released elsewhere, the drag left the island.
+        QTRY_COMPARE(f.view().hover().isInIsland(), dropOnIsland);
 
         // The drag opened the island on the Files facet.
         QCOMPARE(f.model.state(), IslandState::expanded);

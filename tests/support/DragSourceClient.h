@@ -10,11 +10,13 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <utility>
 
 /// Another program's file drag, for tests that start their own executable again as a second X
 /// client: a frameless window over the lower part of the screen that, when pressed, drags the
 /// files named on its command line (in that order), offering copy and move. It prints "ready"
-/// once shown and "done <action>" with what the drag ended as.
+/// once its window is exposed on the X server, so a press sent then meets it, and "done <action>"
+/// with what the drag ended as.
 ///
 /// In the test's `main`, before anything else: `if (isDragSourceClient(argc, argv)) return
 /// runDragSourceClient(argc, argv);`, and start it with `dragSourceArguments(path)`.
@@ -45,14 +47,18 @@ protected:
         std::printf("done %d\n", int(action));
         std::fflush(stdout);
     }
-    void showEvent(QShowEvent*) override
+    // A window is painted first once the X server has exposed it: a press sent from then on meets it.
+    void paintEvent(QPaintEvent*) override
     {
+        if (std::exchange(m_saidReady, true))
+            return;
         std::printf("ready\n");
         std::fflush(stdout);
     }
 
 private:
     QStringList m_paths;
+    bool m_saidReady = false;
 };
 
 inline QStringList dragSourceArguments(const QString& path) { return {QStringLiteral("--drag-source"), path}; }

@@ -7,8 +7,8 @@
 
 /// This test's own executable started again as a second X client (a drag source, a drop target
 /// in another process). Its standard error goes to the test's, its standard output carries what
-/// it reports, one line at a time, the first being "ready" once its window is shown; it is
-/// killed with this object.
+/// it reports, one line at a time, the first being "ready" once its window is exposed on the X
+/// server (mapped, so the pointer and drags meet it); it is killed with this object.
 class SecondClient {
 public:
     explicit SecondClient(const QStringList& arguments)
@@ -24,7 +24,7 @@ public:
     SecondClient(const SecondClient&) = delete;
     SecondClient& operator=(const SecondClient&) = delete;
 
-    /// Waits until the client has shown its window; false when it did not start or said
+    /// Waits until the client's window is exposed; false when it did not start or said
     /// something else first.
     bool waitUntilReady()
     {
