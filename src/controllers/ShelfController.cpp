@@ -112,9 +112,74 @@ void ShelfController::refresh()
 
 // ---- Adding -------------------------------------------------------------------------------
 
+bool ShelfController::canStore(const QList<QUrl>& urls, bool move)
+{
+    const FileOps::Room room = trayRoom();
+    bool writes = false;
+    const int64_t bytes =
+        room.state == FileOps::Room::State::Writable ? bytesToWrite(takeFromDrop(urls, move), move, writes) : 0;
+    const QString problem = problemWith(room, bytes, writes);
+    if (problem.isEmpty())
+        return true;
+    refusal = problem;
+    return false;
+}
+
+void ShelfController::recheckRefusal()
+{
+    if (!refusal->isEmpty() && problemWith(trayRoom(), 0, true).isEmpty())
+        refusal = QString();
+}
+
+FileOps::Room ShelfController::trayRoom()
+{
+    FileOps::Room room = m_fileOps->roomIn(m_trayPath);
+    if (room.state == FileOps::Room::State::Missing) {
+        // Moved away (a file manager's "Move to Trash" is a rename) or deleted while unwatched.
+        recreateFolder();
+        room = m_fileOps->roomIn(m_trayPath);
+    }
+    return room;
+}
+
+QString ShelfController::problemWith(const FileOps::Room& room, int64_t bytes, bool writes)
+{
+    switch (room.state) {
+    case FileOps::Room::State::Missing:
+    case FileOps::Room::State::NotAFolder:
+        return QStringLiteral("Can't store: the tray folder is gone");
+    case FileOps::Room::State::ReadOnly:
+        return QStringLiteral("Can't store: the tray folder is read-only");
+    case FileOps::Room::State::Writable:
+        break;
+    }
+    // Even an empty file or a folder needs some room.
+    if (writes && room.freeBytes && *room.freeBytes < std::max<int64_t>(bytes, 1))
+        return QStringLiteral("Can't store: the disk is full");
+    return {};
+}
+
+int64_t ShelfController::bytesToWrite(const QList<Accepted>& taken, bool move, bool& writes) const
+{
+    // A move within the tray's file system is a rename and writes nothing. The files themselves
+    // are counted; what a folder holds shows only as its copy runs.
+    const std::optional<FileOps::Identity> tray = m_fileOps->identity(m_fileOps->canonicalPath(m_trayPath));
+    int64_t bytes = 0;
+    for (const Accepted& source : taken) {
+        const std::optional<FileOps::Identity> entry = m_fileOps->identity(source.path);
+        if (move && tray && entry && entry->device == tray->device)
+            continue;
+        writes = true;
+        bytes += m_fileOps->fileSize(source.path).value_or(0);
+    }
+    return bytes;
+}
+
 void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
 {
     if (!enabled || urls.isEmpty())
+        return;
+    if (!canStore(urls, move))
         return;
     const QList<Accepted> taken = takeFromDrop(urls, move);
     if (taken.isEmpty())
@@ -154,16 +219,23 @@ void ShelfController::storeOnWorker(const Accepted& source, bool move, const std
             return ShelfTransfer(*fileOps, stop.get())
                 .store(source.path, source.name, move, source.kind == Source::InsideTray, tray);
         },
-        [this, drop](const QString& destination) { itemStored(drop, destination); }, dropWorker());
+        [this, drop, size = m_fileOps->fileSize(source.path).value_or(0)](const QString& destination) {
+            itemStored(drop, destination, size);
+        },
+        dropWorker());
 }
 
-void ShelfController::itemStored(const std::shared_ptr<Drop>& drop, const QString& destination)
+void ShelfController::itemStored(const std::shared_ptr<Drop>& drop, const QString& destination, int64_t size)
 {
     if (!m_drops.contains(drop))
         return; // abandoned
     --drop->remaining;
-    if (!destination.isEmpty())
+    if (!destination.isEmpty()) {
         drop->stored.insert(destination);
+    } else {
+        drop->failed = true;
+        drop->failedBytes += size;
+    }
     // Items that complete together land together: one listing for all of them.
     if (m_landingQueued)
         return;
@@ -177,9 +249,22 @@ void ShelfController::landStoredItems()
     reload();
     evictOverLimit(storedByDropsUnderWay());
     bool stored = false;
-    for (const auto& drop : std::as_const(m_drops))
-        stored = stored || (drop->remaining == 0 && !drop->stored.isEmpty());
+    bool failed = false;
+    int64_t failedBytes = 0;
+    for (const auto& drop : std::as_const(m_drops)) {
+        if (drop->remaining != 0)
+            continue;
+        stored = stored || !drop->stored.isEmpty();
+        failed = failed || drop->failed;
+        failedBytes += drop->failedBytes;
+    }
     m_drops.removeIf([](const auto& drop) { return drop->remaining == 0; });
+    // The folder may have gone or filled up since the drop was taken: say so when that is why.
+    const QString problem = failed ? problemWith(trayRoom(), failedBytes, true) : QString();
+    if (!problem.isEmpty())
+        refusal = problem;
+    else if (stored && !refusal->isEmpty())
+        refusal = QString();
     if (stored)
         reportChange();
 }
@@ -485,11 +570,18 @@ void ShelfController::cancelWatcher()
 
 void ShelfController::handleFolderEvent(int events)
 {
-    if (m_watcher && (events & (FolderWatcher::Delete | FolderWatcher::Revoke))) {
-        m_fileOps->makePrivatePath(m_trayPath);
-        startWatching();
-    }
+    // Renamed or moved away (also to the Trash), the folder is no longer the tray: the watcher
+    // follows it, so a new folder is made at the tray's path and watched instead.
+    if (m_watcher && (events & (FolderWatcher::Rename | FolderWatcher::Delete | FolderWatcher::Revoke)))
+        recreateFolder();
     reloadAfterFolderEvent();
+}
+
+void ShelfController::recreateFolder()
+{
+    m_fileOps->makePrivatePath(m_trayPath);
+    if (m_watcher)
+        startWatching();
 }
 
 void ShelfController::reloadAfterFolderEvent()

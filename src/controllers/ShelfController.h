@@ -55,6 +55,10 @@ public:
     Published<ImageMap> previews{this};
     /// True while a file drag hovers over the island; written by the drop target.
     Published<bool> dropActive{this, false};
+    /// Why the last drop could not be stored, in a few words for the user ("Can't store: the disk
+    /// is full"); empty while nothing stands in the way. Cleared by the next drop stored and by
+    /// `recheckRefusal` once the cause has gone.
+    Published<QString> refusal{this};
 
     /// Called after a change the island answers with a sweep (see each operation).
     std::function<void()> onChange;
@@ -88,6 +92,12 @@ public:
     /// local file, the tray itself or a folder that holds it, a copy of something already in the
     /// tray, and hidden names.
     void addFiles(const QList<QUrl>& urls, bool move);
+    /// Whether a drop of `urls` can be stored now: the tray folder is there (made again when it
+    /// went away) and can be written, with room for the files a copy writes. When not, `refusal`
+    /// says why and the drop's source should be told it was not taken.
+    bool canStore(const QList<QUrl>& urls, bool move);
+    /// Clears `refusal` when the tray folder takes drops again.
+    void recheckRefusal();
     /// A drop is still being copied or moved in.
     bool isStoring() const { return !m_drops.isEmpty(); }
     /// Deletes one listed entry (a link as a link). Always reports a change.
@@ -126,12 +136,22 @@ private:
     struct Drop {
         qsizetype remaining = 0;
         QSet<QString> stored;
+        /// Sizes of the files that could not be stored, to tell a full disk.
+        int64_t failedBytes = 0;
+        bool failed = false;
     };
 
     Accepted acceptSource(const QUrl& url, bool move) const;
     QList<Accepted> takeFromDrop(const QList<QUrl>& urls, bool move) const;
     void storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop);
-    void itemStored(const std::shared_ptr<Drop>& drop, const QString& destination);
+    void itemStored(const std::shared_ptr<Drop>& drop, const QString& destination, int64_t size);
+    /// The tray folder's room; the folder is made again first when it went away.
+    FileOps::Room trayRoom();
+    /// What keeps a drop writing `bytes` (nothing at all unless `writes`) out of a folder of
+    /// `room`, for the user; empty when nothing does.
+    static QString problemWith(const FileOps::Room& room, int64_t bytes, bool writes);
+    /// The bytes a drop of `taken` writes into the tray; `writes` tells whether it writes at all.
+    int64_t bytesToWrite(const QList<Accepted>& taken, bool move, bool& writes) const;
     void landStoredItems();
     QSet<QString> storedByDropsUnderWay() const;
     void abandonDrops();
@@ -151,6 +171,8 @@ private:
     void startWatching();
     void cancelWatcher();
     void handleFolderEvent(int events);
+    /// Makes the tray folder again after it went away, and watches the new one.
+    void recreateFolder();
     void reloadAfterFolderEvent();
     void reportChange();
     QString desktopPath() const;

@@ -988,23 +988,82 @@ private slots:
         QCOMPARE(QFileInfo(t.fx.tray).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
-    void renamedTrayFolderIsNotRecreated()
+    void renamedTrayFolderComesBackAndIsWatched()
     {
+        // A file manager's "Move to Trash" renames the folder.
         Tray t(true);
         TrayFixture::write(t.fx.in("a"));
         t.shelf->start();
+        const int descriptors = openDescriptorCount();
         QVERIFY(QDir().rename(t.fx.tray, t.fx.root.filePath("moved")));
+        QTRY_VERIFY(QFileInfo(t.fx.tray).isDir());
         QTRY_VERIFY(t.names().isEmpty());
         QCOMPARE(t.changes, 1);
-        QVERIFY(!QFileInfo::exists(t.fx.tray));
-        // Still watching the moved folder; its changes reload the (empty) list.
+        QCOMPARE(openDescriptorCount(), descriptors); // the moved folder's watcher is gone
+        // The moved folder is the tray no more; the new one is watched.
         TrayFixture::write(t.fx.root.filePath("moved/b"));
-        QTest::qWait(100);
-        QVERIFY(t.names().isEmpty());
-        // Drops have nowhere to go.
-        TrayFixture::write(t.fx.out("c"), "c");
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("c")}, true));
-        QCOMPARE(TrayFixture::read(t.fx.out("c")), QByteArray("c"));
+        TrayFixture::write(t.fx.in("c"));
+        QTRY_COMPARE(t.names(), QStringList{"c"});
+        // Drops land in it.
+        TrayFixture::write(t.fx.out("d"), "d");
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("d")}, true));
+        QCOMPARE(TrayFixture::read(t.fx.in("d")), QByteArray("d"));
+        QVERIFY(t.shelf->refusal().isEmpty());
+    }
+
+    void dropsTheTrayCannotStoreAreRefused_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("refusal");
+        // Unwatched (the watcher could not open, or the folder above it moved): the drop itself
+        // finds the folder gone and makes it again.
+        QTest::newRow("moved away unwatched") << "moved" << "";
+        QTest::newRow("replaced by a file") << "file" << "Can't store: the tray folder is gone";
+        QTest::newRow("read-only") << "read-only" << "Can't store: the tray folder is read-only";
+        QTest::newRow("full") << "full" << "Can't store: the disk is full";
+    }
+    void dropsTheTrayCannotStoreAreRefused()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QString, refusal);
+        TrayFixture fx;
+        const QString tray = fx.root.filePath("mount/FileTray");
+        std::optional<SmallTmpfs> mount;
+        if (condition == "read-only")
+            mount.emplace(tray, "size=256k", MS_RDONLY);
+        else if (condition == "full")
+            mount.emplace(tray, "size=64k");
+        if (mount && !mount->isMounted())
+            QSKIP("mounting a small tmpfs needs root");
+        TrayServices fakes;
+        fakes.watchers.failOpen = true;
+        ShelfController shelf(fakes.over(tray, fx.desktop));
+        shelf.start();
+        if (condition == "full") // hidden, so never listed
+            TrayFixture::write(tray + "/.filler", QByteArray(64 * 1024, 'f'));
+        if (condition == "moved" || condition == "file")
+            QVERIFY(QDir().rename(tray, fx.root.filePath("Trash-moved")));
+        if (condition == "file")
+            TrayFixture::write(tray, "not a folder");
+        TrayFixture::write(fx.out("note.txt"), QByteArray(8 * 1024, 'n'));
+        const QList<QUrl> drop{QUrl::fromLocalFile(fx.out("note.txt"))};
+
+        for (bool move : {false, true}) {
+            QCOMPARE(shelf.canStore(drop, move), refusal.isEmpty());
+            QCOMPARE(shelf.refusal(), refusal);
+        }
+        QVERIFY(takeDrop(shelf, drop, false));
+        QCOMPARE(TrayFixture::read(fx.out("note.txt")).size(), 8 * 1024);
+        QCOMPARE(QFileInfo::exists(tray + "/note.txt"), refusal.isEmpty());
+        QCOMPARE(shelf.refusal(), refusal);
+        QVERIFY(!TrayFixture::allEntries(QFileInfo(tray).isDir() ? tray : fx.root.path()).join(' ').contains("partial"));
+
+        // Once the cause has gone, the tray says nothing more.
+        if (condition == "full") {
+            QVERIFY(QFile::remove(tray + "/.filler"));
+            shelf.recheckRefusal();
+            QCOMPARE(shelf.refusal(), QString());
+        }
     }
 
     void revokeReplacesTheWatcher()
@@ -1023,9 +1082,12 @@ private slots:
         QCOMPARE(t.shelf->dirFD(), second->descriptor());
         QVERIFY(QFileInfo(t.fx.tray).isDir());
         QCOMPARE(t.changes, 1);
-        // A plain write on the new watcher reloads; a rename recreates nothing.
-        second->emitEvents(FolderWatcher::Write | FolderWatcher::Rename);
+        // A plain write on the new watcher reloads; a rename (the folder moved away) replaces it.
+        second->emitEvents(FolderWatcher::Write);
         QCOMPARE(t.watchers.current(), second);
+        second->emitEvents(FolderWatcher::Write | FolderWatcher::Rename);
+        QVERIFY(second->isCancelled());
+        QVERIFY(t.watchers.current() != second);
         QCOMPARE(t.changes, 1);
         QTRY_VERIFY(!isAlive(t, first));
     }
