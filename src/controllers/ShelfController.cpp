@@ -51,7 +51,7 @@ ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
 {
     services.requireComplete();
     m_fileOps->makePrivatePath(m_trayPath);
-    m_previewRelease = ReleasableCaches::shared().add([this] {
+    m_previewRelease = services.caches->add([this] {
         m_previewOrder.clear();
         if (!previews->isEmpty())
             previews = ImageMap();

@@ -922,7 +922,7 @@ private slots:
         QCOMPARE(t.shelf->previews->keys(), QStringList{t.fx.in("b.png")});
 
         // The rows' thumbnails stay: they are the tray's list, not a cache.
-        ReleasableCaches::shared().release();
+        t.caches.release();
         QVERIFY(t.shelf->previews->isEmpty());
         QCOMPARE(t.shelf->thumbnails->size(), names.size());
         t.shelf->loadPreview(t.fx.inUrl("c.png"));
