@@ -3,10 +3,7 @@
 #include "controllers/ShelfTransfer.h"
 #include "core/LocalPath.h"
 #include "core/MainThread.h"
-#include "core/ReleasableCaches.h"
 #include "platform/FileRevealer.h"
-#include "platform/ScreenProvider.h"
-#include "platform/Thumbnailer.h"
 
 #include <QCollator>
 #include <QDir>
@@ -40,22 +37,16 @@ QString joined(const QString& folder, const QString& name)
 
 ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
     : ObservableObject(parent),
+      m_images((services.requireComplete(),
+                std::make_unique<ShelfImages>(*services.thumbnailer, *services.screens, *services.caches, this))),
       m_fileOps(services.fileOps),
-      m_thumbnailer(services.thumbnailer),
       m_revealer(services.revealer),
       m_log(services.log),
-      m_screens(services.screens),
       m_watcherFactory(services.watcherFactory),
       m_trayPath(QDir::cleanPath(services.trayDir)),
       m_desktopPath(services.desktopDir)
 {
-    services.requireComplete();
     m_fileOps->makePrivatePath(m_trayPath);
-    m_previewRelease = services.caches->add([this] {
-        m_previewOrder.clear();
-        if (!previews->isEmpty())
-            previews = ImageMap();
-    });
 }
 
 ShelfController::~ShelfController()
@@ -99,7 +90,10 @@ void ShelfController::reload()
     for (const QString& name : std::as_const(names))
         listed.append(ShelfItem{LocalPath::toUrl(joined(m_trayPath, name))});
     items = std::move(listed);
-    pruneImages();
+    QSet<QString> paths;
+    for (const ShelfItem& item : items.get())
+        paths.insert(item.path());
+    m_images->keepOnly(paths);
 }
 
 void ShelfController::refresh()
@@ -458,88 +452,16 @@ void ShelfController::saveAllToNewDesktopFolder()
     m_revealer->reveal(folder);
 }
 
-// ---- Thumbnails ---------------------------------------------------------------------------
+// ---- Images -------------------------------------------------------------------------------
 
-void ShelfController::loadThumbnail(const QUrl& url)
-{
-    const QString path = LocalPath::fromUrl(url);
-    // A file that gave none is asked again only once it has been listed anew: the facet's rows
-    // are made afresh with each expansion.
-    if (path.isEmpty() || thumbnails->contains(path) || m_withoutThumbnail.contains(path))
-        return;
-    makeThumbnail(path, kThumbnailSide, thumbnails);
-}
+void ShelfController::loadThumbnail(const QUrl& url) { m_images->loadThumbnail(LocalPath::fromUrl(url)); }
 
-void ShelfController::loadPreview(const QUrl& url)
-{
-    const QString path = LocalPath::fromUrl(url);
-    if (path.isEmpty() || previews->contains(path))
-        return;
-    makeThumbnail(path, kPreviewSide, previews);
-}
+void ShelfController::loadPreview(const QUrl& url) { m_images->loadPreview(LocalPath::fromUrl(url)); }
 
 bool ShelfController::isDirectory(const QUrl& url) const
 {
     const QString path = LocalPath::fromUrl(url);
     return !path.isEmpty() && m_fileOps->isDirectory(path);
-}
-
-void ShelfController::pruneImages()
-{
-    QSet<QString> paths;
-    for (const ShelfItem& item : items.get())
-        paths.insert(item.path());
-    auto pruned = [&paths](ImageMap map) {
-        map.removeIf([&paths](const auto& entry) { return !paths.contains(entry.key()); });
-        return map;
-    };
-    thumbnails = pruned(thumbnails.get());
-    previews = pruned(previews.get());
-    m_withoutThumbnail.clear();
-}
-
-double ShelfController::screenScale() const
-{
-    // Without a display, images sharp on a dense one.
-    const std::optional<ScreenInfo> main = m_screens->mainScreen();
-    return main ? main->scale : 2.0;
-}
-
-void ShelfController::makeThumbnail(const QString& path, double side, Published<ImageMap>& target)
-{
-    // One request per file and size at a time: watcher storms reload often.
-    const QString key = QString::number(side) + QLatin1Char(':') + path;
-    if (m_thumbnailsInFlight.contains(key))
-        return;
-    m_thumbnailsInFlight.insert(key);
-    const double scale = screenScale();
-    const int pixels = static_cast<int>(std::lround(side * scale));
-    m_thumbnailer->request(path, pixels, this, [this, key, path, scale, &target](QImage image) {
-        m_thumbnailsInFlight.remove(key);
-        if (image.isNull()) {
-            if (&target == &thumbnails)
-                m_withoutThumbnail.insert(path);
-            return;
-        }
-        image.setDevicePixelRatio(scale);
-        ImageMap map = target.get();
-        map.insert(path, image);
-        if (&target == &previews)
-            keepPreviewsWithinLimit(map, path);
-        target = std::move(map);
-    });
-}
-
-void ShelfController::keepPreviewsWithinLimit(ImageMap& map, const QString& newest)
-{
-    m_previewOrder.removeIf([&](const QString& path) { return path == newest || !map.contains(path); });
-    m_previewOrder.append(newest);
-    qsizetype bytes = 0;
-    for (const QImage& preview : std::as_const(map))
-        bytes += preview.sizeInBytes();
-    // The newest stays whatever its size: it is the one the pointer rests on.
-    while (bytes > kPreviewByteLimit && m_previewOrder.size() > 1)
-        bytes -= map.take(m_previewOrder.takeFirst()).sizeInBytes();
 }
 
 // ---- Watching the folder ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/ShelfImages.h"
 #include "controllers/ShelfItem.h"
 #include "controllers/ShelfServices.h"
 #include "core/ObservableObject.h"
@@ -32,14 +33,9 @@
 class ShelfController : public ObservableObject {
     Q_OBJECT
 public:
-    using ImageMap = QMap<QString, QImage>;
+    using ImageMap = ShelfImages::ImageMap;
 
-    static constexpr double kThumbnailSide = 30;
-    static constexpr double kPreviewSide = 220;
     static constexpr qint64 kDefaultMaxItems = 12;
-    /// The previews kept at once, in bytes: the oldest made goes first. Previews are made on
-    /// hovering a row of the open island, and a few seconds after it closes they all go.
-    static constexpr qsizetype kPreviewByteLimit = 4 * 1024 * 1024;
 
     /// Stops the program when a service is missing (see `ShelfServices`).
     explicit ShelfController(const ShelfServices& services, QObject* parent = nullptr);
@@ -49,10 +45,15 @@ public:
     static QString trayDirectory();
 
     Published<QList<ShelfItem>> items{this};
-    /// File path → 30-point thumbnail.
-    Published<ImageMap> thumbnails{this};
-    /// File path → 220-point preview, made on request, at most `kPreviewByteLimit` of them.
-    Published<ImageMap> previews{this};
+private:
+    // Made before the maps below refer to them.
+    std::unique_ptr<ShelfImages> m_images;
+
+public:
+    /// File path → 30-point thumbnail, of the listed files whose rows asked (see `ShelfImages`).
+    Published<ImageMap>& thumbnails = m_images->thumbnails;
+    /// File path → 220-point preview, made on request, kept within `ShelfImages::previewByteLimit`.
+    Published<ImageMap>& previews = m_images->previews;
     /// True while a file drag hovers over the island; written by the drop target.
     Published<bool> dropActive{this, false};
     /// Why the last drop could not be stored, in a few words for the user ("Can't store: the disk
@@ -161,13 +162,6 @@ private:
     void evictOverLimit(const QSet<QString>& keep);
     void removePartialCopies();
 
-    void pruneImages();
-    void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
-    /// Notes `newest` as the latest preview made and drops the oldest while over the limit.
-    void keepPreviewsWithinLimit(ImageMap& map, const QString& newest);
-    /// Device pixels per point of the main display; 2 while there is none.
-    double screenScale() const;
-
     void startWatching();
     void cancelWatcher();
     void handleFolderEvent(int events);
@@ -178,24 +172,17 @@ private:
     QString desktopPath() const;
 
     FileOps* m_fileOps;
-    Thumbnailer* m_thumbnailer;
     FileRevealer* m_revealer;
     SystemLog* m_log;
-    ScreenProvider* m_screens;
     FolderWatcherFactory m_watcherFactory;
     QString m_trayPath;
     QString m_desktopPath;
 
     std::unique_ptr<FolderWatcher> m_watcher;
     int m_dirFD = -1;
-    QSet<QString> m_thumbnailsInFlight;
-    /// Files that gave no thumbnail since they were last listed.
-    QSet<QString> m_withoutThumbnail;
 
     /// Set to cut the worker's copies short; shared with them, as they may outlive the controller.
     std::shared_ptr<std::atomic_bool> m_stopDrops = std::make_shared<std::atomic_bool>(false);
     QList<std::shared_ptr<Drop>> m_drops;
     bool m_landingQueued = false;
-    QStringList m_previewOrder; // oldest first
-    Subscription m_previewRelease;
 };

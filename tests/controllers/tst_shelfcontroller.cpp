@@ -1,5 +1,4 @@
 #include "controllers/ShelfController.h"
-#include "core/ReleasableCaches.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
@@ -831,7 +830,9 @@ private slots:
 
     // ---- Thumbnails ---------------------------------------------------------------------
 
-    void thumbnailsAreMadeOnRequestOncePerFileAndPruned()
+    // The images themselves are ShelfImages' (tst_shelfimages); the tray asks for them by URL and
+    // keeps them to what it lists.
+    void imagesAreAskedForByUrlAndFollowTheListing()
     {
         Tray t;
         TrayFixture::write(t.fx.in("a.png"));
@@ -839,94 +840,24 @@ private slots:
         t.shelf->start();
         // A listing alone asks for none: only the rows that show a file do.
         QVERIFY(t.thumbnailer.requests.isEmpty());
-        t.showOnDisplayOfScale(3);
-        const int side = 90;
+        t.showOnDisplayOfScale(1);
         t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
         t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
-        t.shelf->loadThumbnail(t.fx.inUrl("a.png")); // still under way: not asked again
-        t.shelf->reload();
-        QCOMPARE(t.thumbnailer.requests.size(), 2);
-        QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
-
-        QImage image(side, side, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("a.png"), side), image);
-        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
-        QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), 3.0);
-        t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
-        // No image: no entry, and no new request until the file is listed anew.
-        t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("b.png"), side), QImage());
-        QVERIFY(!t.shelf->thumbnails->contains(t.fx.in("b.png")));
-        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
-        QVERIFY(t.thumbnailer.requests.isEmpty());
-        t.shelf->reload();
-        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
-        QCOMPARE(t.thumbnailer.requests[0].path, t.fx.in("b.png"));
-
-        // A file leaves; its late image is stored, then pruned by the next listing.
-        ::unlink(QFile::encodeName(t.fx.in("b.png")).constData());
-        t.shelf->reload();
-        t.thumbnailer.complete(0, image);
-        QVERIFY(t.shelf->thumbnails->contains(t.fx.in("b.png")));
-        t.shelf->reload();
-        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
-    }
-
-    void previewsAreMadeOnRequestOnly()
-    {
-        Tray t;
-        TrayFixture::write(t.fx.in("a.png"));
-        t.shelf->start();
-        t.thumbnailer.requests.clear();
-        t.showOnDisplayOfScale(1.5);
-        const int side = 330;
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
-        QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
-        t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        QVERIFY(t.thumbnailer.requests.isEmpty());
-        QVERIFY(t.shelf->previews->contains(t.fx.in("a.png")));
-    }
-
-    void previewsKeepToTheirLimitAndGoWithTheOpenIslandsCaches()
-    {
-        Tray t;
-        const QStringList names{"a.png", "b.png", "c.png", "d.png"};
-        for (const QString& name : names)
-            TrayFixture::write(t.fx.in(name));
-        t.shelf->start();
-        for (const QString& name : names) {
-            t.shelf->loadThumbnail(t.fx.inUrl(name));
-            t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
-        }
-        // Two previews fit under the limit, not three.
-        const int side = int(std::sqrt(ShelfController::kPreviewByteLimit / 4 * 2 / 5));
-        const QImage preview(side, side, QImage::Format_ARGB32_Premultiplied);
-        for (const QString& name : names) {
-            t.shelf->loadPreview(t.fx.inUrl(name));
-            t.thumbnailer.complete(0, preview);
-        }
-        QCOMPARE(t.shelf->previews->keys(), QStringList({t.fx.in("c.png"), t.fx.in("d.png")}));
-        // Asked for again, the oldest is made again and becomes the newest.
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        t.thumbnailer.complete(0, preview);
-        QCOMPARE(t.shelf->previews->keys(), QStringList({t.fx.in("a.png"), t.fx.in("d.png")}));
-        // One larger than the limit alone is kept: the pointer rests on its row.
-        const QImage huge(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
         t.shelf->loadPreview(t.fx.inUrl("b.png"));
-        t.thumbnailer.complete(0, huge);
+        QCOMPARE(t.thumbnailer.requests.size(), 3);
+        while (!t.thumbnailer.requests.isEmpty())
+            t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
+        QCOMPARE(t.shelf->thumbnails->keys(), QStringList({t.fx.in("a.png"), t.fx.in("b.png")}));
         QCOMPARE(t.shelf->previews->keys(), QStringList{t.fx.in("b.png")});
 
-        // The rows' thumbnails stay: they are the tray's list, not a cache.
+        t.shelf->remove(t.fx.inUrl("b.png"));
+        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
+        QVERIFY(t.shelf->previews->isEmpty());
+        // The tray's previews go with the open island's caches it was given.
+        t.shelf->loadPreview(t.fx.inUrl("a.png"));
+        t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
         t.caches.release();
         QVERIFY(t.shelf->previews->isEmpty());
-        QCOMPARE(t.shelf->thumbnails->size(), names.size());
-        t.shelf->loadPreview(t.fx.inUrl("c.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
     }
 
     void lateThumbnailForAGoneControllerIsDropped()
