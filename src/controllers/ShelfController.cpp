@@ -2,7 +2,6 @@
 
 #include "controllers/ShelfTransfer.h"
 #include "core/LocalPath.h"
-#include "core/MainThread.h"
 #include "platform/FileRevealer.h"
 
 #include <QCollator>
@@ -20,14 +19,6 @@ namespace {
 // Numbered "New Folder" names tried before saving gives up.
 constexpr int kMaxCandidates = 10000;
 
-/// The worker that copies and moves drops into the tray, one entry at a time in the order they
-/// came. It lives as long as the process, so quitting never waits for a copy under way.
-QThreadPool* dropWorker()
-{
-    static QThreadPool* worker = makeUnawaitedPool(1);
-    return worker;
-}
-
 QString joined(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -37,8 +28,10 @@ QString joined(const QString& folder, const QString& name)
 
 ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
     : ObservableObject(parent),
+      // Checked before anything is made over the services.
       m_images((services.requireComplete(),
                 std::make_unique<ShelfImages>(*services.thumbnailer, *services.screens, *services.caches, this))),
+      m_drops(std::make_unique<ShelfDrops>(*services.fileOps, QDir::cleanPath(services.trayDir), this)),
       m_fileOps(services.fileOps),
       m_revealer(services.revealer),
       m_log(services.log),
@@ -47,11 +40,20 @@ ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
       m_desktopPath(services.desktopDir)
 {
     m_fileOps->makePrivatePath(m_trayPath);
+    m_drops->onFolderRecreated = [this] {
+        if (m_watcher)
+            startWatching();
+    };
+    m_drops->onLanding = [this](const QSet<QString>& keep) {
+        reload();
+        evictOverLimit(keep);
+    };
+    m_drops->onStored = [this] { reportChange(); };
 }
 
 ShelfController::~ShelfController()
 {
-    abandonDrops();
+    m_drops->abandon();
     cancelWatcher();
 }
 
@@ -63,15 +65,14 @@ QString ShelfController::trayDirectory()
 
 void ShelfController::start()
 {
-    // Left behind only when the program died in the middle of a copy.
-    removePartialCopies();
+    m_drops->removePartialCopies();
     reload();
     startWatching();
 }
 
 void ShelfController::stop()
 {
-    abandonDrops();
+    m_drops->abandon();
     cancelWatcher();
 }
 
@@ -106,227 +107,15 @@ void ShelfController::refresh()
 
 // ---- Adding -------------------------------------------------------------------------------
 
-bool ShelfController::canStore(const QList<QUrl>& urls, bool move)
-{
-    const FileOps::Room room = trayRoom();
-    bool writes = false;
-    const int64_t bytes =
-        room.state == FileOps::Room::State::Writable ? bytesToWrite(takeFromDrop(urls, move), move, writes) : 0;
-    const QString problem = problemWith(room, bytes, writes);
-    if (problem.isEmpty())
-        return true;
-    refusal = problem;
-    return false;
-}
-
-void ShelfController::recheckRefusal()
-{
-    if (!refusal->isEmpty() && problemWith(trayRoom(), 0, true).isEmpty())
-        refusal = QString();
-}
-
-FileOps::Room ShelfController::trayRoom()
-{
-    FileOps::Room room = m_fileOps->roomIn(m_trayPath);
-    if (room.state == FileOps::Room::State::Missing) {
-        // Moved away (a file manager's "Move to Trash" is a rename) or deleted while unwatched.
-        recreateFolder();
-        room = m_fileOps->roomIn(m_trayPath);
-    }
-    return room;
-}
-
-QString ShelfController::problemWith(const FileOps::Room& room, int64_t bytes, bool writes)
-{
-    switch (room.state) {
-    case FileOps::Room::State::Missing:
-    case FileOps::Room::State::NotAFolder:
-        return QStringLiteral("Can't store: the tray folder is gone");
-    case FileOps::Room::State::ReadOnly:
-        return QStringLiteral("Can't store: the tray folder is read-only");
-    case FileOps::Room::State::Writable:
-        break;
-    }
-    // Even an empty file or a folder needs some room.
-    if (writes && room.freeBytes && *room.freeBytes < std::max<int64_t>(bytes, 1))
-        return QStringLiteral("Can't store: the disk is full");
-    return {};
-}
-
-int64_t ShelfController::bytesToWrite(const QList<Accepted>& taken, bool move, bool& writes) const
-{
-    // A move within the tray's file system is a rename and writes nothing. The files themselves
-    // are counted; what a folder holds shows only as its copy runs.
-    const std::optional<FileOps::Identity> tray = m_fileOps->identity(m_fileOps->canonicalPath(m_trayPath));
-    int64_t bytes = 0;
-    for (const Accepted& source : taken) {
-        const std::optional<FileOps::Identity> entry = m_fileOps->identity(source.path);
-        if (move && tray && entry && entry->device == tray->device)
-            continue;
-        writes = true;
-        bytes += m_fileOps->fileSize(source.path).value_or(0);
-    }
-    return bytes;
-}
-
 void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
 {
-    if (!enabled || urls.isEmpty())
-        return;
-    if (!canStore(urls, move))
-        return;
-    const QList<Accepted> taken = takeFromDrop(urls, move);
-    if (taken.isEmpty())
-        return;
-    auto drop = std::make_shared<Drop>();
-    drop->remaining = taken.size();
-    m_drops.append(drop);
-    for (const Accepted& source : taken)
-        storeOnWorker(source, move, drop);
+    if (enabled)
+        m_drops->add(urls, move, maxItems);
 }
 
-QList<ShelfController::Accepted> ShelfController::takeFromDrop(const QList<QUrl>& urls, bool move) const
-{
-    // Taking more than the tray holds would only evict fresh copies (or moved-in originals) again.
-    const qint64 limit = std::max<qint64>(1, maxItems);
-    QList<Accepted> taken;
-    for (const QUrl& url : urls) {
-        if (taken.size() >= limit)
-            break;
-        const Accepted source = acceptSource(url, move);
-        if (source.kind != Source::Refused)
-            taken.append(source);
-    }
-    return taken;
-}
+bool ShelfController::canStore(const QList<QUrl>& urls, bool move) { return m_drops->canStore(urls, move, maxItems); }
 
-void ShelfController::storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop)
-{
-    FileOps* fileOps = m_fileOps;
-    const QString tray = m_trayPath;
-    const std::shared_ptr<std::atomic_bool> stop = m_stopDrops;
-    runInBackground<QString>(
-        this,
-        [fileOps, tray, stop, source, move] {
-            if (stop->load())
-                return QString();
-            return ShelfTransfer(*fileOps, stop.get())
-                .store(source.path, source.name, move, source.kind == Source::InsideTray, tray);
-        },
-        [this, drop, size = m_fileOps->fileSize(source.path).value_or(0)](const QString& destination) {
-            itemStored(drop, destination, size);
-        },
-        dropWorker());
-}
-
-void ShelfController::itemStored(const std::shared_ptr<Drop>& drop, const QString& destination, int64_t size)
-{
-    if (!m_drops.contains(drop))
-        return; // abandoned
-    --drop->remaining;
-    if (!destination.isEmpty()) {
-        drop->stored.insert(destination);
-    } else {
-        drop->failed = true;
-        drop->failedBytes += size;
-    }
-    // Items that complete together land together: one listing for all of them.
-    if (m_landingQueued)
-        return;
-    m_landingQueued = true;
-    QMetaObject::invokeMethod(this, &ShelfController::landStoredItems, Qt::QueuedConnection);
-}
-
-void ShelfController::landStoredItems()
-{
-    m_landingQueued = false;
-    reload();
-    evictOverLimit(storedByDropsUnderWay());
-    bool stored = false;
-    bool failed = false;
-    int64_t failedBytes = 0;
-    for (const auto& drop : std::as_const(m_drops)) {
-        if (drop->remaining != 0)
-            continue;
-        stored = stored || !drop->stored.isEmpty();
-        failed = failed || drop->failed;
-        failedBytes += drop->failedBytes;
-    }
-    m_drops.removeIf([](const auto& drop) { return drop->remaining == 0; });
-    // The folder may have gone or filled up since the drop was taken: say so when that is why.
-    const QString problem = failed ? problemWith(trayRoom(), failedBytes, true) : QString();
-    if (!problem.isEmpty())
-        refusal = problem;
-    else if (stored && !refusal->isEmpty())
-        refusal = QString();
-    if (stored)
-        reportChange();
-}
-
-QSet<QString> ShelfController::storedByDropsUnderWay() const
-{
-    QSet<QString> stored;
-    for (const auto& drop : m_drops)
-        stored.unite(drop->stored);
-    return stored;
-}
-
-void ShelfController::abandonDrops()
-{
-    if (m_drops.isEmpty())
-        return;
-    m_drops.clear();
-    // The worker's copies stop and touch nothing more; what they had written goes now.
-    m_stopDrops->store(true);
-    m_stopDrops = std::make_shared<std::atomic_bool>(false);
-    removePartialCopies();
-}
-
-ShelfController::Accepted ShelfController::acceptSource(const QUrl& url, bool move) const
-{
-    if (!url.isLocalFile() || !url.host().isEmpty())
-        return {};
-    QString path = LocalPath::fromUrl(url);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {};
-    const QString name = path.mid(slash + 1);
-    // A hidden name would be stored but never shown, counted or cleared.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.startsWith(QLatin1Char('.')))
-        return {};
-
-    // Resolve the folder that holds the entry, never the entry itself: a dropped link is
-    // stored as a link.
-    const QString folder = m_fileOps->canonicalPath(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    const QString tray = m_fileOps->canonicalPath(m_trayPath);
-    if (folder.isEmpty() || tray.isEmpty())
-        return {};
-    const QString source = joined(folder, name);
-    if (!m_fileOps->exists(source))
-        return {};
-    // The tray itself, or a folder holding it: a copy would recurse into the tray until the
-    // disk is full, and a move would then delete the source tree.
-    if (source == tray || tray.startsWith(source + QLatin1Char('/')))
-        return {};
-    if (source.startsWith(tray + QLatin1Char('/'))) {
-        if (!move)
-            return {};
-        return {Source::InsideTray, source, name};
-    }
-    return {Source::Outside, source, name};
-}
-
-void ShelfController::removePartialCopies()
-{
-    const QStringList names = m_fileOps->entryNames(m_trayPath);
-    for (const QString& name : names) {
-        if (name.startsWith(ShelfTransfer::partialPrefix()))
-            m_fileOps->removeTree(joined(m_trayPath, name));
-    }
-}
+void ShelfController::recheckRefusal() { m_drops->recheckRefusal(); }
 
 // ---- Removing -----------------------------------------------------------------------------
 
@@ -369,7 +158,7 @@ void ShelfController::trashOrKeep(const QString& path)
                  + QStringLiteral(" to the Trash; it stays in the tray"));
 }
 
-void ShelfController::enforceMaxItems() { evictOverLimit(storedByDropsUnderWay()); }
+void ShelfController::enforceMaxItems() { evictOverLimit(m_drops->storedUnderWay()); }
 
 void ShelfController::evictOverLimit(const QSet<QString>& keep)
 {

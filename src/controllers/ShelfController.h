@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/ShelfDrops.h"
 #include "controllers/ShelfImages.h"
 #include "controllers/ShelfItem.h"
 #include "controllers/ShelfServices.h"
@@ -46,8 +47,9 @@ public:
 
     Published<QList<ShelfItem>> items{this};
 private:
-    // Made before the maps below refer to them.
+    // Made before the published state below refers to theirs.
     std::unique_ptr<ShelfImages> m_images;
+    std::unique_ptr<ShelfDrops> m_drops;
 
 public:
     /// File path → 30-point thumbnail, of the listed files whose rows asked (see `ShelfImages`).
@@ -56,10 +58,8 @@ public:
     Published<ImageMap>& previews = m_images->previews;
     /// True while a file drag hovers over the island; written by the drop target.
     Published<bool> dropActive{this, false};
-    /// Why the last drop could not be stored, in a few words for the user ("Can't store: the disk
-    /// is full"); empty while nothing stands in the way. Cleared by the next drop stored and by
-    /// `recheckRefusal` once the cause has gone.
-    Published<QString> refusal{this};
+    /// Why the last drop could not be stored, for the user (see `ShelfDrops`).
+    Published<QString>& refusal = m_drops->refusal;
 
     /// Called after a change the island answers with a sweep (see each operation).
     std::function<void()> onChange;
@@ -100,7 +100,7 @@ public:
     /// Clears `refusal` when the tray folder takes drops again.
     void recheckRefusal();
     /// A drop is still being copied or moved in.
-    bool isStoring() const { return !m_drops.isEmpty(); }
+    bool isStoring() const { return m_drops->isStoring(); }
     /// Deletes one listed entry (a link as a link). Always reports a change.
     void remove(const QUrl& url);
     /// Deletes every listed entry. Always reports a change.
@@ -126,41 +126,10 @@ public:
     void removeAfterDragOut(const QUrl& url);
 
 private:
-    enum class Source { Refused, Outside, InsideTray };
-    struct Accepted {
-        Source kind = Source::Refused;
-        QString path;
-        QString name;
-    };
-
-    /// One drop being copied or moved in: what is still to come, and what it stored so far.
-    struct Drop {
-        qsizetype remaining = 0;
-        QSet<QString> stored;
-        /// Sizes of the files that could not be stored, to tell a full disk.
-        int64_t failedBytes = 0;
-        bool failed = false;
-    };
-
-    Accepted acceptSource(const QUrl& url, bool move) const;
-    QList<Accepted> takeFromDrop(const QList<QUrl>& urls, bool move) const;
-    void storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop);
-    void itemStored(const std::shared_ptr<Drop>& drop, const QString& destination, int64_t size);
-    /// The tray folder's room; the folder is made again first when it went away.
-    FileOps::Room trayRoom();
-    /// What keeps a drop writing `bytes` (nothing at all unless `writes`) out of a folder of
-    /// `room`, for the user; empty when nothing does.
-    static QString problemWith(const FileOps::Room& room, int64_t bytes, bool writes);
-    /// The bytes a drop of `taken` writes into the tray; `writes` tells whether it writes at all.
-    int64_t bytesToWrite(const QList<Accepted>& taken, bool move, bool& writes) const;
-    void landStoredItems();
-    QSet<QString> storedByDropsUnderWay() const;
-    void abandonDrops();
     /// Moves the entry to the Trash; one that cannot go there stays where it is, logged.
     void trashOrKeep(const QString& path);
     bool isListed(const QString& path) const;
     void evictOverLimit(const QSet<QString>& keep);
-    void removePartialCopies();
 
     void startWatching();
     void cancelWatcher();
@@ -180,9 +149,4 @@ private:
 
     std::unique_ptr<FolderWatcher> m_watcher;
     int m_dirFD = -1;
-
-    /// Set to cut the worker's copies short; shared with them, as they may outlive the controller.
-    std::shared_ptr<std::atomic_bool> m_stopDrops = std::make_shared<std::atomic_bool>(false);
-    QList<std::shared_ptr<Drop>> m_drops;
-    bool m_landingQueued = false;
 };
