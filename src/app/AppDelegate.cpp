@@ -172,3 +172,16 @@ void AppDelegate::willTerminate()
     // Last: the steps above may write too.
     m_environment.defaults.flushPendingWrites();
 }
+
+void AppDelegate::connectionLost()
+{
+    // The windows, grabs and bus names go with the connection and the process; the tray's files
+    // would stay. A model never made has nothing to clean up.
+    if (!m_model || m_settings->fileTrayPersist())
+        return;
+    ShelfController& shelf = m_model->shelf();
+    // Drops under way go first, with their partial copies, and whatever landed meanwhile is listed.
+    shelf.stop();
+    shelf.reload();
+    shelf.clearAll();
+}

@@ -79,6 +79,9 @@ public:
     void didFinishLaunching();
     /// The clean-up, when the application is about to quit.
     void willTerminate();
+    /// The clean-up of what outlasts the process, when it ends without quitting (its X connection
+    /// broke): with "Keep files" off the tray's files are deleted. Nothing else runs.
+    void connectionLost();
 
     SettingsModel& settings() const { return *m_settings; }
     IslandModel& model();

@@ -151,6 +151,9 @@ IslandServices LinuxServices::islandServices() const
     services.shelf.log = m_log.get();
     services.shelf.screens = m_screens.get();
     services.shelf.watcherFactory = &InotifyFolderWatcher::open;
+    // One registry with the painting's own caches (blurs, badges), which join it by themselves.
+    services.caches = &ReleasableCaches::shared();
+    services.shelf.caches = services.caches;
     services.shelf.trayDir = ShelfController::trayDirectory();
     // The Desktop is looked up when a folder is made there: its name can still change after
     // start-up (xdg-user-dirs-update runs at the start of the session too).

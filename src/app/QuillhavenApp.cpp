@@ -1,5 +1,6 @@
 #include "app/QuillhavenApp.h"
 
+#include "app/AbruptExitHandler.h"
 #include "app/AppDelegate.h"
 #include "app/LinuxServices.h"
 #include "paint/ApplicationIcon.h"
@@ -39,5 +40,8 @@ int QuillhavenApp::run(int argc, char* argv[])
     QObject::connect(instanceGuard.get(), &InstanceGuard::showSettingsRequested, &delegate,
                      delegate.openSettingsAction(), Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
+    // When the X server goes away, Qt ends the process with exit() from inside the event loop and
+    // the quit path above never runs.
+    AbruptExitHandler connectionLoss([&delegate] { delegate.connectionLost(); });
     return app.exec();
 }

@@ -2,11 +2,7 @@
 
 #include "controllers/ShelfTransfer.h"
 #include "core/LocalPath.h"
-#include "core/MainThread.h"
-#include "core/ReleasableCaches.h"
 #include "platform/FileRevealer.h"
-#include "platform/ScreenProvider.h"
-#include "platform/Thumbnailer.h"
 
 #include <QCollator>
 #include <QDir>
@@ -23,14 +19,6 @@ namespace {
 // Numbered "New Folder" names tried before saving gives up.
 constexpr int kMaxCandidates = 10000;
 
-/// The worker that copies and moves drops into the tray, one entry at a time in the order they
-/// came. It lives as long as the process, so quitting never waits for a copy under way.
-QThreadPool* dropWorker()
-{
-    static QThreadPool* worker = makeUnawaitedPool(1);
-    return worker;
-}
-
 QString joined(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -40,27 +28,32 @@ QString joined(const QString& folder, const QString& name)
 
 ShelfController::ShelfController(const ShelfServices& services, QObject* parent)
     : ObservableObject(parent),
+      // Checked before anything is made over the services.
+      m_images((services.requireComplete(),
+                std::make_unique<ShelfImages>(*services.thumbnailer, *services.screens, *services.caches, this))),
+      m_drops(std::make_unique<ShelfDrops>(*services.fileOps, QDir::cleanPath(services.trayDir), this)),
       m_fileOps(services.fileOps),
-      m_thumbnailer(services.thumbnailer),
       m_revealer(services.revealer),
       m_log(services.log),
-      m_screens(services.screens),
       m_watcherFactory(services.watcherFactory),
       m_trayPath(QDir::cleanPath(services.trayDir)),
       m_desktopPath(services.desktopDir)
 {
-    services.requireComplete();
     m_fileOps->makePrivatePath(m_trayPath);
-    m_previewRelease = ReleasableCaches::shared().add([this] {
-        m_previewOrder.clear();
-        if (!previews->isEmpty())
-            previews = ImageMap();
-    });
+    m_drops->onFolderRecreated = [this] {
+        if (m_watcher)
+            startWatching();
+    };
+    m_drops->onLanding = [this](const QSet<QString>& keep) {
+        reload();
+        evictOverLimit(keep);
+    };
+    m_drops->onStored = [this] { reportChange(); };
 }
 
 ShelfController::~ShelfController()
 {
-    abandonDrops();
+    m_drops->abandon();
     cancelWatcher();
 }
 
@@ -72,15 +65,14 @@ QString ShelfController::trayDirectory()
 
 void ShelfController::start()
 {
-    // Left behind only when the program died in the middle of a copy.
-    removePartialCopies();
+    m_drops->removePartialCopies();
     reload();
     startWatching();
 }
 
 void ShelfController::stop()
 {
-    abandonDrops();
+    m_drops->abandon();
     cancelWatcher();
 }
 
@@ -99,7 +91,10 @@ void ShelfController::reload()
     for (const QString& name : std::as_const(names))
         listed.append(ShelfItem{LocalPath::toUrl(joined(m_trayPath, name))});
     items = std::move(listed);
-    pruneImages();
+    QSet<QString> paths;
+    for (const ShelfItem& item : items.get())
+        paths.insert(item.path());
+    m_images->keepOnly(paths);
 }
 
 void ShelfController::refresh()
@@ -114,140 +109,13 @@ void ShelfController::refresh()
 
 void ShelfController::addFiles(const QList<QUrl>& urls, bool move)
 {
-    if (!enabled || urls.isEmpty())
-        return;
-    const QList<Accepted> taken = takeFromDrop(urls, move);
-    if (taken.isEmpty())
-        return;
-    auto drop = std::make_shared<Drop>();
-    drop->remaining = taken.size();
-    m_drops.append(drop);
-    for (const Accepted& source : taken)
-        storeOnWorker(source, move, drop);
+    if (enabled)
+        m_drops->add(urls, move, maxItems);
 }
 
-QList<ShelfController::Accepted> ShelfController::takeFromDrop(const QList<QUrl>& urls, bool move) const
-{
-    // Taking more than the tray holds would only evict fresh copies (or moved-in originals) again.
-    const qint64 limit = std::max<qint64>(1, maxItems);
-    QList<Accepted> taken;
-    for (const QUrl& url : urls) {
-        if (taken.size() >= limit)
-            break;
-        const Accepted source = acceptSource(url, move);
-        if (source.kind != Source::Refused)
-            taken.append(source);
-    }
-    return taken;
-}
+bool ShelfController::canStore(const QList<QUrl>& urls, bool move) { return m_drops->canStore(urls, move, maxItems); }
 
-void ShelfController::storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop)
-{
-    FileOps* fileOps = m_fileOps;
-    const QString tray = m_trayPath;
-    const std::shared_ptr<std::atomic_bool> stop = m_stopDrops;
-    runInBackground<QString>(
-        this,
-        [fileOps, tray, stop, source, move] {
-            if (stop->load())
-                return QString();
-            return ShelfTransfer(*fileOps, stop.get())
-                .store(source.path, source.name, move, source.kind == Source::InsideTray, tray);
-        },
-        [this, drop](const QString& destination) { itemStored(drop, destination); }, dropWorker());
-}
-
-void ShelfController::itemStored(const std::shared_ptr<Drop>& drop, const QString& destination)
-{
-    if (!m_drops.contains(drop))
-        return; // abandoned
-    --drop->remaining;
-    if (!destination.isEmpty())
-        drop->stored.insert(destination);
-    // Items that complete together land together: one listing for all of them.
-    if (m_landingQueued)
-        return;
-    m_landingQueued = true;
-    QMetaObject::invokeMethod(this, &ShelfController::landStoredItems, Qt::QueuedConnection);
-}
-
-void ShelfController::landStoredItems()
-{
-    m_landingQueued = false;
-    reload();
-    evictOverLimit(storedByDropsUnderWay());
-    bool stored = false;
-    for (const auto& drop : std::as_const(m_drops))
-        stored = stored || (drop->remaining == 0 && !drop->stored.isEmpty());
-    m_drops.removeIf([](const auto& drop) { return drop->remaining == 0; });
-    if (stored)
-        reportChange();
-}
-
-QSet<QString> ShelfController::storedByDropsUnderWay() const
-{
-    QSet<QString> stored;
-    for (const auto& drop : m_drops)
-        stored.unite(drop->stored);
-    return stored;
-}
-
-void ShelfController::abandonDrops()
-{
-    if (m_drops.isEmpty())
-        return;
-    m_drops.clear();
-    // The worker's copies stop and touch nothing more; what they had written goes now.
-    m_stopDrops->store(true);
-    m_stopDrops = std::make_shared<std::atomic_bool>(false);
-    removePartialCopies();
-}
-
-ShelfController::Accepted ShelfController::acceptSource(const QUrl& url, bool move) const
-{
-    if (!url.isLocalFile() || !url.host().isEmpty())
-        return {};
-    QString path = LocalPath::fromUrl(url);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {};
-    const QString name = path.mid(slash + 1);
-    // A hidden name would be stored but never shown, counted or cleared.
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
-        || name.startsWith(QLatin1Char('.')))
-        return {};
-
-    // Resolve the folder that holds the entry, never the entry itself: a dropped link is
-    // stored as a link.
-    const QString folder = m_fileOps->canonicalPath(slash == 0 ? QStringLiteral("/") : path.left(slash));
-    const QString tray = m_fileOps->canonicalPath(m_trayPath);
-    if (folder.isEmpty() || tray.isEmpty())
-        return {};
-    const QString source = joined(folder, name);
-    if (!m_fileOps->exists(source))
-        return {};
-    // The tray itself, or a folder holding it: a copy would recurse into the tray until the
-    // disk is full, and a move would then delete the source tree.
-    if (source == tray || tray.startsWith(source + QLatin1Char('/')))
-        return {};
-    if (source.startsWith(tray + QLatin1Char('/'))) {
-        if (!move)
-            return {};
-        return {Source::InsideTray, source, name};
-    }
-    return {Source::Outside, source, name};
-}
-
-void ShelfController::removePartialCopies()
-{
-    const QStringList names = m_fileOps->entryNames(m_trayPath);
-    for (const QString& name : names) {
-        if (name.startsWith(ShelfTransfer::partialPrefix()))
-            m_fileOps->removeTree(joined(m_trayPath, name));
-    }
-}
+void ShelfController::recheckRefusal() { m_drops->recheckRefusal(); }
 
 // ---- Removing -----------------------------------------------------------------------------
 
@@ -290,7 +158,7 @@ void ShelfController::trashOrKeep(const QString& path)
                  + QStringLiteral(" to the Trash; it stays in the tray"));
 }
 
-void ShelfController::enforceMaxItems() { evictOverLimit(storedByDropsUnderWay()); }
+void ShelfController::enforceMaxItems() { evictOverLimit(m_drops->storedUnderWay()); }
 
 void ShelfController::evictOverLimit(const QSet<QString>& keep)
 {
@@ -373,88 +241,16 @@ void ShelfController::saveAllToNewDesktopFolder()
     m_revealer->reveal(folder);
 }
 
-// ---- Thumbnails ---------------------------------------------------------------------------
+// ---- Images -------------------------------------------------------------------------------
 
-void ShelfController::loadThumbnail(const QUrl& url)
-{
-    const QString path = LocalPath::fromUrl(url);
-    // A file that gave none is asked again only once it has been listed anew: the facet's rows
-    // are made afresh with each expansion.
-    if (path.isEmpty() || thumbnails->contains(path) || m_withoutThumbnail.contains(path))
-        return;
-    makeThumbnail(path, kThumbnailSide, thumbnails);
-}
+void ShelfController::loadThumbnail(const QUrl& url) { m_images->loadThumbnail(LocalPath::fromUrl(url)); }
 
-void ShelfController::loadPreview(const QUrl& url)
-{
-    const QString path = LocalPath::fromUrl(url);
-    if (path.isEmpty() || previews->contains(path))
-        return;
-    makeThumbnail(path, kPreviewSide, previews);
-}
+void ShelfController::loadPreview(const QUrl& url) { m_images->loadPreview(LocalPath::fromUrl(url)); }
 
 bool ShelfController::isDirectory(const QUrl& url) const
 {
     const QString path = LocalPath::fromUrl(url);
     return !path.isEmpty() && m_fileOps->isDirectory(path);
-}
-
-void ShelfController::pruneImages()
-{
-    QSet<QString> paths;
-    for (const ShelfItem& item : items.get())
-        paths.insert(item.path());
-    auto pruned = [&paths](ImageMap map) {
-        map.removeIf([&paths](const auto& entry) { return !paths.contains(entry.key()); });
-        return map;
-    };
-    thumbnails = pruned(thumbnails.get());
-    previews = pruned(previews.get());
-    m_withoutThumbnail.clear();
-}
-
-double ShelfController::screenScale() const
-{
-    // Without a display, images sharp on a dense one.
-    const std::optional<ScreenInfo> main = m_screens->mainScreen();
-    return main ? main->scale : 2.0;
-}
-
-void ShelfController::makeThumbnail(const QString& path, double side, Published<ImageMap>& target)
-{
-    // One request per file and size at a time: watcher storms reload often.
-    const QString key = QString::number(side) + QLatin1Char(':') + path;
-    if (m_thumbnailsInFlight.contains(key))
-        return;
-    m_thumbnailsInFlight.insert(key);
-    const double scale = screenScale();
-    const int pixels = static_cast<int>(std::lround(side * scale));
-    m_thumbnailer->request(path, pixels, this, [this, key, path, scale, &target](QImage image) {
-        m_thumbnailsInFlight.remove(key);
-        if (image.isNull()) {
-            if (&target == &thumbnails)
-                m_withoutThumbnail.insert(path);
-            return;
-        }
-        image.setDevicePixelRatio(scale);
-        ImageMap map = target.get();
-        map.insert(path, image);
-        if (&target == &previews)
-            keepPreviewsWithinLimit(map, path);
-        target = std::move(map);
-    });
-}
-
-void ShelfController::keepPreviewsWithinLimit(ImageMap& map, const QString& newest)
-{
-    m_previewOrder.removeIf([&](const QString& path) { return path == newest || !map.contains(path); });
-    m_previewOrder.append(newest);
-    qsizetype bytes = 0;
-    for (const QImage& preview : std::as_const(map))
-        bytes += preview.sizeInBytes();
-    // The newest stays whatever its size: it is the one the pointer rests on.
-    while (bytes > kPreviewByteLimit && m_previewOrder.size() > 1)
-        bytes -= map.take(m_previewOrder.takeFirst()).sizeInBytes();
 }
 
 // ---- Watching the folder ------------------------------------------------------------------
@@ -485,11 +281,18 @@ void ShelfController::cancelWatcher()
 
 void ShelfController::handleFolderEvent(int events)
 {
-    if (m_watcher && (events & (FolderWatcher::Delete | FolderWatcher::Revoke))) {
-        m_fileOps->makePrivatePath(m_trayPath);
-        startWatching();
-    }
+    // Renamed or moved away (also to the Trash), the folder is no longer the tray: the watcher
+    // follows it, so a new folder is made at the tray's path and watched instead.
+    if (m_watcher && (events & (FolderWatcher::Rename | FolderWatcher::Delete | FolderWatcher::Revoke)))
+        recreateFolder();
     reloadAfterFolderEvent();
+}
+
+void ShelfController::recreateFolder()
+{
+    m_fileOps->makePrivatePath(m_trayPath);
+    if (m_watcher)
+        startWatching();
 }
 
 void ShelfController::reloadAfterFolderEvent()

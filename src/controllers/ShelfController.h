@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controllers/ShelfDrops.h"
+#include "controllers/ShelfImages.h"
 #include "controllers/ShelfItem.h"
 #include "controllers/ShelfServices.h"
 #include "core/ObservableObject.h"
@@ -32,14 +34,9 @@
 class ShelfController : public ObservableObject {
     Q_OBJECT
 public:
-    using ImageMap = QMap<QString, QImage>;
+    using ImageMap = ShelfImages::ImageMap;
 
-    static constexpr double kThumbnailSide = 30;
-    static constexpr double kPreviewSide = 220;
     static constexpr qint64 kDefaultMaxItems = 12;
-    /// The previews kept at once, in bytes: the oldest made goes first. Previews are made on
-    /// hovering a row of the open island, and a few seconds after it closes they all go.
-    static constexpr qsizetype kPreviewByteLimit = 4 * 1024 * 1024;
 
     /// Stops the program when a service is missing (see `ShelfServices`).
     explicit ShelfController(const ShelfServices& services, QObject* parent = nullptr);
@@ -49,12 +46,20 @@ public:
     static QString trayDirectory();
 
     Published<QList<ShelfItem>> items{this};
-    /// File path → 30-point thumbnail.
-    Published<ImageMap> thumbnails{this};
-    /// File path → 220-point preview, made on request, at most `kPreviewByteLimit` of them.
-    Published<ImageMap> previews{this};
+private:
+    // Made before the published state below refers to theirs.
+    std::unique_ptr<ShelfImages> m_images;
+    std::unique_ptr<ShelfDrops> m_drops;
+
+public:
+    /// File path → 30-point thumbnail, of the listed files whose rows asked (see `ShelfImages`).
+    Published<ImageMap>& thumbnails = m_images->thumbnails;
+    /// File path → 220-point preview, made on request, kept within `ShelfImages::previewByteLimit`.
+    Published<ImageMap>& previews = m_images->previews;
     /// True while a file drag hovers over the island; written by the drop target.
     Published<bool> dropActive{this, false};
+    /// Why the last drop could not be stored, for the user (see `ShelfDrops`).
+    Published<QString>& refusal = m_drops->refusal;
 
     /// Called after a change the island answers with a sweep (see each operation).
     std::function<void()> onChange;
@@ -88,8 +93,14 @@ public:
     /// local file, the tray itself or a folder that holds it, a copy of something already in the
     /// tray, and hidden names.
     void addFiles(const QList<QUrl>& urls, bool move);
+    /// Whether a drop of `urls` can be stored now: the tray folder is there (made again when it
+    /// went away) and can be written, with room for the files a copy writes. When not, `refusal`
+    /// says why and the drop's source should be told it was not taken.
+    bool canStore(const QList<QUrl>& urls, bool move);
+    /// Clears `refusal` when the tray folder takes drops again.
+    void recheckRefusal();
     /// A drop is still being copied or moved in.
-    bool isStoring() const { return !m_drops.isEmpty(); }
+    bool isStoring() const { return m_drops->isStoring(); }
     /// Deletes one listed entry (a link as a link). Always reports a change.
     void remove(const QUrl& url);
     /// Deletes every listed entry. Always reports a change.
@@ -115,65 +126,27 @@ public:
     void removeAfterDragOut(const QUrl& url);
 
 private:
-    enum class Source { Refused, Outside, InsideTray };
-    struct Accepted {
-        Source kind = Source::Refused;
-        QString path;
-        QString name;
-    };
-
-    /// One drop being copied or moved in: what is still to come, and what it stored so far.
-    struct Drop {
-        qsizetype remaining = 0;
-        QSet<QString> stored;
-    };
-
-    Accepted acceptSource(const QUrl& url, bool move) const;
-    QList<Accepted> takeFromDrop(const QList<QUrl>& urls, bool move) const;
-    void storeOnWorker(const Accepted& source, bool move, const std::shared_ptr<Drop>& drop);
-    void itemStored(const std::shared_ptr<Drop>& drop, const QString& destination);
-    void landStoredItems();
-    QSet<QString> storedByDropsUnderWay() const;
-    void abandonDrops();
     /// Moves the entry to the Trash; one that cannot go there stays where it is, logged.
     void trashOrKeep(const QString& path);
     bool isListed(const QString& path) const;
     void evictOverLimit(const QSet<QString>& keep);
-    void removePartialCopies();
-
-    void pruneImages();
-    void makeThumbnail(const QString& path, double side, Published<ImageMap>& target);
-    /// Notes `newest` as the latest preview made and drops the oldest while over the limit.
-    void keepPreviewsWithinLimit(ImageMap& map, const QString& newest);
-    /// Device pixels per point of the main display; 2 while there is none.
-    double screenScale() const;
 
     void startWatching();
     void cancelWatcher();
     void handleFolderEvent(int events);
+    /// Makes the tray folder again after it went away, and watches the new one.
+    void recreateFolder();
     void reloadAfterFolderEvent();
     void reportChange();
     QString desktopPath() const;
 
     FileOps* m_fileOps;
-    Thumbnailer* m_thumbnailer;
     FileRevealer* m_revealer;
     SystemLog* m_log;
-    ScreenProvider* m_screens;
     FolderWatcherFactory m_watcherFactory;
     QString m_trayPath;
     QString m_desktopPath;
 
     std::unique_ptr<FolderWatcher> m_watcher;
     int m_dirFD = -1;
-    QSet<QString> m_thumbnailsInFlight;
-    /// Files that gave no thumbnail since they were last listed.
-    QSet<QString> m_withoutThumbnail;
-
-    /// Set to cut the worker's copies short; shared with them, as they may outlive the controller.
-    std::shared_ptr<std::atomic_bool> m_stopDrops = std::make_shared<std::atomic_bool>(false);
-    QList<std::shared_ptr<Drop>> m_drops;
-    bool m_landingQueued = false;
-    QStringList m_previewOrder; // oldest first
-    Subscription m_previewRelease;
 };

@@ -11,5 +11,6 @@ void ShelfServices::requireComplete() const
     services.require(log, "log");
     services.require(screens, "screens");
     services.require(watcherFactory ? &watcherFactory : nullptr, "watcherFactory");
+    services.require(caches, "caches");
     services.require(trayDir.isEmpty() ? nullptr : &trayDir, "trayDir");
 }

@@ -6,6 +6,7 @@
 
 class FileOps;
 class FileRevealer;
+class ReleasableCaches;
 class ScreenProvider;
 class SystemLog;
 class Thumbnailer;
@@ -21,6 +22,8 @@ struct ShelfServices {
     /// The displays, whose main one sets the pixel size of thumbnails and previews.
     ScreenProvider* screens = nullptr;
     FolderWatcherFactory watcherFactory;
+    /// The open island's caches, which the previews join: they go a short time after it closes.
+    ReleasableCaches* caches = nullptr;
     /// The tray folder ("Quillhaven/FileTray" under the XDG data home in the program).
     QString trayDir;
     /// Where "New Folder" goes; empty: the user's Desktop folder, looked up each time, since its

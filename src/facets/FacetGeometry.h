@@ -100,6 +100,9 @@ inline constexpr double spacing = 9;
 inline constexpr double clearLeadingPadding = 8;
 inline constexpr double labelIconSpacing = LabelButton::symbolTextSpacing;
 inline constexpr double emptyPadding = 16;
+/// The line that says why a drop was refused, under the header.
+inline constexpr double refusalFontSize = 11.5;
+inline constexpr const char* refusalColor = "#FF9F0A";
 inline constexpr double rowSpacing = 3;
 inline constexpr double rowInnerSpacing = 8;
 inline constexpr double rowItemSpacing = 10;

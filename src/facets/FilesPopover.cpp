@@ -65,7 +65,16 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
     m_previews = shelf.previews.subscribeLater(repaintRows);
     m_expanded = expandedShelf.subscribeLater([this](const std::optional<QString>&) { expansionChanged(); });
     m_copied = m_mark->copiedPath.subscribeLater([this](const QString&) { markChanged(); });
+    // A refusal whose cause has gone (space freed, the folder back) is not shown again.
+    m_shelf.recheckRefusal();
+    m_refusal = shelf.refusal.subscribeLater([this](const QString&) {
+        placeChildren();
+        update();
+        heightMayHaveChanged();
+    });
 }
+
+QString FilesPopover::shownRefusal() const { return m_shelf.refusal(); }
 
 QList<FilesRow*> FilesPopover::rows() const
 {
@@ -90,9 +99,17 @@ double FilesPopover::headerHeight() const
                      m_newFolder->naturalSize().height(), m_clear->naturalSize().height()});
 }
 
+double FilesPopover::topHeight() const
+{
+    if (m_shelf.refusal().isEmpty())
+        return headerHeight();
+    return headerHeight() + G::spacing
+           + FacetPainting::lineHeight(uiFont(G::refusalFontSize, Weight::medium, this), this);
+}
+
 double FilesPopover::contentHeight(double) const
 {
-    const double height = headerHeight() + G::spacing;
+    const double height = topHeight() + G::spacing;
     if (m_rows.isEmpty())
         return height + G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this)
                + G::emptyPadding;
@@ -201,7 +218,7 @@ void FilesPopover::placeChildren()
     m_newFolder->setGeometry(QRectF(clearRect.left() - FacetGeometry::defaultSpacing - newFolder.width(),
                                     (header - newFolder.height()) / 2, newFolder.width(), newFolder.height())
                                  .toAlignedRect());
-    double y = header + G::spacing;
+    double y = topHeight() + G::spacing;
     for (const auto& row : m_rows) {
         if (!row)
             continue;
@@ -217,11 +234,17 @@ void FilesPopover::paintEvent(QPaintEvent*)
     const double header = headerHeight();
     drawTextLine(painter, QRectF(0, 0, m_newFolder->x(), header), QStringLiteral("File Tray"),
                  uiFont(14, Weight::semibold, this), Qt::white, Qt::ElideNone);
+    const QString refusal = m_shelf.refusal();
+    if (!refusal.isEmpty()) {
+        const QFont font = uiFont(G::refusalFontSize, Weight::medium, this);
+        drawTextLine(painter, QRectF(0, header + G::spacing, width(), FacetPainting::lineHeight(font, this)), refusal,
+                     font, colorFromHex(QString::fromLatin1(G::refusalColor)), Qt::ElideRight);
+    }
     if (m_rows.isEmpty()) {
         const QFont emptyFont = uiFont(12.5, Weight::regular, this);
         drawTextLine(
             painter,
-            QRectF(0, header + G::spacing + G::emptyPadding, width(), FacetPainting::lineHeight(emptyFont, this)),
+            QRectF(0, topHeight() + G::spacing + G::emptyPadding, width(), FacetPainting::lineHeight(emptyFont, this)),
             QStringLiteral("Drag a file onto the notch to stash it"), emptyFont, white(0.4), Qt::ElideRight,
             Qt::AlignCenter);
     }

@@ -21,7 +21,8 @@ class ShelfCopyMark;
 /// The Files facet: the tray's entries by name, each to drag out, copy to the clipboard or
 /// remove; "New Folder" moves them all into a new Desktop folder, "Clear" deletes them. Resting
 /// on a row expands it (one at a time, through `expandedShelf`). The copy mark is the facet's
-/// own and goes with it. No scroll view: rows beyond the island's height are cut off, and rows
+/// own and goes with it. Under the header, a line says why the last drop was refused while the
+/// cause lasts. No scroll view: rows beyond the island's height are cut off, and rows
 /// (with their thumbnails) are made only for the entries that the tallest island can show.
 class FilesPopover : public FacetView {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     QList<FilesRow*> rows() const;
     FilesRow* row(const QString& path) const;
     bool showsEmptyText() const { return m_rows.isEmpty(); }
+    /// Why the last drop was refused, shown under the header; empty while there is nothing to say.
+    QString shownRefusal() const;
     ShelfCopyMark& copyMark() const { return *m_mark; }
 
     /// Makes `area` drag `item` out of the tray: a move while the tray's remove-after-drop
@@ -54,6 +57,8 @@ private:
     void markChanged();
     void placeChildren();
     double headerHeight() const;
+    /// The header with the refusal line under it, when there is one.
+    double topHeight() const;
 
     ShelfController& m_shelf;
     Published<std::optional<QString>>& m_expandedShelf;
@@ -67,4 +72,5 @@ private:
     Subscription m_previews;
     Subscription m_expanded;
     Subscription m_copied;
+    Subscription m_refusal;
 };

@@ -93,7 +93,9 @@ void IslandDropDelegate::enter(QDragEnterEvent* event, const QRectF& islandRect)
 
 void IslandDropDelegate::move(QDragMoveEvent* event, const QRectF& islandRect)
 {
-    if (!m_accepted || !track(event->position(), islandRect)) {
+    // XDND sources take the last answer to a move as the outcome of the drop: a drop the tray
+    // cannot store is refused here already, not only when it comes.
+    if (!m_accepted || !track(event->position(), islandRect) || !m_storable) {
         event->ignore();
         return;
     }
@@ -138,6 +140,13 @@ void IslandDropDelegate::drop(QDropEvent* event, const QRectF& islandRect)
     clearDragState();
     m_accepted = false;
     m_files.clear();
+    // A tray that cannot store the drop (its folder gone, read-only or full) does not take it:
+    // the source learns that nothing was done, and the tray says why.
+    if (!m_model.shelf().canStore(files, !copy)) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
     // The drop reaches the tray as one, after it has returned: the tray takes no more of it
     // than it holds.
     QPointer<ShelfController> shelf(&m_model.shelf());
@@ -161,18 +170,28 @@ void IslandDropDelegate::reachIsland(double x)
     m_model.setState(IslandState::expanded);
     m_facet = IslandFacet::files;
     hoveredZone = zoneFor(x, expandedWidth());
+    checkStorable();
 }
 
 void IslandDropDelegate::updateZone(double x)
 {
     const DropZone zone = zoneFor(x, expandedWidth());
-    if (hoveredZone() != zone)
-        hoveredZone = zone;
+    if (hoveredZone() == zone)
+        return;
+    hoveredZone = zone;
+    checkStorable();
+}
+
+void IslandDropDelegate::checkStorable()
+{
+    // Once per zone entered, not per move: a move stores within the tray's file system by renaming.
+    m_storable = m_model.shelf().canStore(m_files, hoveredZone() == DropZone::move);
 }
 
 void IslandDropDelegate::clearDragState()
 {
     m_overIsland = false;
+    m_storable = true;
     dropTargeted = false;
     m_model.shelf().dropActive = false;
     hoveredZone = std::nullopt;

@@ -34,6 +34,9 @@ struct ViewEnvironment;
 /// - On the drop, the zone decides copy or move once, the drag state is cleared, and the drop's
 ///   files go to the tray in one call, queued on the event loop so it runs after the drop has
 ///   returned (the tray takes at most as many as it holds).
+/// - A drag the tray cannot store (its folder gone, read-only or full) is refused over the island,
+///   as each zone is reached and again at the drop: the source learns that nothing was done, and
+///   the tray says why.
 /// - Towards the source the drag is a copy throughout, on the move half too: the tray moves the
 ///   file itself. A source told "moved" may delete its original, which would lose the file when
 ///   the tray is off or its move fails; and Qt's sources take the action the cursor last showed,
@@ -70,6 +73,8 @@ private:
     bool track(const QPointF& point, const QRectF& islandRect);
     void reachIsland(double x);
     void updateZone(double x);
+    /// Asks the tray whether it can store the drag's files the way the hovered zone says.
+    void checkStorable();
     void clearDragState();
     double expandedWidth() const;
 
@@ -81,4 +86,6 @@ private:
     bool m_overIsland = false;
     /// The local files the drag offered when it entered.
     QList<QUrl> m_files;
+    /// The tray can store them the way the hovered zone says.
+    bool m_storable = true;
 };

@@ -258,9 +258,10 @@ void IslandModel::followOpening(IslandState shown)
     }
     if (!std::exchange(m_open, false))
         return;
-    ReleasableCaches::shared().islandClosed();
+    ReleasableCaches* caches = m_services.caches;
+    caches->islandClosed();
     m_releaseTask.cancel();
-    m_releaseTask = m_scheduler.after(cacheReleaseDelay, [] { ReleasableCaches::shared().release(); }, this);
+    m_releaseTask = m_scheduler.after(cacheReleaseDelay, [caches] { caches->release(); }, this);
 }
 
 void IslandModel::hoverEntered(bool inside)

@@ -21,5 +21,6 @@ void IslandServices::requireComplete() const
     services.require(playerNotifications, "playerNotifications");
     services.require(workspace, "workspace");
     services.require(http, "http");
+    services.require(caches, "caches");
     shelf.requireComplete();
 }

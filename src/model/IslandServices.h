@@ -15,6 +15,7 @@ class KeyGrabber;
 class NotificationCenter;
 class Pasteboard;
 class PowerSource;
+class ReleasableCaches;
 class RandomSource;
 class ScreenLockMonitor;
 class ScriptQueue;
@@ -48,6 +49,9 @@ struct IslandServices {
     std::shared_ptr<const NoteFolders> noteFolders;
     /// The file tray's folders and file services.
     ShelfServices shelf;
+    /// What the open island keeps and the closed island lets go of: the model tells it when the
+    /// island closes and has it release a short time after (the tray's previews join it too).
+    ReleasableCaches* caches = nullptr;
     /// The one serial script queue: the player scripts of now playing and the notes export's Notes
     /// script. With the player notifications, launching a player and the artwork downloads of now
     /// playing.

@@ -38,6 +38,18 @@ public:
     virtual std::optional<int64_t> arrivalTime(const QString& path) const = 0;
     /// True for a folder (a link to one is not a folder).
     virtual bool isDirectory(const QString& path) const = 0;
+    /// The size of a regular file (not of what a link points to); none for anything else.
+    virtual std::optional<int64_t> fileSize(const QString& path) const = 0;
+
+    /// Whether entries can be made in a folder now, and the room left for them.
+    struct Room {
+        enum class State { Writable, Missing, NotAFolder, ReadOnly };
+        State state = State::Missing;
+        /// Bytes the user may still write there; none when unknown.
+        std::optional<int64_t> freeBytes;
+    };
+    /// The folder at `path`, following a link to it.
+    virtual Room roomIn(const QString& path) const = 0;
 
     /// Renames `from` to `to` without ever replacing what is at `to` (Exists then).
     /// CrossDevice when the two lie on different file systems.

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -92,6 +93,40 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY2(QDir(tray).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), qPrintable(errors));
+    }
+
+    // The end of a desktop session without a signal: the X server goes away under the program,
+    // which then cannot go on (Qt leaves at once), but still deletes the tray's files.
+    void xServerGoingAwayRunsTheTrayCleanUp()
+    {
+        PrivateDBus bus;
+        QVERIFY(!bus.start().isEmpty());
+        const QByteArray testDisplay = qgetenv("DISPLAY");
+        PrivateXServer doomed;
+        const bool started = doomed.start();
+        std::optional<Session> session;
+        if (started)
+            session.emplace(bus.address()); // runs on the doomed server's display
+        qputenv("DISPLAY", testDisplay);
+        QVERIFY(started && session->home.isValid());
+        const QString tray = session->dataHome() + "/Quillhaven/FileTray";
+        QVERIFY(QDir().mkpath(tray + "/folder"));
+        for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("folder/b.txt")}) {
+            QFile file(tray + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("stashed");
+        }
+
+        QProcess app;
+        session->start(app);
+        QByteArray errors;
+        QVERIFY2(waitUntilRunning(app, errors), errors.constData());
+
+        doomed.stop();
+        QVERIFY(app.waitForFinished(30000));
+        errors += app.readAllStandardError();
+        QVERIFY2(errors.contains("X11 connection broke"), errors.constData());
+        QVERIFY2(QDir(tray).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), errors.constData());
     }
 
     // A later launch leaves at once and, where the running copy can be reached, has it show its

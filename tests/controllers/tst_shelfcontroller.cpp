@@ -1,14 +1,11 @@
 #include "controllers/ShelfController.h"
-#include "core/ReleasableCaches.h"
 #include "platform/linux/InotifyFolderWatcher.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
 #include "support/TrayServices.h"
 
-#include <QSemaphore>
 #include <QtTest>
 
-#include <atomic>
 #include <memory>
 
 #include <fcntl.h>
@@ -18,24 +15,6 @@
 using Result = FileOps::Result;
 
 namespace {
-
-/// A copy held at its end (everything written, nothing placed yet) on whichever thread runs it,
-/// until the test lets it go; it gives up waiting after 2 s.
-struct HeldCopy {
-    QSemaphore started;
-    QSemaphore release;
-    std::atomic_bool finished = false;
-
-    FaultyFileOps::PairHook hook()
-    {
-        return [this](const QString&, const QString&) {
-            started.release();
-            release.tryAcquire(1, 2000);
-            finished = true;
-            return std::optional<Result>();
-        };
-    }
-};
 
 /// A tray over real temporary folders with recording fakes for what lies outside the files.
 struct Tray : TrayServices {
@@ -69,19 +48,6 @@ struct Tray : TrayServices {
         return result;
     }
 
-    /// Drops a 100 kB file whose copy is held at its end; renames out of the outside folder fail
-    /// as across file systems, so a move copies as well.
-    std::shared_ptr<HeldCopy> dropHeldCopy(bool move)
-    {
-        TrayFixture::write(fx.out("large.bin"), QByteArray(100000, 'l'));
-        shelf->start();
-        renamesFromCrossDevice(fx.outside);
-        auto held = std::make_shared<HeldCopy>();
-        ops.afterCopy = held->hook();
-        shelf->addFiles({fx.outUrl("large.bin")}, move);
-        return held;
-    }
-
     /// Renames of anything below `folder` fail as renames across file systems do.
     void renamesFromCrossDevice(const QString& folder)
     {
@@ -110,13 +76,6 @@ bool lstatBytes(const QByteArray& path)
 {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0;
-}
-
-void copyOrMoveAcross()
-{
-    QTest::addColumn<bool>("move");
-    QTest::newRow("copy") << false;
-    QTest::newRow("move across file systems") << true;
 }
 
 int openDescriptorCount() { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); }
@@ -169,63 +128,6 @@ private slots:
         QCOMPARE(t.shelf->items->first().id(), t.fx.in(names.first()));
     }
 
-    void dropsGetFreeNames_data()
-    {
-        QTest::addColumn<QStringList>("inTray");
-        QTest::addColumn<QString>("dropped");
-        QTest::addColumn<bool>("folder");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("free") << QStringList{} << "a.txt" << false << "a.txt";
-        QTest::newRow("next number") << QStringList{"a.txt", "a 1.txt"} << "a.txt" << false << "a 2.txt";
-        QTest::newRow("no extension") << QStringList{"Makefile"} << "Makefile" << false << "Makefile 1";
-        QTest::newRow("double extension") << QStringList{"x.tar.gz"} << "x.tar.gz" << false << "x.tar 1.gz";
-        QTest::newRow("folder") << QStringList{"Notes"} << "Notes" << true << "Notes 1";
-        QTest::newRow("trailing dot") << QStringList{"odd."} << "odd." << false << "odd. 1";
-        QTest::newRow("hidden clash") << QStringList{".x", "x"} << "x" << false << "x 1";
-        QTest::newRow("newline") << QStringList{} << "two\nlines.txt" << false << "two\nlines.txt";
-        QTest::newRow("url characters") << QStringList{"100% #1?.txt"} << "100% #1?.txt" << false << "100% #1? 1.txt";
-        QTest::newRow("shell text") << QStringList{} << "$(rm -rf ~);`x`.sh" << false << "$(rm -rf ~);`x`.sh";
-        QTest::newRow("dash") << QStringList{} << "-rf" << false << "-rf";
-        QTest::newRow("unicode") << QStringList{"日本語.txt"} << "日本語.txt" << false << "日本語 1.txt";
-    }
-    void dropsGetFreeNames()
-    {
-        QFETCH(QStringList, inTray);
-        QFETCH(QString, dropped);
-        QFETCH(bool, folder);
-        QFETCH(QString, stored);
-        for (bool move : {false, true}) {
-            Tray t;
-            for (const QString& name : inTray)
-                TrayFixture::write(t.fx.in(name), "old");
-            if (folder)
-                TrayFixture::write(t.fx.out(dropped) + "/inside.txt", "new");
-            else
-                TrayFixture::write(t.fx.out(dropped), "new");
-            t.shelf->start();
-            QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl(dropped)}, move));
-            QCOMPARE(t.changes, 1);
-            QVERIFY(t.names().contains(stored));
-            QCOMPARE(TrayFixture::read(t.fx.in(stored) + (folder ? "/inside.txt" : "")), QByteArray("new"));
-            for (const QString& name : inTray)
-                QCOMPARE(TrayFixture::read(t.fx.in(name)), QByteArray("old"));
-            QCOMPARE(TrayFixture::exists(t.fx.out(dropped)), !move);
-            // No partial copy is left behind.
-            QCOMPARE(TrayFixture::allEntries(t.fx.tray).size(), inTray.size() + 1);
-        }
-    }
-
-    void severalFilesInOneDropReportOnce()
-    {
-        Tray t;
-        TrayFixture::write(t.fx.out("a"));
-        TrayFixture::write(t.fx.out("b"));
-        t.shelf->start();
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("a"), t.fx.outUrl("missing"), t.fx.outUrl("b")}, false));
-        QCOMPARE(t.names(), (QStringList{"a", "b"}));
-        QCOMPARE(t.changes, 1);
-    }
-
     void disabledTrayStoresNothing()
     {
         Tray t;
@@ -236,216 +138,6 @@ private slots:
         QVERIFY(TrayFixture::exists(t.fx.out("a")));
         QVERIFY(t.names().isEmpty());
         QCOMPARE(t.changes, 0);
-    }
-
-    void dangerousDropsAreRefused_data()
-    {
-        QTest::addColumn<QString>("what");
-        QTest::addColumn<bool>("move");
-        for (bool move : {false, true}) {
-            const char* mode = move ? "move" : "copy";
-            for (const char* what : {"http", "host", "relative", "tray", "tray slash", "tray parent", "root", "hidden",
-                                     "dot", "dotdot", "missing", "through dotdot"})
-                QTest::addRow("%s %s", what, mode) << QString(what) << move;
-        }
-        QTest::newRow("tray entry copy") << "tray entry" << false;
-    }
-    void dangerousDropsAreRefused()
-    {
-        QFETCH(QString, what);
-        QFETCH(bool, move);
-        Tray t;
-        TrayFixture::write(t.fx.in("resident.txt"), "resident");
-        TrayFixture::write(t.fx.out(".env"), "secret");
-        TrayFixture::write(t.fx.out("file"), "file");
-        const QHash<QString, QUrl> urls{
-            {"http", QUrl("http://example.com/file")},
-            {"host", QUrl("file://otherhost" + t.fx.out("file"))},
-            {"relative", QUrl("file:file")},
-            {"tray", QUrl::fromLocalFile(t.fx.tray)},
-            {"tray slash", QUrl::fromLocalFile(t.fx.tray + "/")},
-            {"tray parent", QUrl::fromLocalFile(t.fx.root.filePath("data"))},
-            {"root", QUrl::fromLocalFile("/")},
-            {"hidden", t.fx.outUrl(".env")},
-            {"dot", QUrl::fromLocalFile(t.fx.outside + "/.")},
-            {"dotdot", QUrl::fromLocalFile(t.fx.tray + "/..")},
-            {"missing", t.fx.outUrl("missing")},
-            {"through dotdot", QUrl::fromLocalFile(t.fx.outside + "/../data")},
-            {"tray entry", t.fx.inUrl("resident.txt")},
-        };
-        t.shelf->start();
-        const QStringList before = TrayFixture::allEntries(t.fx.root.path());
-        QVERIFY(takeDrop(*t.shelf, {urls.value(what)}, move));
-        QCOMPARE(t.changes, 0);
-        QCOMPARE(t.names(), QStringList{"resident.txt"});
-        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{"resident.txt"});
-        QCOMPARE(TrayFixture::allEntries(t.fx.root.path()), before);
-        QCOMPARE(TrayFixture::read(t.fx.out(".env")), QByteArray("secret"));
-        QCOMPARE(TrayFixture::read(t.fx.out("file")), QByteArray("file"));
-    }
-
-    void droppedLinkIsStoredAsALink()
-    {
-        Tray t;
-        TrayFixture::write(t.fx.out("target/keep.txt"), "keep");
-        // A link to a folder that holds the tray is stored as a link, never followed.
-        QVERIFY(::symlink(QFile::encodeName(t.fx.root.path()).constData(),
-                          QFile::encodeName(t.fx.out("to-root")).constData()) == 0);
-        t.shelf->start();
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("to-root")}, false));
-        QVERIFY(TrayFixture::isLink(t.fx.in("to-root")));
-        QCOMPARE(t.names(), QStringList{"to-root"});
-    }
-
-    void movingATrayEntryOnlyRenamesIt()
-    {
-        Tray t;
-        TrayFixture::write(t.fx.in("a.txt"), "a");
-        t.shelf->start();
-        // Renaming fails: a tray entry is never copied and deleted.
-        t.ops.onRename = [](const QString&, const QString&) { return std::optional(Result::Failed); };
-        QVERIFY(takeDrop(*t.shelf, {t.fx.inUrl("a.txt")}, true));
-        QCOMPARE(t.names(), QStringList{"a.txt"});
-        QCOMPARE(t.changes, 0);
-        t.ops.onRename = nullptr;
-        QVERIFY(takeDrop(*t.shelf, {t.fx.inUrl("a.txt")}, true));
-        QCOMPARE(t.names(), QStringList{"a 1.txt"});
-        QCOMPARE(TrayFixture::read(t.fx.in("a 1.txt")), QByteArray("a"));
-    }
-
-    void moveFallsBackToACompleteCopy_data()
-    {
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("file") << false;
-        QTest::newRow("folder") << true;
-    }
-    void moveFallsBackToACompleteCopy()
-    {
-        QFETCH(bool, folder);
-        Tray t;
-        const QString inner = folder ? "/deep/inner.txt" : "";
-        TrayFixture::write(t.fx.out("item") + inner, "payload");
-        t.shelf->start();
-        t.renamesFromCrossDevice(t.fx.outside);
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("item")}, true));
-        QCOMPARE(t.names(), QStringList{"item"});
-        QCOMPARE(TrayFixture::read(t.fx.in("item") + inner), QByteArray("payload"));
-        QVERIFY(!TrayFixture::exists(t.fx.out("item")));
-        QCOMPARE(t.changes, 1);
-    }
-
-    void failedCopyLeavesTheSourceAndNoPartialCopy_data()
-    {
-        QTest::addColumn<bool>("move");
-        QTest::addColumn<bool>("folder");
-        QTest::newRow("copy file") << false << false;
-        QTest::newRow("move file") << true << false;
-        QTest::newRow("copy folder") << false << true;
-        QTest::newRow("move folder") << true << true;
-    }
-    void failedCopyLeavesTheSourceAndNoPartialCopy()
-    {
-        QFETCH(bool, move);
-        QFETCH(bool, folder);
-        Tray t;
-        const QString inner = folder ? "/deep/inner.txt" : "";
-        TrayFixture::write(t.fx.out("item") + inner, "payload");
-        t.shelf->start();
-        t.renamesFromCrossDevice(t.fx.outside);
-        // The copy writes everything, then reports a failure (a late write or sync error).
-        t.ops.afterCopy = [](const QString&, const QString&) { return std::optional(Result::Failed); };
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("item")}, move));
-        QCOMPARE(TrayFixture::read(t.fx.out("item") + inner), QByteArray("payload"));
-        QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
-        QVERIFY(t.names().isEmpty());
-        QCOMPARE(t.changes, 0);
-    }
-
-    void copyIntoAFullTrayLeavesTheSource()
-    {
-        TrayFixture fx;
-        SmallTmpfs small(fx.root.filePath("small"));
-        if (!small.isMounted())
-            QSKIP("mounting a small tmpfs needs root");
-        TrayServices fakes;
-        ShelfController shelf(fakes.over(fx.root.filePath("small/FileTray"), fx.desktop));
-        shelf.start();
-        TrayFixture::write(fx.out("big"), QByteArray(1024 * 1024, 'x'));
-        TrayFixture::write(fx.out("bigdir/a"), QByteArray(200 * 1024, 'a'));
-        TrayFixture::write(fx.out("bigdir/b"), QByteArray(200 * 1024, 'b'));
-        for (bool move : {false, true}) {
-            QVERIFY(takeDrop(shelf, {QUrl::fromLocalFile(fx.out("big")), QUrl::fromLocalFile(fx.out("bigdir"))}, move));
-            QVERIFY(TrayFixture::allEntries(shelf.trayPath()).isEmpty());
-            QCOMPARE(TrayFixture::read(fx.out("big")).size(), 1024 * 1024);
-            QCOMPARE(TrayFixture::read(fx.out("bigdir/b")).size(), 200 * 1024);
-        }
-    }
-
-    void moveAcrossFileSystemsForReal()
-    {
-        TrayFixture fx;
-        QTemporaryDir shm(QStringLiteral("/dev/shm/qh-tray-XXXXXX"));
-        if (!shm.isValid() || deviceOf(shm.path()) == deviceOf(fx.tray))
-            QSKIP("needs /dev/shm on another file system than the temporary folder");
-        TrayServices fakes;
-        ShelfController shelf(fakes.over(fx.tray, fx.desktop));
-        shelf.start();
-        TrayFixture::write(shm.filePath("file.txt"), "file");
-        TrayFixture::write(shm.filePath("folder/sub/x"), "x");
-        QVERIFY(::symlink("sub/x", QFile::encodeName(shm.filePath("folder/link")).constData()) == 0);
-        QVERIFY(takeDrop(
-            shelf, {QUrl::fromLocalFile(shm.filePath("file.txt")), QUrl::fromLocalFile(shm.filePath("folder"))}, true));
-        QCOMPARE(TrayFixture::read(fx.in("file.txt")), QByteArray("file"));
-        QCOMPARE(TrayFixture::read(fx.in("folder/sub/x")), QByteArray("x"));
-        QVERIFY(TrayFixture::isLink(fx.in("folder/link")));
-        QVERIFY(!TrayFixture::exists(shm.filePath("file.txt")));
-        QVERIFY(!TrayFixture::exists(shm.filePath("folder")));
-        QCOMPARE(TrayFixture::allEntries(fx.tray), (QStringList{"file.txt", "folder"}));
-
-        // A FIFO cannot be copied: a moved folder that holds one leaves it, and its folders, behind.
-        TrayFixture::write(shm.filePath("withpipe/data.txt"), "data");
-        QVERIFY(QDir().mkpath(shm.filePath("withpipe/sub")));
-        QCOMPARE(::mkfifo(QFile::encodeName(shm.filePath("withpipe/sub/pipe")).constData(), 0600), 0);
-        QVERIFY(takeDrop(shelf, {QUrl::fromLocalFile(shm.filePath("withpipe"))}, true));
-        QCOMPARE(TrayFixture::read(fx.in("withpipe/data.txt")), QByteArray("data"));
-        QVERIFY(!TrayFixture::exists(shm.filePath("withpipe/data.txt")));
-        QVERIFY(TrayFixture::exists(shm.filePath("withpipe/sub/pipe")));
-    }
-
-    void moveAcrossFileSystemsKeepsWhatArrivedDuringTheCopy_data()
-    {
-        QTest::addColumn<bool>("realDevices");
-        QTest::newRow("/dev/shm to /tmp") << true;
-        QTest::newRow("renames failing as across") << false;
-    }
-    void moveAcrossFileSystemsKeepsWhatArrivedDuringTheCopy()
-    {
-        QFETCH(bool, realDevices);
-        Tray t;
-        QTemporaryDir shm(QStringLiteral("/dev/shm/qh-tray-XXXXXX"));
-        if (realDevices && (!shm.isValid() || deviceOf(shm.path()) == deviceOf(t.fx.tray)))
-            QSKIP("needs /dev/shm on another file system than the temporary folder");
-        const QString source = realDevices ? shm.filePath("folder") : t.fx.out("folder");
-        TrayFixture::write(source + "/first/a.bin", QByteArray(300000, 'a'));
-        TrayFixture::write(source + "/second/b.bin", QByteArray(300000, 'b'));
-        if (!realDevices)
-            t.renamesFromCrossDevice(t.fx.outside);
-        // Another program saves into a folder the copy has already passed.
-        t.ops.afterCopy = [&source](const QString&, const QString&) {
-            TrayFixture::write(source + "/first/late.txt", "written during the copy");
-            return std::nullopt;
-        };
-        t.shelf->start();
-        QVERIFY(takeDrop(*t.shelf, {QUrl::fromLocalFile(source)}, true));
-
-        QCOMPARE(t.names(), QStringList{"folder"});
-        QCOMPARE(TrayFixture::read(t.fx.in("folder/first/a.bin")), QByteArray(300000, 'a'));
-        QCOMPARE(TrayFixture::read(t.fx.in("folder/second/b.bin")), QByteArray(300000, 'b'));
-        QCOMPARE(t.changes, 1);
-        // The source keeps the late file, and only the folders that hold it.
-        QCOMPARE(TrayFixture::read(source + "/first/late.txt"), QByteArray("written during the copy"));
-        QCOMPARE(TrayFixture::allEntries(source), QStringList{"first"});
-        QCOMPARE(TrayFixture::allEntries(source + "/first"), QStringList{"late.txt"});
     }
 
     void evictionTakesEarliestArrivalsToTheTrash()
@@ -537,48 +229,6 @@ private slots:
     }
 
     // ---- Drops on the worker ------------------------------------------------------------
-
-    void aDropIsStoredOffTheMainThread_data() { copyOrMoveAcross(); }
-    void aDropIsStoredOffTheMainThread()
-    {
-        QFETCH(bool, move);
-        Tray t;
-        const auto held = t.dropHeldCopy(move);
-        // The drop has returned while its copy still runs.
-        QVERIFY(held->started.tryAcquire(1, 5000));
-        QVERIFY(!held->finished);
-        // Only complete entries are listed, and a move keeps its source until then.
-        QVERIFY(t.names().isEmpty());
-        QCOMPARE(TrayFixture::read(t.fx.out("large.bin")).size(), 100000);
-        held->release.release();
-        QTRY_COMPARE(t.names(), QStringList{"large.bin"});
-        QCOMPARE(TrayFixture::read(t.fx.in("large.bin")).size(), 100000);
-        QCOMPARE(TrayFixture::exists(t.fx.out("large.bin")), !move);
-        QCOMPARE(TrayFixture::allEntries(t.fx.tray), QStringList{"large.bin"});
-        QCOMPARE(t.changes, 1);
-    }
-
-    void stoppingDuringACopyRemovesItWithoutWaiting_data() { copyOrMoveAcross(); }
-    void stoppingDuringACopyRemovesItWithoutWaiting()
-    {
-        QFETCH(bool, move);
-        Tray t;
-        const auto held = t.dropHeldCopy(move);
-        QVERIFY(held->started.tryAcquire(1, 5000));
-        QCOMPARE(TrayFixture::allEntries(t.fx.tray).size(), 1); // the partial copy, hidden
-        // The program quits: the copy is not waited for, and what it wrote goes at once.
-        t.shelf->stop();
-        QVERIFY(!held->finished);
-        QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
-        held->release.release();
-        QTRY_VERIFY(held->finished);
-        QTest::qWait(200);
-        // Cut short, it puts nothing into the tray and takes nothing from its source.
-        QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
-        QCOMPARE(TrayFixture::read(t.fx.out("large.bin")).size(), 100000);
-        QVERIFY(t.names().isEmpty());
-        QCOMPARE(t.changes, 0);
-    }
 
     void entryThatCannotReachTheTrashStaysAndIsLogged_data()
     {
@@ -831,7 +481,9 @@ private slots:
 
     // ---- Thumbnails ---------------------------------------------------------------------
 
-    void thumbnailsAreMadeOnRequestOncePerFileAndPruned()
+    // The images themselves are ShelfImages' (tst_shelfimages); the tray asks for them by URL and
+    // keeps them to what it lists.
+    void imagesAreAskedForByUrlAndFollowTheListing()
     {
         Tray t;
         TrayFixture::write(t.fx.in("a.png"));
@@ -839,94 +491,24 @@ private slots:
         t.shelf->start();
         // A listing alone asks for none: only the rows that show a file do.
         QVERIFY(t.thumbnailer.requests.isEmpty());
-        t.showOnDisplayOfScale(3);
-        const int side = 90;
+        t.showOnDisplayOfScale(1);
         t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
         t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
-        t.shelf->loadThumbnail(t.fx.inUrl("a.png")); // still under way: not asked again
-        t.shelf->reload();
-        QCOMPARE(t.thumbnailer.requests.size(), 2);
-        QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
-
-        QImage image(side, side, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("a.png"), side), image);
-        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
-        QCOMPARE(t.shelf->thumbnails->value(t.fx.in("a.png")).devicePixelRatio(), 3.0);
-        t.shelf->loadThumbnail(t.fx.inUrl("a.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
-        // No image: no entry, and no new request until the file is listed anew.
-        t.thumbnailer.complete(t.thumbnailer.indexOf(t.fx.in("b.png"), side), QImage());
-        QVERIFY(!t.shelf->thumbnails->contains(t.fx.in("b.png")));
-        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
-        QVERIFY(t.thumbnailer.requests.isEmpty());
-        t.shelf->reload();
-        t.shelf->loadThumbnail(t.fx.inUrl("b.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
-        QCOMPARE(t.thumbnailer.requests[0].path, t.fx.in("b.png"));
-
-        // A file leaves; its late image is stored, then pruned by the next listing.
-        ::unlink(QFile::encodeName(t.fx.in("b.png")).constData());
-        t.shelf->reload();
-        t.thumbnailer.complete(0, image);
-        QVERIFY(t.shelf->thumbnails->contains(t.fx.in("b.png")));
-        t.shelf->reload();
-        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
-    }
-
-    void previewsAreMadeOnRequestOnly()
-    {
-        Tray t;
-        TrayFixture::write(t.fx.in("a.png"));
-        t.shelf->start();
-        t.thumbnailer.requests.clear();
-        t.showOnDisplayOfScale(1.5);
-        const int side = 330;
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
-        QCOMPARE(t.thumbnailer.requests[0].pixelSide, side);
-        t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        QVERIFY(t.thumbnailer.requests.isEmpty());
-        QVERIFY(t.shelf->previews->contains(t.fx.in("a.png")));
-    }
-
-    void previewsKeepToTheirLimitAndGoWithTheOpenIslandsCaches()
-    {
-        Tray t;
-        const QStringList names{"a.png", "b.png", "c.png", "d.png"};
-        for (const QString& name : names)
-            TrayFixture::write(t.fx.in(name));
-        t.shelf->start();
-        for (const QString& name : names) {
-            t.shelf->loadThumbnail(t.fx.inUrl(name));
-            t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
-        }
-        // Two previews fit under the limit, not three.
-        const int side = int(std::sqrt(ShelfController::kPreviewByteLimit / 4 * 2 / 5));
-        const QImage preview(side, side, QImage::Format_ARGB32_Premultiplied);
-        for (const QString& name : names) {
-            t.shelf->loadPreview(t.fx.inUrl(name));
-            t.thumbnailer.complete(0, preview);
-        }
-        QCOMPARE(t.shelf->previews->keys(), QStringList({t.fx.in("c.png"), t.fx.in("d.png")}));
-        // Asked for again, the oldest is made again and becomes the newest.
-        t.shelf->loadPreview(t.fx.inUrl("a.png"));
-        t.thumbnailer.complete(0, preview);
-        QCOMPARE(t.shelf->previews->keys(), QStringList({t.fx.in("a.png"), t.fx.in("d.png")}));
-        // One larger than the limit alone is kept: the pointer rests on its row.
-        const QImage huge(side * 2, side * 2, QImage::Format_ARGB32_Premultiplied);
         t.shelf->loadPreview(t.fx.inUrl("b.png"));
-        t.thumbnailer.complete(0, huge);
+        QCOMPARE(t.thumbnailer.requests.size(), 3);
+        while (!t.thumbnailer.requests.isEmpty())
+            t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
+        QCOMPARE(t.shelf->thumbnails->keys(), QStringList({t.fx.in("a.png"), t.fx.in("b.png")}));
         QCOMPARE(t.shelf->previews->keys(), QStringList{t.fx.in("b.png")});
 
-        // The rows' thumbnails stay: they are the tray's list, not a cache.
-        ReleasableCaches::shared().release();
+        t.shelf->remove(t.fx.inUrl("b.png"));
+        QCOMPARE(t.shelf->thumbnails->keys(), QStringList{t.fx.in("a.png")});
         QVERIFY(t.shelf->previews->isEmpty());
-        QCOMPARE(t.shelf->thumbnails->size(), names.size());
-        t.shelf->loadPreview(t.fx.inUrl("c.png"));
-        QCOMPARE(t.thumbnailer.requests.size(), 1);
+        // The tray's previews go with the open island's caches it was given.
+        t.shelf->loadPreview(t.fx.inUrl("a.png"));
+        t.thumbnailer.complete(0, QImage(4, 4, QImage::Format_RGB32));
+        t.caches.release();
+        QVERIFY(t.shelf->previews->isEmpty());
     }
 
     void lateThumbnailForAGoneControllerIsDropped()
@@ -988,23 +570,27 @@ private slots:
         QCOMPARE(QFileInfo(t.fx.tray).permissions() & 0x0077, QFileDevice::Permissions());
     }
 
-    void renamedTrayFolderIsNotRecreated()
+    void renamedTrayFolderComesBackAndIsWatched()
     {
+        // A file manager's "Move to Trash" renames the folder.
         Tray t(true);
         TrayFixture::write(t.fx.in("a"));
         t.shelf->start();
+        const int descriptors = openDescriptorCount();
         QVERIFY(QDir().rename(t.fx.tray, t.fx.root.filePath("moved")));
+        QTRY_VERIFY(QFileInfo(t.fx.tray).isDir());
         QTRY_VERIFY(t.names().isEmpty());
         QCOMPARE(t.changes, 1);
-        QVERIFY(!QFileInfo::exists(t.fx.tray));
-        // Still watching the moved folder; its changes reload the (empty) list.
+        QCOMPARE(openDescriptorCount(), descriptors); // the moved folder's watcher is gone
+        // The moved folder is the tray no more; the new one is watched.
         TrayFixture::write(t.fx.root.filePath("moved/b"));
-        QTest::qWait(100);
-        QVERIFY(t.names().isEmpty());
-        // Drops have nowhere to go.
-        TrayFixture::write(t.fx.out("c"), "c");
-        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("c")}, true));
-        QCOMPARE(TrayFixture::read(t.fx.out("c")), QByteArray("c"));
+        TrayFixture::write(t.fx.in("c"));
+        QTRY_COMPARE(t.names(), QStringList{"c"});
+        // Drops land in it.
+        TrayFixture::write(t.fx.out("d"), "d");
+        QVERIFY(takeDrop(*t.shelf, {t.fx.outUrl("d")}, true));
+        QCOMPARE(TrayFixture::read(t.fx.in("d")), QByteArray("d"));
+        QVERIFY(t.shelf->refusal().isEmpty());
     }
 
     void revokeReplacesTheWatcher()
@@ -1023,9 +609,12 @@ private slots:
         QCOMPARE(t.shelf->dirFD(), second->descriptor());
         QVERIFY(QFileInfo(t.fx.tray).isDir());
         QCOMPARE(t.changes, 1);
-        // A plain write on the new watcher reloads; a rename recreates nothing.
-        second->emitEvents(FolderWatcher::Write | FolderWatcher::Rename);
+        // A plain write on the new watcher reloads; a rename (the folder moved away) replaces it.
+        second->emitEvents(FolderWatcher::Write);
         QCOMPARE(t.watchers.current(), second);
+        second->emitEvents(FolderWatcher::Write | FolderWatcher::Rename);
+        QVERIFY(second->isCancelled());
+        QVERIFY(t.watchers.current() != second);
         QCOMPARE(t.changes, 1);
         QTRY_VERIFY(!isAlive(t, first));
     }

@@ -121,6 +121,40 @@ private slots:
         QVERIFY(host.view->rows().isEmpty());
     }
 
+    void aRefusedDropIsExplainedUnderTheHeaderWhileItsCauseLasts()
+    {
+        FilesHost host;
+        host.add(QStringLiteral("a.txt"));
+        const double height = host.view->contentHeight(410);
+        const int rowTop = host.row(QStringLiteral("a.txt"))->y();
+        auto orangePixels = [&] {
+            const QImage image = PixelProbe::render(*host.view);
+            return PixelProbe::count(image, QRectF(0, 0, 410, rowTop + 40), [](const QColor& c) {
+                return c.alpha() > 128 && c.red() > 200 && c.green() > 120 && c.green() < 190 && c.blue() < 80;
+            });
+        };
+        QCOMPARE(orangePixels(), 0);
+
+        // A file in place of the tray folder: the drop cannot be stored.
+        const QString moved = host.fx.fakes.trayRoot.filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().rename(host.tray, moved));
+        TrayFixture::write(host.tray, "not a folder");
+        TrayFixture::write(host.fx.fakes.trayRoot.filePath(QStringLiteral("b.txt")));
+        QVERIFY(!host.shelf.canStore({QUrl::fromLocalFile(host.fx.fakes.trayRoot.filePath(QStringLiteral("b.txt")))}, false));
+        QCOMPARE(host.view->shownRefusal(), QStringLiteral("Can't store: the tray folder is gone"));
+        host.fit();
+        QVERIFY(host.view->contentHeight(410) > height);
+        QVERIFY(host.row(QStringLiteral("a.txt"))->y() > rowTop);
+        QVERIFY(orangePixels() > 20);
+
+        // The facet made afresh once the cause has gone (the folder made again) says nothing.
+        QVERIFY(QFile::remove(host.tray));
+        host.view = std::make_unique<FilesPopover>(host.shelf, host.fx.model.expandedShelfPath, host.fx.scheduler,
+                                                   host.fx.fakes.pasteboard);
+        QCOMPARE(host.view->shownRefusal(), QString());
+        QVERIFY(QFileInfo(host.tray).isDir());
+    }
+
     void rowsShowNameAndSizeAsPlainText()
     {
         FilesHost host;

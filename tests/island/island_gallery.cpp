@@ -13,6 +13,7 @@
 // marks), long-notes (the Note facet with a 20,000-line note open), long-clipboard and
 // long-files (the Clipboard and Files facets), disguised-device (a banner); each also holds
 // names with direction controls that would reorder them.
+// refused-files: the Files facet after a drop it could not store (a file in place of its folder).
 
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
@@ -125,6 +126,23 @@ struct Gallery : TestSettings {
         shelf.start();
     }
 
+    void refuseDrop()
+    {
+        ShelfController& shelf = model.shelf();
+        for (const QString& name : {QStringLiteral("holiday.jpg"), QStringLiteral("notes.txt")}) {
+            QFile file(shelf.trayPath() + QLatin1Char('/') + name);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("content");
+        }
+        shelf.start();
+        const QString path = shelf.trayPath();
+        QDir().rename(path, path + QStringLiteral(" (moved)"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not a folder");
+        shelf.canStore({QUrl::fromLocalFile(path + QStringLiteral(" (moved)/notes.txt"))}, false);
+    }
+
     static QString manyLines()
     {
         QString text;
@@ -153,6 +171,9 @@ struct Gallery : TestSettings {
             facet = IslandFacet::clipboard;
         } else if (scene == "long-files") {
             fillTray();
+            facet = IslandFacet::files;
+        } else if (scene == "refused-files") {
+            refuseDrop();
             facet = IslandFacet::files;
         } else {
             return false;

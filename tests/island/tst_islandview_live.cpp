@@ -134,6 +134,8 @@ private slots:
     void mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt();
     void fileDraggedFromAnotherClientLandsInTheTray_data();
     void fileDraggedFromAnotherClientLandsInTheTray();
+    void dropTheTrayCannotStoreIsRefusedToTheSource_data();
+    void dropTheTrayCannotStoreIsRefusedToTheSource();
 };
 
 void IslandViewLiveTest::mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt()
@@ -219,21 +221,16 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray_data()
     QTest::newRow("move half") << 360.0 << true;
 }
 
-void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
+namespace {
+
+/// Drags `path` from another X client over the collapsed island, then across the opened island
+/// to `dropX` in it, and drops it there. What the client's drag ended as ("done <action>").
+QByteArray dragFromAnotherClient(LiveIsland& island, const QString& path, double dropX)
 {
-    QFETCH(double, dropX);
-    QFETCH(bool, moved);
-    LiveIsland island;
-    island.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
-    TrayFixture files;
-    const QString path = files.outside + QStringLiteral("/dragged note.txt");
-    TrayFixture::write(path, "from elsewhere");
-
     SecondClient source(dragSourceArguments(path));
-    QVERIFY(source.waitUntilReady());
+    if (!source.waitUntilReady())
+        return "source not ready";
 
-    // Over the collapsed island first, then across the opened island to the drop point.
     const QPoint entry = island.onScreen(island.view->islandRect().center());
     const QRectF expanded(QPointF((island.model->metrics().panelSize.width() - 480) / 2, 0), QSizeF(480, 172));
     const QPoint target = island.onScreen(QPointF(expanded.left() + dropX, 110));
@@ -248,16 +245,89 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
                       + at(entry) + QStringList{"sleep", "0.8", "mousemove"} + at(target)
                       + QStringList{"sleep", "0.5", "mousemove"} + at(target + QPoint(2, 2))
                       + QStringList{"sleep", "0.5", "mouseup", "1"});
-    QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 15000);
-    QCOMPARE(pointer.exitCode(), 0);
+    if (!QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000) || pointer.exitCode() != 0)
+        return "xdotool failed";
+    if (!QTest::qWaitFor([&] { return source.canReadLine(); }, 10000))
+        return "no answer from the source";
+    return source.readLine();
+}
 
-    QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 10000);
+QByteArray doneWith(Qt::DropAction action) { return QByteArray("done ") + QByteArray::number(int(action)); }
+
+} // namespace
+
+void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
+{
+    QFETCH(double, dropX);
+    QFETCH(bool, moved);
+    LiveIsland island;
+    island.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    TrayFixture files;
+    const QString path = files.outside + QStringLiteral("/dragged note.txt");
+    TrayFixture::write(path, "from elsewhere");
+
     // Finished towards the source as a copy, whichever half took it.
-    QCOMPARE(source.readLine(), QByteArray("done ") + QByteArray::number(int(Qt::CopyAction)));
+    QCOMPARE(dragFromAnotherClient(island, path, dropX), doneWith(Qt::CopyAction));
     ShelfController& shelf = island.model->shelf();
     QTRY_COMPARE_WITH_TIMEOUT(QDir(shelf.trayPath()).entryList(QDir::Files), QStringList{"dragged note.txt"}, 5000);
     QVERIFY(!shelf.dropActive());
     QCOMPARE(QFileInfo::exists(path), !moved);
+}
+
+void IslandViewLiveTest::dropTheTrayCannotStoreIsRefusedToTheSource_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("refusal");
+    // "Move to Trash" in a file manager renames the folder: it is made again and takes the drop.
+    QTest::newRow("moved to the Trash") << "moved" << "";
+    QTest::newRow("replaced by a file") << "file" << "Can't store: the tray folder is gone";
+    QTest::newRow("read-only") << "read-only" << "Can't store: the tray folder is read-only";
+    QTest::newRow("full") << "full" << "Can't store: the disk is full";
+}
+
+void IslandViewLiveTest::dropTheTrayCannotStoreIsRefusedToTheSource()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, refusal);
+    LiveIsland island;
+    ShelfController& shelf = island.model->shelf();
+    const QString tray = shelf.trayPath();
+    std::optional<SmallTmpfs> mount;
+    if (condition == "read-only")
+        mount.emplace(tray, "size=256k", MS_RDONLY);
+    else if (condition == "full")
+        mount.emplace(tray, "size=64k");
+    if (mount && !mount->isMounted())
+        QSKIP("mounting a small tmpfs needs root");
+    if (condition == "full") // hidden, so never listed
+        TrayFixture::write(tray + "/.filler", QByteArray(64 * 1024, 'f'));
+    TrayFixture files;
+    if (condition == "moved" || condition == "file") {
+        QVERIFY(QDir().mkpath(files.root.filePath("Trash/files")));
+        QVERIFY(QDir().rename(tray, files.root.filePath("Trash/files/FileTray")));
+    }
+    if (condition == "file")
+        TrayFixture::write(tray, "not a folder");
+    island.view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    const QString path = files.out(QStringLiteral("dragged note.txt"));
+    TrayFixture::write(path, QByteArray(8 * 1024, 'n'));
+
+    // The move half: a refused move must leave the source where it is.
+    const QByteArray done = dragFromAnotherClient(island, path, 360);
+    QCOMPARE(done, doneWith(refusal.isEmpty() ? Qt::CopyAction : Qt::IgnoreAction));
+    QCOMPARE(shelf.refusal(), refusal);
+    if (refusal.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(tray).entryList(QDir::Files), QStringList{"dragged note.txt"}, 5000);
+        QVERIFY(!QFileInfo::exists(path));
+        return;
+    }
+    QTest::qWait(300);
+    QCOMPARE(TrayFixture::read(path).size(), 8 * 1024);
+    QVERIFY(!shelf.isStoring());
+    if (QFileInfo(tray).isDir())
+        QCOMPARE(QDir(tray).entryList(QDir::Files), QStringList());
 }
 
 int main(int argc, char** argv)

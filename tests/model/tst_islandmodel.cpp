@@ -158,9 +158,14 @@ struct LifecycleOrderFixture : TestSettings {
 
 /// The releases of the open island's caches while it lives, with the step after them.
 struct ReleaseLog {
+    explicit ReleaseLog(ReleasableCaches& caches)
+        : cache(caches.add([this] { steps << "cache"; })),
+          afterwards(caches.addAfterRelease([this] { steps << "after"; }))
+    {
+    }
     QStringList steps;
-    Subscription cache = ReleasableCaches::shared().add([this] { steps << "cache"; });
-    Subscription afterwards = ReleasableCaches::shared().addAfterRelease([this] { steps << "after"; });
+    Subscription cache;
+    Subscription afterwards;
 };
 
 } // namespace
@@ -799,11 +804,11 @@ private slots:
     {
         QFETCH(QString, closing);
         IslandModelFixture f;
-        ReleaseLog log;
+        ReleaseLog log(f.fakes.caches);
         f.model.setState(IslandState::expanded);
         f.scheduler.advance(60);
         QVERIFY(log.steps.isEmpty());
-        const quint64 closings = ReleasableCaches::shared().closings();
+        const quint64 closings = f.fakes.caches.closings();
         double closedAt = f.scheduler.now();
         if (closing == "collapse") {
             f.model.setState(IslandState::idle);
@@ -817,7 +822,7 @@ private slots:
         }
         f.scheduler.advance(closedAt - f.scheduler.now() + IslandModel::cacheReleaseDelay - slack);
         QCOMPARE(f.model.state(), closing == "peek" ? IslandState::peek : IslandState::idle);
-        QCOMPARE(ReleasableCaches::shared().closings(), closings + 1);
+        QCOMPARE(f.fakes.caches.closings(), closings + 1);
         QVERIFY(log.steps.isEmpty());
         f.scheduler.advance(2 * slack);
         // The step after the caches (handing the memory back) comes once they have let go.
@@ -829,7 +834,7 @@ private slots:
     void reopeningBeforeTheReleaseKeepsTheCaches()
     {
         IslandModelFixture f;
-        ReleaseLog log;
+        ReleaseLog log(f.fakes.caches);
         f.model.setState(IslandState::expanded);
         f.model.setState(IslandState::idle);
         f.scheduler.advance(IslandModel::cacheReleaseDelay / 2);
@@ -845,7 +850,7 @@ private slots:
     void anIslandThatStaysClosedSchedulesNoRelease()
     {
         IslandModelFixture f;
-        ReleaseLog log;
+        ReleaseLog log(f.fakes.caches);
         // Peeks and banners are not openings; neither is a state set again.
         f.model.state = IslandState::peek;
         f.model.state = IslandState::idle;
@@ -865,7 +870,7 @@ private slots:
     void stopCancelsAPendingRelease()
     {
         IslandModelFixture f;
-        ReleaseLog log;
+        ReleaseLog log(f.fakes.caches);
         f.model.setState(IslandState::expanded);
         f.model.setState(IslandState::idle);
         f.model.stop();

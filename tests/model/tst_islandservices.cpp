@@ -36,6 +36,7 @@ const std::map<QString, Unset>& unsetters()
         {"IslandServices.playerNotifications", [](IslandServices& s) { s.playerNotifications = nullptr; }},
         {"IslandServices.workspace", [](IslandServices& s) { s.workspace = nullptr; }},
         {"IslandServices.http", [](IslandServices& s) { s.http = nullptr; }},
+        {"IslandServices.caches", [](IslandServices& s) { s.caches = nullptr; }},
         {"ShelfServices.fileOps", [](IslandServices& s) { s.shelf.fileOps = nullptr; }},
         {"ShelfServices.thumbnailer", [](IslandServices& s) { s.shelf.thumbnailer = nullptr; }},
         {"ShelfServices.revealer", [](IslandServices& s) { s.shelf.revealer = nullptr; }},
@@ -43,6 +44,7 @@ const std::map<QString, Unset>& unsetters()
         {"ShelfServices.screens", [](IslandServices& s) { s.shelf.screens = nullptr; }},
         {"ShelfServices.watcherFactory", [](IslandServices& s) { s.shelf.watcherFactory = nullptr; }},
         {"ShelfServices.trayDir", [](IslandServices& s) { s.shelf.trayDir.clear(); }},
+        {"ShelfServices.caches", [](IslandServices& s) { s.shelf.caches = nullptr; }},
     };
     return all;
 }

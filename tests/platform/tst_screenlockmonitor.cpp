@@ -1,4 +1,5 @@
 #include "platform/fake/FakeScreenLockMonitor.h"
+#include "platform/linux/DBusAsyncCall.h"
 #include "platform/linux/DBusScreenLockMonitor.h"
 #include "support/DaemonFixture.h"
 #include "support/FakeDBusService.h"
@@ -169,6 +170,35 @@ private slots:
         QTRY_COMPARE(f.recorder.events, QStringList({"lock", "unlock"}));
         QTest::qWait(50);
         QCOMPARE(f.recorder.events, QStringList({"lock", "unlock"}));
+    }
+
+    // A session without any system bus (a container, a nested or remote session): the system bus
+    // address names a socket nobody listens on.
+    void withoutASystemBusTheScreenSaverIsHeard()
+    {
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/quillhaven-test/system_bus_socket");
+        const QDBusConnection system = QDBusConnection::systemBus();
+        QVERIFY(!system.isConnected());
+        FakeScreenSaver saver;
+        QVERIFY(saver.claimName());
+        BusConnection session{testBusAddress()};
+        DBusScreenLockMonitor monitor(system, session.connection);
+        Recorder recorder;
+        const Subscription handle = recorder.observe(monitor);
+        QTRY_VERIFY(monitor.isListening());
+        QCOMPARE(monitor.source(), DBusScreenLockMonitor::Source::screenSaver);
+
+        saver.emitSignal(kScreenSaverPath, kScreenSaver, "ActiveChanged", {true});
+        saver.emitSignal(kScreenSaverPath, kScreenSaver, "ActiveChanged", {false});
+        QTRY_COMPARE(recorder.events, QStringList({"lock", "unlock"}));
+
+        // Every call on it is answered, with an error, once the caller has returned.
+        QStringList answers;
+        QObject context;
+        callDBusAsync(system, QDBusMessage::createMethodCall(kLogind, kManagerPath, kManager, "GetUser"), &context,
+                      [&answers](const QDBusMessage& reply) { answers << reply.errorName(); });
+        QVERIFY(answers.isEmpty());
+        QTRY_COMPARE(answers, QStringList{QStringLiteral("org.freedesktop.DBus.Error.Disconnected")});
     }
 
     void nothingIsReportedAfterTheLastObserverLeaves()

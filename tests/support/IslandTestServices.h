@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ReleasableCaches.h"
 #include "core/UserDefaults.h"
 #include "core/VirtualScheduler.h"
 #include "model/IslandModel.h"
@@ -65,6 +66,8 @@ struct IslandTestServices {
     FakeThumbnailer thumbnailer;
     FakeFileRevealer revealer;
     FakeSystemLog trayLog;
+    /// The open island's caches, of this model alone.
+    ReleasableCaches caches;
     /// The display thumbnails are made for: the application's own screen, as the program's would be.
     FakeScreenProvider trayScreens;
 
@@ -109,6 +112,8 @@ struct IslandTestServices {
         wired.shelf.desktopDir = trayRoot.filePath(QStringLiteral("Desktop"));
         wired.shelf.fileOps = &fileOps;
         wired.shelf.watcherFactory = trayWatchers.factory();
+        wired.caches = &caches;
+        wired.shelf.caches = &caches;
         wired.shelf.thumbnailer = &thumbnailer;
         wired.shelf.revealer = &revealer;
         wired.shelf.log = &trayLog;

@@ -64,6 +64,14 @@ public:
         return m_windowManager > 0 && waitFor([] { return rootHasProperty("_NET_SUPPORTING_WM_CHECK"); });
     }
 
+    /// The X server goes away under its clients, as at the end of a desktop session.
+    void stop()
+    {
+        stopCompositor();
+        stopProcess(m_windowManager);
+        stopProcess(m_server);
+    }
+
     bool startCompositor()
     {
         m_compositor = spawn({"xcompmgr"});

@@ -63,13 +63,14 @@ struct TrayFixture {
     QUrl inUrl(const QString& name) const { return QUrl::fromLocalFile(in(name)); }
 };
 
-/// A small tmpfs mounted for one test (root only); unmounted when it goes.
+/// A small tmpfs mounted for one test (root only); unmounted when it goes. `flags` as for
+/// mount(2): MS_RDONLY makes a read-only file system.
 class SmallTmpfs {
 public:
-    explicit SmallTmpfs(const QString& path, const char* size = "size=256k") : m_path(path)
+    explicit SmallTmpfs(const QString& path, const char* size = "size=256k", unsigned long flags = 0) : m_path(path)
     {
         QDir().mkpath(path);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, size) == 0;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", flags, size) == 0;
     }
     ~SmallTmpfs()
     {

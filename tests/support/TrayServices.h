@@ -2,6 +2,7 @@
 
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfServices.h"
+#include "core/ReleasableCaches.h"
 #include "platform/fake/FakeFileRevealer.h"
 #include "platform/fake/FakeFolderWatcher.h"
 #include "platform/fake/FakeScreenProvider.h"
@@ -19,6 +20,7 @@ struct TrayServices {
     FakeFileRevealer revealer;
     FakeFolderWatcherFactory watchers;
     FakeSystemLog log;
+    ReleasableCaches caches;
     /// No display unless a test lays one out.
     FakeScreenProvider screens;
 
@@ -32,6 +34,7 @@ struct TrayServices {
         services.log = &log;
         services.screens = &screens;
         services.watcherFactory = watchers.factory();
+        services.caches = &caches;
         services.trayDir = trayDir;
         services.desktopDir = desktopDir;
         return services;

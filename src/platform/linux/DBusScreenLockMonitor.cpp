@@ -77,6 +77,11 @@ void DBusScreenLockMonitor::startWatching()
     ++m_generation;
     m_source = Source::none;
     m_lockedHint.reset();
+    // Without a system bus (a container, a nested or remote session) logind never answers.
+    if (!m_systemBus.isConnected()) {
+        useScreenSaver();
+        return;
+    }
     m_logindOwner.start();
     askLogindForSession();
 }

@@ -12,8 +12,8 @@
 #include <optional>
 
 /// The session's lock state from logind (the session's `LockedHint`) on the system bus, or,
-/// when logind cannot name this process's session, from the screensaver's `ActiveChanged`
-/// signal on the session bus. One source is chosen per start so no lock is reported twice.
+/// when there is no system bus or logind cannot name this process's session, from the
+/// screensaver's `ActiveChanged` signal on the session bus. One source is chosen per start so no lock is reported twice.
 /// Signals are believed only from the current owner of the service's bus name.
 class DBusScreenLockMonitor : public ScreenLockMonitor {
     Q_OBJECT

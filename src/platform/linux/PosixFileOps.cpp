@@ -15,6 +15,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -331,6 +332,34 @@ bool PosixFileOps::isDirectory(const QString& path) const
 {
     struct stat st {};
     return lstatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+std::optional<int64_t> PosixFileOps::fileSize(const QString& path) const
+{
+    struct stat st {};
+    if (!lstatPath(path, st) || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return int64_t(st.st_size);
+}
+
+FileOps::Room PosixFileOps::roomIn(const QString& path) const
+{
+    const QByteArray folder = encoded(path);
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0)
+        return {errno == ENOENT ? Room::State::Missing : Room::State::NotAFolder, std::nullopt};
+    if (!S_ISDIR(st.st_mode))
+        return {Room::State::NotAFolder, std::nullopt};
+    Room room{Room::State::Writable, std::nullopt};
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        room.state = Room::State::ReadOnly;
+    struct statvfs fs {};
+    if (::statvfs(folder.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            room.state = Room::State::ReadOnly;
+        room.freeBytes = int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
+    }
+    return room;
 }
 
 FileOps::Result PosixFileOps::renameNoReplace(const QString& from, const QString& to)

@@ -10,6 +10,8 @@ public:
     std::optional<Identity> identity(const QString& path) const override;
     std::optional<int64_t> arrivalTime(const QString& path) const override;
     bool isDirectory(const QString& path) const override;
+    std::optional<int64_t> fileSize(const QString& path) const override;
+    Room roomIn(const QString& path) const override;
 
     Result renameNoReplace(const QString& from, const QString& to) override;
     Result copyTree(const QString& from, const QString& to, CopyRecord* copied = nullptr,
