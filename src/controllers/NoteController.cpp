@@ -1,5 +1,6 @@
 #include "controllers/NoteController.h"
 
+#include "core/MainThread.h"
 #include "core/Sanitize.h"
 #include "core/UserDefaults.h"
 
@@ -45,6 +46,23 @@ QString stampText(const QDateTime& local)
     return mediumDate(local, locale) + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
 }
 
+/// The compact JSON array of the notes; touches nothing but `notes`, so it may run on a worker.
+QByteArray encodeNotes(const QList<QuickNote>& notes)
+{
+    QJsonArray array;
+    for (const QuickNote& note : notes)
+        array.append(note.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+/// Encodes lists of notes one after another, never awaited: at the end a list still on its way is
+/// encoded again where the program quits.
+QThreadPool* notesEncoder()
+{
+    static QThreadPool* pool = makeUnawaitedPool(1);
+    return pool;
+}
+
 std::optional<QList<QuickNote>> decodeNotes(const QByteArray& bytes)
 {
     QJsonParseError error{};
@@ -83,7 +101,12 @@ NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, Not
     loadNotes();
 }
 
-NoteController::~NoteController() = default;
+NoteController::~NoteController()
+{
+    // A list still being encoded is stored before the controller goes: no save or delete is lost.
+    if (hasPendingNotesWrite())
+        m_defaults.setData(notesKey, encodeNotes(notes()));
+}
 
 void NoteController::loadNotes()
 {
@@ -105,10 +128,22 @@ void NoteController::loadNotes()
 void NoteController::persistNotes()
 {
     keepUnreadableNotesAside();
-    QJsonArray array;
-    for (const QuickNote& note : notes())
-        array.append(note.toJson());
-    m_defaults.setData(notesKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // Tens of thousands of notes take a while to encode: not on the main thread. The list is
+    // shared, not copied; later changes make a list of their own.
+    const quint64 generation = ++m_notesRequested;
+    const QList<QuickNote> list = notes();
+    runInBackground<QByteArray>(
+        this, [list] { return encodeNotes(list); },
+        [this, generation](QByteArray bytes) { notesEncoded(generation, bytes); }, notesEncoder());
+}
+
+void NoteController::notesEncoded(quint64 generation, const QByteArray& bytes)
+{
+    // Only the latest list is stored: an older one would undo a later change.
+    if (generation != m_notesRequested || generation <= m_notesStored)
+        return;
+    m_notesStored = generation;
+    m_defaults.setData(notesKey, bytes);
 }
 
 void NoteController::keepUnreadableNotesAside()
@@ -170,8 +205,12 @@ void NoteController::storeDraft(const QString& text)
         m_defaults.setString(draftKey, text);
 }
 
-void NoteController::finishPendingAutosave()
+void NoteController::finishPendingWrites()
 {
+    if (hasPendingNotesWrite()) {
+        m_notesStored = m_notesRequested;
+        m_defaults.setData(notesKey, encodeNotes(notes()));
+    }
     if (!m_autosaveTask.isPending())
         return;
     m_autosaveTask.cancel();
