@@ -39,7 +39,7 @@ island=(960 16)
 clipboard_tab=(906 140)
 note_tab=(1120 140)
 note_editor=(960 238)
-first_note_delete=(1173 291)
+first_note_delete=(1151 315)
 away=(960 900)
 
 snapshot() { [ -z "${SCREENSHOTS:-}" ] || "$QH_ROOT/build/bench/bench/grab_screen" "$SCREENSHOTS/$1.png"; }

@@ -1,6 +1,7 @@
 #include "controllers/NoteController.h"
 
 #include "core/MainThread.h"
+#include "core/ReleasableCaches.h"
 #include "core/Sanitize.h"
 #include "core/UserDefaults.h"
 
@@ -19,6 +20,10 @@ const QString NoteController::unreadableNotesKey = QStringLiteral("qh_quick_note
 const QString NoteController::folderName = QStringLiteral("Nimbrel Notes");
 
 namespace {
+// Decoding or encoding a list this large leaves many megabytes of small freed blocks between the
+// notes' texts, which the allocator keeps unless asked to hand back their pages.
+constexpr qsizetype largeListBytes = 1024 * 1024;
+
 // Same-second saves get " 2", " 3", …; past this many a folder is plainly not ours to fill.
 constexpr int maximumNameAttempts = 1000;
 
@@ -118,6 +123,8 @@ void NoteController::loadNotes()
     if (const auto bytes = m_defaults.dataForKey(notesKey)) {
         if (auto decoded = decodeNotes(*bytes)) {
             notes = *decoded;
+            if (bytes->size() > largeListBytes)
+                ReleasableCaches::shared().returnFreedMemory();
             return;
         }
     }
@@ -144,6 +151,8 @@ void NoteController::notesEncoded(quint64 generation, const QByteArray& bytes)
         return;
     m_notesStored = generation;
     m_defaults.setData(notesKey, bytes);
+    if (bytes.size() > largeListBytes)
+        ReleasableCaches::shared().returnFreedMemory();
 }
 
 void NoteController::keepUnreadableNotesAside()
@@ -199,10 +208,17 @@ void NoteController::scheduleAutosave()
 
 void NoteController::storeDraft(const QString& text)
 {
-    if (text.isEmpty())
-        m_defaults.remove(draftKey);
-    else
+    if (!text.isEmpty())
         m_defaults.setString(draftKey, text);
+    else
+        removeStoredDraft();
+}
+
+void NoteController::removeStoredDraft()
+{
+    // Every write rewrites the whole settings file, notes included: none for nothing to remove.
+    if (m_defaults.hasStoredValue(draftKey))
+        m_defaults.remove(draftKey);
 }
 
 void NoteController::finishPendingWrites()
@@ -227,7 +243,7 @@ void NoteController::save()
     updated.prepend(QuickNote{QUuid::createUuid(), body, m_scheduler.wallNow()});
     notes = updated;
     draft = QString();
-    m_defaults.remove(draftKey);
+    removeStoredDraft();
     persistNotes();
     exportBody(body);
     if (onSave)

@@ -92,6 +92,7 @@ private:
     void draftChanged();
     void scheduleAutosave();
     void storeDraft(const QString& text);
+    void removeStoredDraft();
     void keepUnreadableNotesAside();
     void notesEncoded(quint64 generation, const QByteArray& bytes);
     void exportBody(const QString& body);

@@ -11,6 +11,7 @@
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -83,6 +84,10 @@ void ClipboardPopover::itemsChanged()
 
 void ClipboardPopover::layoutList()
 {
+    // Sizing the list may move its offset, which lays it out again: once is enough.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
     const QList<ClipItem>& items = m_controller.items();
     m_list->setGeometry(FacetPainting::snapped(QRectF(0, listTop(), width(), listHeight())));
     m_list->setContentHeight(items.isEmpty() ? 0.0 : double(items.size()) * pitch() - G::rowSpacing);

@@ -47,6 +47,7 @@ private:
     QList<QPointer<ClipboardRow>> m_rows;
     /// The number of entries last listed; none at first.
     qsizetype m_count = -1;
+    bool m_layingOut = false;
     Subscription m_items;
     Subscription m_copied;
 };

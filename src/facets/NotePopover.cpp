@@ -14,6 +14,7 @@
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -146,7 +147,7 @@ void NotePopover::layoutList()
     // Making a row that opens at once reports its first frame from inside.
     if (m_layingOut)
         return;
-    m_layingOut = true;
+    const QScopedValueRollback guard(m_layingOut, true);
     m_list->setGeometry(FacetPainting::snapped(
         QRectF(0, listTop(), width(), showsEmptyText() ? 0.0 : std::min(listHeight(false), mostListHeight()))));
     m_list->setContentHeight(listHeight(false));
@@ -154,7 +155,6 @@ void NotePopover::layoutList()
     m_list->setContentHeight(listHeight(false));
     placeRows();
     KeyedRows::showPlaced(m_rows);
-    m_layingOut = false;
 }
 
 void NotePopover::relistRows()

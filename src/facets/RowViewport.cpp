@@ -37,14 +37,6 @@ void RowViewport::setOffset(double offset)
     emit scrolled();
 }
 
-void RowViewport::reveal(double top, double height)
-{
-    if (top < m_offset)
-        setOffset(top);
-    else if (top + std::min(height, double(this->height())) > m_offset + this->height())
-        setOffset(top + std::min(height, double(this->height())) - this->height());
-}
-
 void RowViewport::clampOffset()
 {
     if (m_offset > mostOffset()) {

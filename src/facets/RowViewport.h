@@ -23,8 +23,6 @@ public:
     double offset() const { return m_offset; }
     double mostOffset() const;
     void setOffset(double offset);
-    /// Moves the view the least that shows [top, top + height] of the list, as much of it as fits.
-    void reveal(double top, double height);
 
 signals:
     /// The offset moved.
