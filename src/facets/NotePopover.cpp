@@ -207,7 +207,8 @@ void NotePopover::placeRows()
     for (const auto& row : m_rows) {
         if (!row)
             continue;
-        row->setMostHeight(most);
+        // Open, it ends at the list's end at most, where its "…" shows that it goes on.
+        row->setMostHeight(std::clamp(most - y, restingHeight(), most));
         const double height = row->currentHeight(width());
         row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
         y += height + G::rowSpacing;

@@ -104,9 +104,12 @@ QLabel& NoteRow::measure() const
 
 void NoteRow::setMostHeight(double height)
 {
-    if (height == m_mostHeight)
+    // Whole lines: a row moving by less than a line keeps its cut.
+    const double line = QFontMetricsF(m_text->font()).lineSpacing();
+    const int lines = std::max(1, int(std::floor((height - 2 * G::rowVerticalPadding) / line)));
+    if (lines == m_mostLines)
         return;
-    m_mostHeight = height;
+    m_mostLines = lines;
     m_wrappedHeight.reset();
     m_cutText.reset();
     m_shownFor.reset();
@@ -115,8 +118,8 @@ void NoteRow::setMostHeight(double height)
 
 double NoteRow::mostTextHeight() const
 {
-    // At least one line, however short the list.
-    return std::max(QFontMetricsF(m_text->font()).height(), m_mostHeight - 2 * G::rowVerticalPadding);
+    // Anything short of one more line.
+    return (m_mostLines + 1) * QFontMetricsF(m_text->font()).lineSpacing() - 1;
 }
 
 double NoteRow::expandedHeight(double width) const
@@ -160,7 +163,7 @@ QString NoteRow::expandedText(int textWidth) const
     // At most what a panel can show: a note may be a pasted megabyte.
     const QString drawn = drawnText(m_note.text, TextBound::panel());
     QLabel& label = measure();
-    const double most = mostTextHeight() + 0.5;
+    const double most = mostTextHeight();
     auto fits = [&](const QString& text) {
         label.setText(text);
         return label.heightForWidth(textWidth) <= most;

@@ -37,7 +37,7 @@ public:
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
 
-    /// The tallest the row may grow when expanded: the height of the list it is shown in.
+    /// The tallest the row may grow when expanded: the room from its top to the list's end.
     void setMostHeight(double height);
 
     /// The height at `width` collapsed and expanded, and now, while the spring moves.
@@ -81,7 +81,8 @@ private:
     mutable std::unique_ptr<QLabel> m_measure;
     mutable std::optional<std::pair<int, double>> m_wrappedHeight; // text width → height
     mutable std::optional<std::pair<int, QString>> m_cutText;      // text width → expanded text
-    double m_mostHeight = std::numeric_limits<double>::infinity();
+    /// Lines the expanded text may take; unbounded until the list says.
+    int m_mostLines = std::numeric_limits<int>::max() / 2;
     Animated<double> m_progress;
     /// Whether the label shows the full text, or the line cut at this width (in whole points).
     std::optional<std::pair<bool, int>> m_shownFor;

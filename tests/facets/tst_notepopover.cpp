@@ -199,40 +199,51 @@ private slots:
         QCOMPARE(text->text(), QStringLiteral("<b>first</b> line\u2026"));
     }
 
-    // Hovered, a note shows as much as the panel can hold, cut after whole letters with an
-    // ellipsis; collapsed, its first line. The saved note keeps all of it.
+    // Hovered, a note shows as much as the list can hold from where the row begins, cut after
+    // whole letters with an ellipsis that is in sight; collapsed, its first line. The saved note
+    // keeps all of it.
     void aHugeNoteShowsWhatTheListCanHold_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("notesAbove");
         QString lines;
         for (int line = 0; line < 20000; ++line)
             lines += QStringLiteral("line %1 of a log\n").arg(line);
-        QTest::newRow("20,000 lines") << lines.trimmed();
-        QTest::newRow("a megabyte line") << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed();
+        QTest::newRow("20,000 lines") << lines.trimmed() << 0;
+        QTest::newRow("20,000 lines, third row") << lines.trimmed() << 2;
+        QTest::newRow("a megabyte line") << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed() << 0;
+        QTest::newRow("a megabyte line, second row")
+            << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed() << 1;
     }
     void aHugeNoteShowsWhatTheListCanHold()
     {
         QFETCH(QString, text);
+        QFETCH(int, notesAbove);
         NoteHost host;
         host.saveNote(text);
-        NoteRow* row = host.view->rows().first();
+        for (int i = 0; i < notesAbove; ++i)
+            host.saveNote(QStringLiteral("short"));
+        NoteRow* row = host.view->rows().at(notesAbove);
         const QChar ellipsis(0x2026);
         QVERIFY(row->textLabel()->text().endsWith(ellipsis));
         QVERIFY(row->textLabel()->text().size() < 200);
 
         host.hover(row);
+        host.fit();
         QVERIFY(row->isExpanded());
         const QString shown = row->textLabel()->text();
         QVERIFY2(shown.endsWith(ellipsis) && text.startsWith(shown.chopped(1)), qPrintable(shown.right(20)));
         QVERIFY(shown.size() <= TextBound::panel().characters + 1);
         QVERIFY(shown.count(u'\n') < TextBound::panel().lines);
-        // No taller than the list, and cut where it ends: the "…" is always in sight.
+        // It ends where the list ends at the latest, its text not cut by its own edge: the "…" is
+        // in sight.
         QLabel* label = row->textLabel();
-        QVERIFY2(row->height() <= host.view->list()->height(), qPrintable(QString::number(row->height())));
-        QVERIFY(row->height() < IslandMetrics::kPanelSize.height() / 2);
+        QVERIFY2(row->geometry().bottom() < host.view->list()->height(),
+                 qPrintable(QStringLiteral("%1 >= %2").arg(row->geometry().bottom()).arg(host.view->list()->height())));
+        QVERIFY(host.view->height() < IslandMetrics::kPanelSize.height());
         QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
                  qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
-        QCOMPARE(host.notes.notes().first().text, text);
+        QCOMPARE(host.notes.notes().at(notesAbove).text, text);
     }
 
     // A note reads in the order it was typed, whatever direction controls it holds; the editor
