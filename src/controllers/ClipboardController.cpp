@@ -1,5 +1,6 @@
 #include "controllers/ClipboardController.h"
 
+#include "core/MainThread.h"
 #include "core/Sanitize.h"
 #include "platform/Pasteboard.h"
 
@@ -27,6 +28,13 @@ const QString ClipboardController::passwordManagerHint = QStringLiteral("x-kde-p
 namespace {
 constexpr double intervalEpsilon = 0.001;
 const QString imageText = QStringLiteral("Image");
+
+/// Converts copied images one at a time; never awaited, so quitting does not wait for a picture.
+QThreadPool* imageConverter()
+{
+    static QThreadPool* pool = makeUnawaitedPool(1);
+    return pool;
+}
 
 bool carriesSensitiveMarker(const QStringList& types)
 {
@@ -175,32 +183,39 @@ void ClipboardController::contentRead(const PasteboardContent& content, const QD
     // Skipped for good: the change count is already taken.
     if (sensitive && m_ignoreSensitive)
         return;
-    if (auto item = itemFrom(content, sensitive, time))
+    if (auto item = textItem(content, sensitive, time))
         insert(*item);
+    else if (!content.image.isNull())
+        convertImage(content.image, sensitive, time);
 }
 
-std::optional<ClipItem> ClipboardController::itemFrom(const PasteboardContent& content, bool sensitive,
+std::optional<ClipItem> ClipboardController::textItem(const PasteboardContent& content, bool sensitive,
                                                       const QDateTime& time)
 {
-    ClipItem item;
-    item.id = QUuid::createUuid();
-    item.time = time;
-    item.sensitive = sensitive;
-    if (content.text) {
-        const QString trimmed = content.text->trimmed();
-        if (!trimmed.isEmpty()) {
-            item.kind = classify(trimmed);
-            item.text = trimmed;
-            return item;
-        }
-    }
-    auto png = pngData(content.image);
-    if (!png)
+    if (!content.text)
         return std::nullopt;
-    item.kind = ClipKind::image;
-    item.text = imageText;
-    item.imagePNG = std::move(png);
-    return item;
+    const QString trimmed = content.text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return ClipItem{QUuid::createUuid(), classify(trimmed), trimmed, std::nullopt, time, sensitive};
+}
+
+void ClipboardController::convertImage(const QImage& image, bool sensitive, const QDateTime& time)
+{
+    // A large picture takes the better part of a second to encode. Until it is done the poll
+    // looks no further, as during a read: the next change is read after it, so it lands above it.
+    m_reading = true;
+    const quint64 session = m_session;
+    runInBackground<std::optional<QByteArray>>(
+        this, [image] { return pngData(image); },
+        [this, session, sensitive, time](std::optional<QByteArray> png) {
+            if (m_session != session)
+                return;
+            m_reading = false;
+            if (png)
+                insert(ClipItem{QUuid::createUuid(), ClipKind::image, imageText, std::move(png), time, sensitive});
+        },
+        imageConverter());
 }
 
 bool ClipboardController::isRepeat(const ClipItem& top, const ClipItem& item)

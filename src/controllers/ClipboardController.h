@@ -22,8 +22,10 @@ struct PasteboardContent;
 /// The poll keeps one rhythm, ticks every `pollInterval` seconds from `start` (or from the last
 /// interval change), so there is at most one capture per interval. Its timer runs only from a
 /// change the pasteboard reports until a tick finds nothing new; a pasteboard that cannot report
-/// changes is polled on every tick. The content is read without waiting on the main thread; the
-/// poll looks no further while a read is out.
+/// changes is polled on every tick. The content is read without waiting on the main thread, and
+/// an image is turned into PNG on a worker; the poll looks no further while either is out, so
+/// entries keep the order of the copies. An image replaced on the clipboard while it is being
+/// converted still becomes an entry, and what replaced it is read once it has.
 class ClipboardController : public ObservableObject {
     Q_OBJECT
 public:
@@ -81,12 +83,14 @@ public:
     bool isWatching() const { return m_watching; }
     /// True while the poll timer runs.
     bool isPolling() const { return m_timer.isPending(); }
-    /// True while a read of the pasteboard is out.
+    /// True while a read of the pasteboard, or the PNG conversion of the image it found, is out.
     bool isReading() const { return m_reading; }
 
 private:
     static bool isRepeat(const ClipItem& top, const ClipItem& item);
-    static std::optional<ClipItem> itemFrom(const PasteboardContent& content, bool sensitive, const QDateTime& time);
+    /// The entry of a text; none when the content holds none but white space.
+    static std::optional<ClipItem> textItem(const PasteboardContent& content, bool sensitive, const QDateTime& time);
+    void convertImage(const QImage& image, bool sensitive, const QDateTime& time);
     void trimToLimit(QList<ClipItem>& list) const;
     double tickInterval() const;
     /// The poll; false when it found nothing new and no read is out.

@@ -1,5 +1,7 @@
 #include "controllers/NoteController.h"
 
+#include "core/MainThread.h"
+#include "core/ReleasableCaches.h"
 #include "core/Sanitize.h"
 #include "core/UserDefaults.h"
 
@@ -18,6 +20,10 @@ const QString NoteController::unreadableNotesKey = QStringLiteral("qh_quick_note
 const QString NoteController::folderName = QStringLiteral("Nimbrel Notes");
 
 namespace {
+// Decoding or encoding a list this large leaves many megabytes of small freed blocks between the
+// notes' texts, which the allocator keeps unless asked to hand back their pages.
+constexpr qsizetype largeListBytes = 1024 * 1024;
+
 // Same-second saves get " 2", " 3", …; past this many a folder is plainly not ours to fill.
 constexpr int maximumNameAttempts = 1000;
 
@@ -43,6 +49,23 @@ QString stampText(const QDateTime& local)
 {
     const QLocale locale;
     return mediumDate(local, locale) + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+}
+
+/// The compact JSON array of the notes; touches nothing but `notes`, so it may run on a worker.
+QByteArray encodeNotes(const QList<QuickNote>& notes)
+{
+    QJsonArray array;
+    for (const QuickNote& note : notes)
+        array.append(note.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+/// Encodes lists of notes one after another, never awaited: at the end a list still on its way is
+/// encoded again where the program quits.
+QThreadPool* notesEncoder()
+{
+    static QThreadPool* pool = makeUnawaitedPool(1);
+    return pool;
 }
 
 std::optional<QList<QuickNote>> decodeNotes(const QByteArray& bytes)
@@ -87,7 +110,12 @@ NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, Not
     loadNotes();
 }
 
-NoteController::~NoteController() = default;
+NoteController::~NoteController()
+{
+    // A list still being encoded is stored before the controller goes: no save or delete is lost.
+    if (hasPendingNotesWrite())
+        m_defaults.setData(notesKey, encodeNotes(notes()));
+}
 
 void NoteController::loadNotes()
 {
@@ -99,6 +127,8 @@ void NoteController::loadNotes()
     if (const auto bytes = m_defaults.dataForKey(notesKey)) {
         if (auto decoded = decodeNotes(*bytes)) {
             notes = *decoded;
+            if (bytes->size() > largeListBytes)
+                ReleasableCaches::shared().returnFreedMemory();
             return;
         }
     }
@@ -109,10 +139,24 @@ void NoteController::loadNotes()
 void NoteController::persistNotes()
 {
     keepUnreadableNotesAside();
-    QJsonArray array;
-    for (const QuickNote& note : notes())
-        array.append(note.toJson());
-    m_defaults.setData(notesKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // Tens of thousands of notes take a while to encode: not on the main thread. The list is
+    // shared, not copied; later changes make a list of their own.
+    const quint64 generation = ++m_notesRequested;
+    const QList<QuickNote> list = notes();
+    runInBackground<QByteArray>(
+        this, [list] { return encodeNotes(list); },
+        [this, generation](QByteArray bytes) { notesEncoded(generation, bytes); }, notesEncoder());
+}
+
+void NoteController::notesEncoded(quint64 generation, const QByteArray& bytes)
+{
+    // Only the latest list is stored: an older one would undo a later change.
+    if (generation != m_notesRequested || generation <= m_notesStored)
+        return;
+    m_notesStored = generation;
+    m_defaults.setData(notesKey, bytes);
+    if (bytes.size() > largeListBytes)
+        ReleasableCaches::shared().returnFreedMemory();
 }
 
 void NoteController::keepUnreadableNotesAside()
@@ -168,14 +212,25 @@ void NoteController::scheduleAutosave()
 
 void NoteController::storeDraft(const QString& text)
 {
-    if (text.isEmpty())
-        m_defaults.remove(draftKey);
-    else
+    if (!text.isEmpty())
         m_defaults.setString(draftKey, text);
+    else
+        removeStoredDraft();
 }
 
-void NoteController::finishPendingAutosave()
+void NoteController::removeStoredDraft()
 {
+    // Every write rewrites the whole settings file, notes included: none for nothing to remove.
+    if (m_defaults.hasStoredValue(draftKey))
+        m_defaults.remove(draftKey);
+}
+
+void NoteController::finishPendingWrites()
+{
+    if (hasPendingNotesWrite()) {
+        m_notesStored = m_notesRequested;
+        m_defaults.setData(notesKey, encodeNotes(notes()));
+    }
     if (!m_autosaveTask.isPending())
         return;
     m_autosaveTask.cancel();
@@ -192,7 +247,7 @@ void NoteController::save()
     updated.prepend(QuickNote{QUuid::createUuid(), body, m_scheduler.wallNow()});
     notes = updated;
     draft = QString();
-    m_defaults.remove(draftKey);
+    removeStoredDraft();
     persistNotes();
     if (auto notice = m_defaults.takeFailureNotice())
         saveNotice = *notice;

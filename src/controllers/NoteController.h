@@ -39,7 +39,8 @@ public:
     static const QString unreadableNotesKey;
     static const QString folderName;
 
-    /// Loads the stored notes. `defaults` must be the settings' own domain.
+    /// Loads the stored notes. `defaults` must be the settings' own domain, and outlive the
+    /// controller: a notes list still being encoded is stored when the controller goes.
     NoteController(UserDefaults& defaults, Scheduler& scheduler, NoteFolders folders,
                    ScriptSender sendScript = {}, QObject* parent = nullptr);
     ~NoteController() override;
@@ -61,11 +62,16 @@ public:
     void save();
     /// Removes every note with this id and stores the list.
     void deleteNote(const QuickNote& note);
-    /// Stores `notes` under `notesKey`. Stored notes that could not be read are kept aside first.
+    /// Stores `notes` under `notesKey`: the list as it is now is encoded off the main thread and
+    /// stored when that comes back, unless a later list is on its way. Stored notes that could
+    /// not be read are kept aside first.
     void persistNotes();
+    /// True from `persistNotes` until its list, or a later one, is stored.
+    bool hasPendingNotesWrite() const { return m_notesStored < m_notesRequested; }
     QString ageText(const QuickNote& note) const;
-    /// Runs a pending autosave now (the program is quitting).
-    void finishPendingAutosave();
+    /// Runs a pending autosave now and stores the notes list when it is still on its way (the
+    /// program is quitting).
+    void finishPendingWrites();
 
     /// The stamp a saved note starts with, shaped by the format.
     QString timestampPrefix() const;
@@ -89,7 +95,9 @@ private:
     void draftChanged();
     void scheduleAutosave();
     void storeDraft(const QString& text);
+    void removeStoredDraft();
     void keepUnreadableNotesAside();
+    void notesEncoded(quint64 generation, const QByteArray& bytes);
     void exportBody(const QString& body);
     void writeFile(const QString& body, const QString& folder);
     void saveToAppleNotes(const QString& body);
@@ -108,4 +116,7 @@ private:
     ScopedTask m_autosaveTask;
     QString m_pendingDraft;
     bool m_storedNotesUnreadable = false;
+    /// Each list handed to the encoder counts one; the count of the last one stored.
+    quint64 m_notesRequested = 0;
+    quint64 m_notesStored = 0;
 };

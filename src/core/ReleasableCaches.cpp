@@ -16,5 +16,10 @@ Subscription ReleasableCaches::addAfterRelease(std::function<void()> step)
 void ReleasableCaches::release()
 {
     m_releases.forEach([](const std::function<void()>& release) { release(); });
+    returnFreedMemory();
+}
+
+void ReleasableCaches::returnFreedMemory()
+{
     m_afterRelease.forEach([](const std::function<void()>& step) { step(); });
 }

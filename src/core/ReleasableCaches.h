@@ -38,6 +38,9 @@ public:
 
     /// Lets every registered cache go, then runs the steps after it.
     void release();
+    /// Runs only the steps after a release: for work that has just freed a lot of memory of its
+    /// own (a large list decoded or encoded) while the caches are still of use.
+    void returnFreedMemory();
 
 private:
     ObserverList<std::function<void()>> m_releases;

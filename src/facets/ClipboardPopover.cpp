@@ -6,20 +6,28 @@
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/KeyedRows.h"
+#include "facets/RowViewport.h"
 #include "paint/Colors.h"
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
 namespace G = FacetGeometry::Clipboard;
+
+namespace {
+/// Rows made beyond each end of the view, so a short scroll finds them ready.
+constexpr qsizetype spareRows = 2;
+} // namespace
 using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
 
 ClipboardPopover::ClipboardPopover(ClipboardController& controller, QWidget* parent)
-    : FacetView(parent), m_controller(controller), m_clear(new LabelButton(this))
+    : FacetView(parent), m_controller(controller), m_clear(new LabelButton(this)), m_list(new RowViewport(this))
 {
+    connect(m_list, &RowViewport::scrolled, this, [this] { layoutList(); });
     setAttribute(Qt::WA_NoSystemBackground);
     m_clear->setLabelText(QStringLiteral("Clear"), 12, Weight::medium);
     m_clear->useAccentColor();
@@ -42,36 +50,73 @@ double ClipboardPopover::headerHeight() const
     return std::max(FacetPainting::lineHeight(uiFont(14, Weight::semibold, this), this), m_clear->naturalSize().height());
 }
 
+bool ClipboardPopover::showsEmptyText() const { return m_controller.items().isEmpty(); }
+
+double ClipboardPopover::listTop() const { return headerHeight() + G::spacing; }
+
+double ClipboardPopover::pitch() const { return ClipboardRow::rowHeight(this) + G::rowSpacing; }
+
+double ClipboardPopover::listHeight() const
+{
+    const qsizetype count = m_controller.items().size();
+    const double whole = count == 0 ? 0.0 : double(count) * pitch() - G::rowSpacing;
+    // At least one row shows, however tall the header.
+    return std::min(whole, std::max(pitch(), FacetGeometry::Card::mostViewHeight - listTop()));
+}
+
 double ClipboardPopover::contentHeight(double) const
 {
-    double height = headerHeight() + G::spacing;
-    if (m_rows.isEmpty())
-        return height + G::emptyPadding + FacetPainting::lineHeight(uiFont(13, Weight::regular, this), this)
+    if (showsEmptyText())
+        return listTop() + G::emptyPadding + FacetPainting::lineHeight(uiFont(13, Weight::regular, this), this)
             + G::emptyPadding;
-    const double row = ClipboardRow::rowHeight(this);
-    return height + double(m_rows.size()) * row + double(m_rows.size() - 1) * G::rowSpacing;
+    return listTop() + listHeight();
 }
 
 void ClipboardPopover::itemsChanged()
 {
-    // Rows are kept by entry: a picked entry's row moves to the top instead of being made anew,
-    // so the row being clicked is never destroyed under its own event.
-    const QList<QPointer<ClipboardRow>> rows = KeyedRows::relist(
-        m_rows, m_controller.items(), [](const ClipboardRow* row) { return row->item().id; },
-        [](const ClipItem& item) { return item.id; }, [](ClipboardRow* row, const ClipItem& item) { row->setItem(item); },
-        [this](const ClipItem& item) {
-            auto* row = new ClipboardRow(item, this);
-            row->onPick = [this](const ClipItem& picked) { m_controller.pick(picked); };
-            return QPointer<ClipboardRow>(row);
-        });
-    const bool countChanged = rows.size() != m_rows.size();
-    m_rows = rows;
-    markChanged();
-    placeChildren();
-    KeyedRows::showPlaced(m_rows);
+    const bool countChanged = m_controller.items().size() != m_count;
+    m_count = m_controller.items().size();
+    layoutList();
     update();
     if (countChanged)
         heightMayHaveChanged();
+}
+
+void ClipboardPopover::layoutList()
+{
+    // Sizing the list may move its offset, which lays it out again: once is enough.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
+    const QList<ClipItem>& items = m_controller.items();
+    m_list->setGeometry(FacetPainting::snapped(QRectF(0, listTop(), width(), listHeight())));
+    m_list->setContentHeight(items.isEmpty() ? 0.0 : double(items.size()) * pitch() - G::rowSpacing);
+    const double offset = m_list->offset();
+    const qsizetype first =
+        std::clamp<qsizetype>(qsizetype(std::floor(offset / pitch())) - spareRows, 0, items.size());
+    const qsizetype last = std::clamp<qsizetype>(qsizetype(std::ceil((offset + m_list->height()) / pitch())) + spareRows,
+                                                 first, items.size());
+
+    // Rows are kept by entry: a picked entry's row moves to the top instead of being made anew,
+    // so the row being clicked is never destroyed under its own event.
+    m_rows = KeyedRows::relist(
+        m_rows, items.mid(first, last - first), [](const ClipboardRow* row) { return row->item().id; },
+        [](const ClipItem& item) { return item.id; }, [](ClipboardRow* row, const ClipItem& item) { row->setItem(item); },
+        [this](const ClipItem& item) {
+            auto* row = new ClipboardRow(item, m_list);
+            row->onPick = [this](const ClipItem& picked) { m_controller.pick(picked); };
+            return QPointer<ClipboardRow>(row);
+        });
+    markChanged();
+    const double rowHeight = ClipboardRow::rowHeight(this);
+    double y = double(first) * pitch() - offset;
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), rowHeight)));
+        y += pitch();
+    }
+    KeyedRows::showPlaced(m_rows);
 }
 
 void ClipboardPopover::markChanged()
@@ -91,14 +136,7 @@ void ClipboardPopover::placeChildren()
     const QSizeF clear = m_clear->naturalSize();
     m_clear->setGeometry(FacetPainting::snapped(
         QRectF(width() - clear.width(), (header - clear.height()) / 2, clear.width(), clear.height())));
-    const double rowHeight = ClipboardRow::rowHeight(this);
-    double y = header + G::spacing;
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), rowHeight)));
-        y += rowHeight + G::rowSpacing;
-    }
+    layoutList();
 }
 
 void ClipboardPopover::paintEvent(QPaintEvent*)
@@ -107,7 +145,7 @@ void ClipboardPopover::paintEvent(QPaintEvent*)
     const double header = headerHeight();
     drawTextLine(painter, QRectF(0, 0, width() - m_clear->width(), header), QStringLiteral("Clipboard"),
                  uiFont(14, Weight::semibold, this), Qt::white, Qt::ElideNone);
-    if (m_rows.isEmpty()) {
+    if (showsEmptyText()) {
         const QFont emptyFont = uiFont(13, Weight::regular, this);
         drawTextLine(painter,
                      QRectF(0, header + G::spacing + G::emptyPadding, width(),

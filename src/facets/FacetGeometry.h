@@ -40,6 +40,9 @@ inline constexpr double borderWidth = 0.75;
 inline constexpr double caretSide = 12;
 inline constexpr double caretRadius = 2;
 inline constexpr double caretRise = 3;
+/// The tallest a facet's view may be: with the now-playing card at its tallest above it, the card
+/// then ends at the bottom of the 720-point panel. Lists longer than that scroll inside the card.
+inline constexpr double mostViewHeight = 430;
 } // namespace Card
 
 namespace System {

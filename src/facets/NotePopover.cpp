@@ -8,11 +8,15 @@
 #include "facets/KeyedRows.h"
 #include "facets/NoteEditor.h"
 #include "facets/NoteRow.h"
+#include "facets/RowViewport.h"
 #include "paint/Colors.h"
 #include "paint/RoundedShapes.h"
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
+
+#include <cmath>
 
 namespace G = FacetGeometry::Note;
 using FacetPainting::uiFont;
@@ -20,7 +24,9 @@ using Weight = Fonts::Weight;
 
 namespace {
 const QString hint = QStringLiteral("\u21b5 save \u00b7 \u21e7\u21b5 newline");
-}
+/// Rows made beyond each end of the view, so a short scroll finds them ready.
+constexpr qsizetype spareRows = 4;
+} // namespace
 
 NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUuid>>& expandedNote,
                          Scheduler& scheduler, const QColor& yellow, QWidget* parent)
@@ -30,8 +36,12 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
       m_scheduler(scheduler),
       m_yellow(yellow),
       m_editor(new NoteEditor(controller, this)),
-      m_save(new LabelButton(this))
+      m_save(new LabelButton(this)),
+      m_list(new RowViewport(this)),
+      m_probe(new NoteRow(QuickNote{}, controller, scheduler, yellow, this))
 {
+    m_probe->hide();
+    connect(m_list, &RowViewport::scrolled, this, [this] { layoutList(); });
     setAttribute(Qt::WA_NoSystemBackground);
     m_save->setLabelText(QStringLiteral("+ Save"), 12, Weight::semibold);
     m_save->setColor(yellow);
@@ -68,23 +78,49 @@ double NotePopover::headerHeight() const
 
 double NotePopover::editorTileHeight() const { return G::editorPadding + G::editorHeight + G::editorPadding; }
 
-double NotePopover::contentHeight(double width) const
+bool NotePopover::showsEmptyText() const { return m_controller.notes().isEmpty(); }
+
+double NotePopover::listTop() const { return headerHeight() + G::spacing + editorTileHeight() + G::spacing; }
+
+double NotePopover::mostListHeight() const
 {
-    double height = headerHeight() + G::spacing + editorTileHeight() + G::spacing;
-    if (m_rows.isEmpty()) {
+    return std::max(restingHeight(), FacetGeometry::Card::mostViewHeight - listTop() - G::bottomPadding);
+}
+
+double NotePopover::restingHeight() const { return m_probe->collapsedHeight(width()); }
+
+double NotePopover::pitch() const { return restingHeight() + G::rowSpacing; }
+
+double NotePopover::listHeight(bool target) const
+{
+    const qsizetype count = m_controller.notes().size();
+    if (count == 0)
+        return 0;
+    // Rows not made are collapsed; only made rows can be open or on their way.
+    double height = double(count) * pitch() - G::rowSpacing;
+    const double resting = restingHeight();
+    for (const auto& row : m_rows) {
+        if (row)
+            height += (target ? row->targetHeight(width()) : row->currentHeight(width())) - resting;
+    }
+    return height;
+}
+
+double NotePopover::contentHeight(double) const
+{
+    double height = listTop();
+    if (showsEmptyText())
         height +=
             G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this) + G::emptyPadding;
-    } else {
-        for (const auto& row : m_rows)
-            height += row ? row->targetHeight(width) : 0;
-        height += double(m_rows.size() - 1) * G::rowSpacing;
-    }
+    else
+        height += std::min(listHeight(true), mostListHeight());
     return height + G::bottomPadding;
 }
 
 NoteRow* NotePopover::makeRow(const QuickNote& note)
 {
-    auto* row = new NoteRow(note, m_controller, m_scheduler, m_yellow, this);
+    auto* row = new NoteRow(note, m_controller, m_scheduler, m_yellow, m_list);
+    row->setMostHeight(mostListHeight());
     const QUuid id = note.id;
     row->onEnter = [this, id] { withAnimation(G::expandSpring, [&] { m_expandedNote = id; }); };
     row->onLeave = [this, id] {
@@ -94,7 +130,7 @@ NoteRow* NotePopover::makeRow(const QuickNote& note)
                 m_expandedNote = std::nullopt;
         });
     };
-    row->onResize = [this] { placeChildren(); };
+    row->onResize = [this] { layoutList(); };
     if (m_expandedNote() == id)
         withAnimation({}, [&] { row->setExpanded(true); });
     return row;
@@ -102,19 +138,52 @@ NoteRow* NotePopover::makeRow(const QuickNote& note)
 
 void NotePopover::notesChanged()
 {
-    m_rows = KeyedRows::relist(
-        m_rows, m_controller.notes(), [](const NoteRow* row) { return row->note().id; },
-        [](const QuickNote& note) { return note.id; }, [](NoteRow* row, const QuickNote& note) { row->setNote(note); },
-        [this](const QuickNote& note) { return QPointer<NoteRow>(makeRow(note)); });
-    placeChildren();
-    KeyedRows::showPlaced(m_rows);
+    layoutList();
     update();
     heightMayHaveChanged();
 }
 
+void NotePopover::layoutList()
+{
+    // Making a row that opens at once reports its first frame from inside.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
+    m_list->setGeometry(FacetPainting::snapped(
+        QRectF(0, listTop(), width(), showsEmptyText() ? 0.0 : std::min(listHeight(false), mostListHeight()))));
+    m_list->setContentHeight(listHeight(false));
+    relistRows();
+    m_list->setContentHeight(listHeight(false));
+    placeRows();
+    KeyedRows::showPlaced(m_rows);
+}
+
+void NotePopover::relistRows()
+{
+    const QList<QuickNote>& notes = m_controller.notes();
+    // Open rows above the view push it down by what they add; at most the view's height each.
+    double added = 0;
+    for (const auto& row : m_rows) {
+        if (row)
+            added += std::max(0.0, row->currentHeight(width()) - restingHeight());
+    }
+    const double offset = m_list->offset();
+    const qsizetype first = std::clamp<qsizetype>(qsizetype(std::floor((offset - added) / pitch())) - spareRows, 0,
+                                                  notes.size());
+    const qsizetype last = std::clamp<qsizetype>(
+        qsizetype(std::ceil((offset + mostListHeight()) / pitch())) + spareRows, first, notes.size());
+    m_first = first;
+    m_rows = KeyedRows::relist(
+        m_rows, notes.mid(first, last - first), [](const NoteRow* row) { return row->note().id; },
+        [](const QuickNote& note) { return note.id; }, [](NoteRow* row, const QuickNote& note) { row->setNote(note); },
+        [this](const QuickNote& note) { return QPointer<NoteRow>(makeRow(note)); });
+}
+
 void NotePopover::expansionChanged()
 {
-    if (KeyedRows::applyExpansion(m_rows, m_expandedNote(), [](const NoteRow* row) { return row->note().id; }))
+    // A copy: each row that opens or closes lays the list out again, which may relist it.
+    const QList<QPointer<NoteRow>> rows = m_rows;
+    if (KeyedRows::applyExpansion(rows, m_expandedNote(), [](const NoteRow* row) { return row->note().id; }))
         heightMayHaveChanged();
 }
 
@@ -129,10 +198,18 @@ void NotePopover::placeChildren()
     const double tileTop = header + G::spacing;
     m_editor->setGeometry(FacetPainting::snapped(
         QRectF(G::editorPadding, tileTop + G::editorPadding, width() - 2 * G::editorPadding, G::editorHeight)));
-    double y = tileTop + editorTileHeight() + G::spacing;
+    layoutList();
+}
+
+void NotePopover::placeRows()
+{
+    double y = double(m_first) * pitch() - m_list->offset();
+    const double most = mostListHeight();
     for (const auto& row : m_rows) {
         if (!row)
             continue;
+        // Open, it ends at the list's end at most, where its "…" shows that it goes on.
+        row->setMostHeight(std::clamp(most - y, restingHeight(), most));
         const double height = row->currentHeight(width());
         row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
         y += height + G::rowSpacing;
@@ -158,7 +235,7 @@ void NotePopover::paintEvent(QPaintEvent*)
     const QRectF tile(0, header + G::spacing, width(), editorTileHeight());
     painter.fillPath(continuousRoundedRect(tile, G::editorRadius), white(0.06));
 
-    if (m_rows.isEmpty()) {
+    if (showsEmptyText()) {
         const QFont emptyFont = uiFont(12.5, Weight::regular, this);
         drawTextLine(painter,
                      QRectF(0, tile.bottom() + G::spacing + G::emptyPadding, width(),

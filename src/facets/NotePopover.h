@@ -15,13 +15,14 @@
 class NoteController;
 class NoteEditor;
 class NoteRow;
+class RowViewport;
 class LabelButton;
 class Scheduler;
 
 /// The Note facet: the quick-note editor on its tile, "+ Save", and the saved notes, newest
 /// first, each with its age and "×". Resting on a note shows all of it (one note at a time,
-/// through `expandedNote`). No scroll view and no limit: notes beyond the island's height are
-/// cut off.
+/// through `expandedNote`). However many notes there are, the list scrolls inside the card, and
+/// rows are made only for the notes in view (a few screenfuls of them at most).
 class NotePopover : public FacetView {
     Q_OBJECT
 public:
@@ -32,9 +33,11 @@ public:
 
     NoteEditor* editor() const { return m_editor; }
     LabelButton* saveButton() const { return m_save; }
+    /// The rows made now, in list order: the notes in view and a few around them.
     QList<NoteRow*> rows() const;
     NoteRow* row(const QUuid& id) const;
-    bool showsEmptyText() const { return m_rows.isEmpty(); }
+    bool showsEmptyText() const;
+    RowViewport* list() const { return m_list; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,8 +48,19 @@ private:
     NoteRow* makeRow(const QuickNote& note);
     void expansionChanged();
     void placeChildren();
+    /// Makes the rows of the notes in view, retires the others, and places them.
+    void layoutList();
+    void relistRows();
+    void placeRows();
     double headerHeight() const;
     double editorTileHeight() const;
+    double listTop() const;
+    double mostListHeight() const;
+    /// A collapsed row's height, and the same plus the spacing.
+    double restingHeight() const;
+    double pitch() const;
+    /// The whole list's height, with the made rows where they are now or where they are going.
+    double listHeight(bool target) const;
 
     NoteController& m_controller;
     Published<std::optional<QUuid>>& m_expandedNote;
@@ -54,7 +68,13 @@ private:
     QColor m_yellow;
     NoteEditor* m_editor;
     LabelButton* m_save;
+    RowViewport* m_list;
+    /// Measures a collapsed row; never shown.
+    NoteRow* m_probe;
     QList<QPointer<NoteRow>> m_rows;
+    /// The index in `notes` of the first made row.
+    qsizetype m_first = 0;
+    bool m_layingOut = false;
     Subscription m_notes;
     Subscription m_expanded;
     Subscription m_saveNotice;

@@ -60,9 +60,8 @@ void NoteRow::setNote(const QuickNote& note)
     if (note == m_note)
         return;
     m_note = note;
-    if (m_measure)
-        m_measure->setText(expandedText());
     m_wrappedHeight.reset();
+    m_cutText.reset();
     m_shownFor.reset();
     showText();
     update();
@@ -90,9 +89,8 @@ double NoteRow::contentHeight(double textHeight) const
 
 double NoteRow::collapsedHeight(double) const { return contentHeight(QFontMetricsF(m_text->font()).height()); }
 
-double NoteRow::expandedHeight(double width) const
+QLabel& NoteRow::measure() const
 {
-    const int textWidth = std::max(1, int(this->textWidth(width)));
     if (!m_measure) {
         // Made when a row first opens: most never do.
         m_measure = std::make_unique<QLabel>();
@@ -100,10 +98,38 @@ double NoteRow::expandedHeight(double width) const
         m_measure->setTextInteractionFlags(Qt::TextSelectableByMouse);
         m_measure->setWordWrap(true);
         m_measure->setFont(m_text->font());
-        m_measure->setText(expandedText());
     }
-    if (!m_wrappedHeight || m_wrappedHeight->first != textWidth)
-        m_wrappedHeight = std::pair{textWidth, double(m_measure->heightForWidth(textWidth))};
+    return *m_measure;
+}
+
+void NoteRow::setMostHeight(double height)
+{
+    // Whole lines: a row moving by less than a line keeps its cut.
+    const double line = QFontMetricsF(m_text->font()).lineSpacing();
+    const int lines = std::max(1, int(std::floor((height - 2 * G::rowVerticalPadding) / line)));
+    if (lines == m_mostLines)
+        return;
+    m_mostLines = lines;
+    m_wrappedHeight.reset();
+    m_cutText.reset();
+    m_shownFor.reset();
+    showText();
+}
+
+double NoteRow::mostTextHeight() const
+{
+    // Anything short of one more line.
+    return (m_mostLines + 1) * QFontMetricsF(m_text->font()).lineSpacing() - 1;
+}
+
+double NoteRow::expandedHeight(double width) const
+{
+    const int textWidth = std::max(1, int(this->textWidth(width)));
+    if (!m_wrappedHeight || m_wrappedHeight->first != textWidth) {
+        QLabel& label = measure();
+        label.setText(expandedText(textWidth));
+        m_wrappedHeight = std::pair{textWidth, double(label.heightForWidth(textWidth))};
+    }
     return contentHeight(m_wrappedHeight->second);
 }
 
@@ -130,24 +156,56 @@ void NoteRow::setExpanded(bool expanded)
     frame();
 }
 
-QString NoteRow::expandedText() const
+QString NoteRow::expandedText(int textWidth) const
 {
-    // All of it that the panel can show: a note may be a pasted megabyte.
-    return drawnText(m_note.text, TextBound::panel());
+    if (m_cutText && m_cutText->first == textWidth)
+        return m_cutText->second;
+    // At most what a panel can show: a note may be a pasted megabyte.
+    const QString drawn = drawnText(m_note.text, TextBound::panel());
+    QLabel& label = measure();
+    const double most = mostTextHeight();
+    auto fits = [&](const QString& text) {
+        label.setText(text);
+        return label.heightForWidth(textWidth) <= most;
+    };
+    QString shown = drawn;
+    if (!fits(drawn)) {
+        // The longest start that, ended with "…", still fits: where the row is cut, it says so.
+        const QString ellipsis(QChar(0x2026));
+        qsizetype low = 0;
+        qsizetype high = drawn.size();
+        while (low < high) {
+            const qsizetype middle = (low + high + 1) / 2;
+            if (fits(drawn.left(middle) + ellipsis))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        QString start = drawn.left(low);
+        if (!start.isEmpty() && start.back().isHighSurrogate())
+            start.chop(1);
+        // The mark goes after the last word shown, never alone on a line of its own.
+        while (!start.isEmpty() && start.back().isSpace())
+            start.chop(1);
+        shown = start + ellipsis;
+    }
+    m_cutText = std::pair{textWidth, shown};
+    return shown;
 }
 
 void NoteRow::showText()
 {
     // Expanded the full text wraps; collapsed (also while it closes) one line, cut at its end.
     const bool full = m_expanded || m_progress.value() > 0.001;
-    // Cutting the line is measuring it: only again when the width or the form changes.
-    const std::pair<bool, int> form{full, full ? 0 : int(textWidth(width()))};
+    // Cutting the text is measuring it: only again when the width or the form changes.
+    const int shownWidth = int(textWidth(width()));
+    const std::pair<bool, int> form{full, shownWidth};
     if (m_shownFor == form)
         return;
     m_shownFor = form;
     m_text->setWordWrap(full);
     if (full)
-        m_text->setText(expandedText());
+        m_text->setText(expandedText(std::max(1, shownWidth)));
     else
         m_text->setText(elidedFirstLine(m_note.text, QFontMetricsF(m_text->font()), textWidth(width())));
 }

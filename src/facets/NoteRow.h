@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -17,8 +18,8 @@ class QLabel;
 class Scheduler;
 
 /// One saved note: a yellow dot, the text (its first line, cut, until the row is expanded;
-/// then as much of it as the panel can show, wrapped; selectable, never read as markup), its
-/// age and "×", which deletes it. Resting on the row expands it; the expansion lives in the
+/// then as much of it as the list can show, wrapped and ended with "…" where cut; selectable,
+/// never read as markup), its age and "×", which deletes it. Resting on the row expands it; the expansion lives in the
 /// island model, so the row only reports the pointer and follows what it is told.
 class NoteRow : public QWidget {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     /// Expands or collapses with the animation of the change being made now.
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
+
+    /// The tallest the row may grow when expanded: the room from its top to the list's end.
+    void setMostHeight(double height);
 
     /// The height at `width` collapsed and expanded, and now, while the spring moves.
     double collapsedHeight(double width) const;
@@ -59,7 +63,10 @@ private:
     double textWidth(double width) const;
     double ageWidth() const;
     double contentHeight(double textHeight) const;
-    QString expandedText() const;
+    /// The expanded text for a text width: as much as the most height holds.
+    QString expandedText(int textWidth) const;
+    double mostTextHeight() const;
+    QLabel& measure() const;
     void showText();
     void placeChildren();
     void frame();
@@ -73,6 +80,9 @@ private:
     /// first needed.
     mutable std::unique_ptr<QLabel> m_measure;
     mutable std::optional<std::pair<int, double>> m_wrappedHeight; // text width → height
+    mutable std::optional<std::pair<int, QString>> m_cutText;      // text width → expanded text
+    /// Lines the expanded text may take; unbounded until the list says.
+    int m_mostLines = std::numeric_limits<int>::max() / 2;
     Animated<double> m_progress;
     /// Whether the label shows the full text, or the line cut at this width (in whole points).
     std::optional<std::pair<bool, int>> m_shownFor;

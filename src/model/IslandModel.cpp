@@ -205,12 +205,12 @@ void IslandModel::start()
 void IslandModel::stop()
 {
     // In the order of the start. Pending tasks are cancelled only once every watcher has stopped,
-    // so none scheduled by a last event survives. A pending note autosave is written now: the
-    // last keystrokes before quitting are kept.
+    // so none scheduled by a last event survives. A pending note autosave, and a notes list still
+    // being encoded, are written now: the last keystrokes and saves before quitting are kept.
     m_nowPlaying->stop();
     m_clipboard->stop();
     m_shelf->stop();
-    m_note->finishPendingAutosave();
+    m_note->finishPendingWrites();
     m_battery->monitor().stop();
     m_system->stop();
     m_activityMonitor->stop();

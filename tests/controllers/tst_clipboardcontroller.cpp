@@ -34,6 +34,12 @@ class ClipboardControllerTest : public QObject {
             pasteboard.copyText(text);
             controller.poll();
         }
+        /// Polls and waits for an image's conversion, which runs on a worker.
+        void pollAndConvert()
+        {
+            controller.poll();
+            QTRY_VERIFY(!controller.isReading());
+        }
     };
 
 private slots:
@@ -206,11 +212,11 @@ private slots:
     {
         Fixture f;
         f.pasteboard.copyImage(solidImage(Qt::red));
-        f.controller.poll();
+        f.pollAndConvert();
         f.pasteboard.copyImage(solidImage(Qt::red));
-        f.controller.poll();
+        f.pollAndConvert();
         f.pasteboard.copyImage(solidImage(Qt::blue));
-        f.controller.poll();
+        f.pollAndConvert();
         const QList<ClipItem> items = f.controller.items();
         QCOMPARE(items.size(), 2);
         for (const ClipItem& item : items) {
@@ -223,6 +229,50 @@ private slots:
         QCOMPARE(top.pixelColor(0, 0), QColor(Qt::blue));
     }
 
+    // A large picture takes a while to encode: the poll comes back at once, the entry arrives when
+    // its PNG is ready, and a copy made meanwhile is read after it, so it lands above it.
+    void anImageBecomesOneEntryWithItsPngWhenTheConversionEnds()
+    {
+        Fixture f;
+        f.pasteboard.copyImage(solidImage(Qt::red, {1600, 1200}));
+        f.controller.poll();
+        QVERIFY(f.controller.isReading());
+        QVERIFY(f.controller.items->isEmpty());
+        f.pasteboard.copyText(QStringLiteral("copied while converting"));
+        f.controller.poll();
+        QTRY_VERIFY(!f.controller.isReading());
+        QCOMPARE(f.controller.items->size(), 1);
+        const ClipItem image = f.controller.items->first();
+        QCOMPARE(image.kind, ClipKind::image);
+        QImage decoded;
+        QVERIFY(image.imagePNG && decoded.loadFromData(*image.imagePNG, "PNG"));
+        QCOMPARE(decoded.size(), QSize(1600, 1200));
+        QCOMPARE(decoded.pixelColor(800, 600), QColor(Qt::red));
+
+        f.controller.poll();
+        QCOMPARE(clipTexts(f.controller.items()), (QStringList{"copied while converting", "Image"}));
+        // The same picture again right after it is a repeat, even converted anew.
+        f.pasteboard.copyImage(solidImage(Qt::red, {1600, 1200}));
+        f.pollAndConvert();
+        f.pasteboard.copyImage(solidImage(Qt::red, {1600, 1200}));
+        f.pollAndConvert();
+        QCOMPARE(f.controller.items->size(), 3);
+    }
+
+    void aConversionThatEndsAfterAStopIsDropped()
+    {
+        Fixture f;
+        f.controller.start();
+        f.pasteboard.copyImage(solidImage(Qt::blue, {800, 600}));
+        f.controller.poll();
+        f.controller.stop();
+        f.pasteboard.copyText(QStringLiteral("after the restart"));
+        f.controller.start(); // what the clipboard holds now is taken as seen
+        QTest::qWait(300);
+        QVERIFY(f.controller.items->isEmpty());
+        QVERIFY(!f.controller.isReading());
+    }
+
     void textWinsOverAnImageAndAnUnreadableImageRecordsNothing()
     {
         Fixture f;
@@ -233,7 +283,7 @@ private slots:
         f.pasteboard.copy({"image/png"}, std::nullopt, QImage());
         f.controller.poll();
         f.pasteboard.copy({"text/plain", "image/png"}, QStringLiteral("   "), solidImage(Qt::green));
-        f.controller.poll();
+        f.pollAndConvert();
         QCOMPARE(f.controller.items->size(), 2);
         QCOMPARE(f.controller.items->first().kind, ClipKind::image);
     }
@@ -316,7 +366,7 @@ private slots:
     {
         Fixture f;
         f.pasteboard.copyImage(solidImage(Qt::magenta, {7, 5}));
-        f.controller.poll();
+        f.pollAndConvert();
         f.controller.pick(f.controller.items->first());
         const QImage written = f.pasteboard.lastWrite().image;
         QCOMPARE(written.size(), QSize(7, 5));

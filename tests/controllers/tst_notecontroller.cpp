@@ -244,6 +244,7 @@ private slots:
         f.controller->draft = QStringLiteral("newer \"quoted\"");
         f.controller->save();
 
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite());
         const QByteArray stored = f.defaults->dataForKey(NoteController::notesKey).value_or(QByteArray());
         QVERIFY(!stored.contains(' ') || stored.contains("newer \\\"quoted"));
         QVERIFY(!stored.contains('\n'));
@@ -319,6 +320,7 @@ private slots:
         f.makeController();
         f.controller->draft = QStringLiteral("a");
         f.controller->save();
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite());
 
         f.defaults->setData(NoteController::notesKey, QByteArray("[broken two"));
         f.reopen();
@@ -481,7 +483,7 @@ private slots:
         f.configure();
         f.controller->draft = QStringLiteral("typed just before quitting");
         f.scheduler.advance(0.5);
-        f.controller->finishPendingAutosave();
+        f.controller->finishPendingWrites();
         QVERIFY(!f.controller->hasPendingAutosave());
         QCOMPARE(f.defaults->stringForKey(NoteController::draftKey),
                  std::optional<QString>("typed just before quitting"));
@@ -492,8 +494,48 @@ private slots:
 
         // A draft emptied just before quitting is not brought back either.
         f.controller->draft = QString();
-        f.controller->finishPendingAutosave();
+        f.controller->finishPendingWrites();
         QVERIFY(!f.defaults->hasStoredValue(NoteController::draftKey));
+    }
+
+    // The list is encoded on a worker; only the latest list is stored, quitting stores one still
+    // on its way at once, and an older answer arriving later never undoes it.
+    void theNotesListIsStoredOffTheMainThreadLatestFirst()
+    {
+        NotesFixture f;
+        f.settings->quickNoteTimestamp = false;
+        f.configure();
+        auto stored = [&] {
+            QStringList texts;
+            const auto bytes = f.defaults->dataForKey(NoteController::notesKey);
+            for (const QJsonValue& note : QJsonDocument::fromJson(bytes.value_or(QByteArray())).array())
+                texts << note.toObject().value("text").toString();
+            return texts;
+        };
+        f.controller->draft = QStringLiteral("first");
+        f.controller->save();
+        f.controller->draft = QStringLiteral("second");
+        f.controller->save();
+        // Nothing is encoded on the way of the save itself.
+        QVERIFY(f.controller->hasPendingNotesWrite());
+        QCOMPARE(stored(), QStringList());
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite());
+        QCOMPARE(stored(), (QStringList{"second", "first"}));
+
+        f.controller->deleteNote(f.controller->notes->last());
+        f.controller->notes = QList<QuickNote>{}; // changed again, but not yet stored
+        f.controller->finishPendingWrites();
+        QVERIFY(!f.controller->hasPendingNotesWrite());
+        QCOMPARE(stored(), QStringList());
+        QTest::qWait(200); // the worker's answer for the delete comes back, and is dropped
+        QCOMPARE(stored(), QStringList());
+
+        // A controller that goes with a list on its way stores it first.
+        f.controller->draft = QStringLiteral("third");
+        f.controller->save();
+        f.reopen();
+        QCOMPARE(f.controller->notes->size(), 1);
+        QCOMPARE(f.controller->notes->first().text, QStringLiteral("third"));
     }
 
     void deleteRemovesEveryNoteWithTheIdAndStores()

@@ -7,10 +7,12 @@
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
 #include "controls/LabelButton.h"
+#include "model/IslandMetrics.h"
 #include "model/IslandModel.h"
 #include "paint/Colors.h"
 #include "support/EncodedImage.h"
 #include "support/IslandTestServices.h"
+#include "support/WheelNotches.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -46,6 +48,18 @@ struct ClipboardHost {
         fit();
     }
     ClipboardRow* row(int index) const { return view->rows().at(index); }
+    /// The row of the entry with this text when it is made and wholly in sight.
+    ClipboardRow* shown(const QString& text) const
+    {
+        for (ClipboardRow* row : view->rows()) {
+            if (row && row->item().text == text && row->isVisible()
+                && row->visibleRegion().boundingRect() == row->rect())
+                return row;
+        }
+        return nullptr;
+    }
+    /// Turns the wheel over the history, downwards for a negative `notches`.
+    void wheel(int notches) { turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 30.0), notches); }
     QImage picture(ClipboardRow* row) const
     {
         QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
@@ -53,7 +67,10 @@ struct ClipboardHost {
         row->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         return image;
     }
-    void click(ClipboardRow* row) { QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, row->geometry().center()); }
+    void click(ClipboardRow* row)
+    {
+        QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, row->mapTo(view.get(), row->rect().center()));
+    }
 };
 
 } // namespace
@@ -61,6 +78,34 @@ struct ClipboardHost {
 class ClipboardPopoverTest : public QObject {
     Q_OBJECT
 private slots:
+    // The longest history the settings allow: the card stays within the panel, and every entry
+    // can be scrolled to and picked.
+    void everyEntryOfTheLongestHistoryCanBePicked()
+    {
+        ClipboardHost host;
+        QList<ClipItem> items;
+        for (int i = 0; i < 30; ++i)
+            items.append(entry(ClipKind::text, QStringLiteral("entry %1").arg(i)));
+        host.fill(items);
+        QVERIFY2(host.view->height() < IslandMetrics::kPanelSize.height(),
+                 qPrintable(QString::number(host.view->height())));
+        for (int i = 29; i >= 0; --i) {
+            const QString text = QStringLiteral("entry %1").arg(i);
+            // From the top, down to the entry: each pick moves its entry to the top.
+            for (int notch = 0; notch < 10; ++notch)
+                host.wheel(1);
+            for (int notch = 0; notch < 40 && !host.shown(text); ++notch)
+                host.wheel(-1);
+            ClipboardRow* row = host.shown(text);
+            QVERIFY2(row, qPrintable(text));
+            host.click(row);
+            QCOMPARE(host.clipboard.items->first().text, text);
+            QCOMPARE(host.clipboard.copiedID(), std::optional(host.clipboard.items->first().id));
+            QCOMPARE(host.fx.fakes.pasteboard.lastWrite().text, std::optional(text));
+        }
+        QCOMPARE(host.clipboard.items->size(), 30);
+    }
+
     void anEmptyHistorySaysSo()
     {
         ClipboardHost host;

@@ -210,7 +210,7 @@ private slots:
 
         // Picking the older entry puts it back on the clipboard, read by another client.
         view.resize(410, view.heightForWidth(410));
-        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, view.rows().at(1)->geometry().center());
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, view.rows().at(1)->mapTo(&view, view.rows().at(1)->rect().center()));
         QCOMPARE(readClipboard(QStringLiteral("UTF8_STRING")), markup);
         QCOMPARE(view.rows().at(0)->item().text, QString::fromUtf8(markup));
         QVERIFY(view.rows().at(0)->isCopied());

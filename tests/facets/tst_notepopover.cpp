@@ -6,10 +6,13 @@
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"
+#include "facets/RowViewport.h"
+#include "model/IslandMetrics.h"
 #include "model/IslandModel.h"
 #include "paint/TextDrawing.h"
 #include "support/IslandTestServices.h"
 #include "support/PixelProbe.h"
+#include "support/WheelNotches.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -48,7 +51,15 @@ struct NoteHost {
     void hover(NoteRow* row)
     {
         QTest::mouseMove(view->windowHandle(), editor()->geometry().center());
-        QTest::mouseMove(view->windowHandle(), row->geometry().center());
+        QTest::mouseMove(view->windowHandle(), row->mapTo(view.get(), row->rect().center()));
+    }
+    /// Turns the wheel over the notes, downwards for a negative `notches`.
+    void wheel(int notches) { turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 40.0), notches); }
+    /// Whether the note's row is made and wholly in sight.
+    bool inView(const QUuid& id) const
+    {
+        NoteRow* row = view->row(id);
+        return row && row->isVisible() && row->visibleRegion().boundingRect() == row->rect();
     }
     void saveNote(const QString& text)
     {
@@ -188,7 +199,7 @@ private slots:
         const int collapsed = row->height();
         const int before = host.view->heightForWidth(410);
 
-        QTest::mouseMove(host.view->windowHandle(), row->geometry().center());
+        QTest::mouseMove(host.view->windowHandle(), row->mapTo(host.view.get(), row->rect().center()));
         QCOMPARE(host.fx.model.expandedNoteID(), std::optional(row->note().id));
         QCOMPARE(text->text(), row->note().text);
         const int grown = host.view->heightForWidth(410) - before;
@@ -202,36 +213,51 @@ private slots:
         QCOMPARE(text->text(), QStringLiteral("<b>first</b> line\u2026"));
     }
 
-    // Hovered, a note shows as much as the panel can hold, cut after whole letters with an
-    // ellipsis; collapsed, its first line. The saved note keeps all of it.
-    void aHugeNoteShowsWhatThePanelCanHold_data()
+    // Hovered, a note shows as much as the list can hold from where the row begins, cut after
+    // whole letters with an ellipsis that is in sight; collapsed, its first line. The saved note
+    // keeps all of it.
+    void aHugeNoteShowsWhatTheListCanHold_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("notesAbove");
         QString lines;
         for (int line = 0; line < 20000; ++line)
             lines += QStringLiteral("line %1 of a log\n").arg(line);
-        QTest::newRow("20,000 lines") << lines.trimmed();
-        QTest::newRow("a megabyte line") << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed();
+        QTest::newRow("20,000 lines") << lines.trimmed() << 0;
+        QTest::newRow("20,000 lines, third row") << lines.trimmed() << 2;
+        QTest::newRow("a megabyte line") << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed() << 0;
+        QTest::newRow("a megabyte line, second row")
+            << QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed() << 1;
     }
-    void aHugeNoteShowsWhatThePanelCanHold()
+    void aHugeNoteShowsWhatTheListCanHold()
     {
         QFETCH(QString, text);
+        QFETCH(int, notesAbove);
         NoteHost host;
         host.saveNote(text);
-        NoteRow* row = host.view->rows().first();
+        for (int i = 0; i < notesAbove; ++i)
+            host.saveNote(QStringLiteral("short"));
+        NoteRow* row = host.view->rows().at(notesAbove);
         const QChar ellipsis(0x2026);
         QVERIFY(row->textLabel()->text().endsWith(ellipsis));
         QVERIFY(row->textLabel()->text().size() < 200);
 
         host.hover(row);
+        host.fit();
         QVERIFY(row->isExpanded());
         const QString shown = row->textLabel()->text();
         QVERIFY2(shown.endsWith(ellipsis) && text.startsWith(shown.chopped(1)), qPrintable(shown.right(20)));
         QVERIFY(shown.size() <= TextBound::panel().characters + 1);
         QVERIFY(shown.count(u'\n') < TextBound::panel().lines);
-        // Taller than the panel all the same: what is cut could never be seen.
-        QVERIFY(row->height() > 720);
-        QCOMPARE(host.notes.notes().first().text, text);
+        // It ends where the list ends at the latest, its text not cut by its own edge: the "…" is
+        // in sight.
+        QLabel* label = row->textLabel();
+        QVERIFY2(row->geometry().bottom() < host.view->list()->height(),
+                 qPrintable(QStringLiteral("%1 >= %2").arg(row->geometry().bottom()).arg(host.view->list()->height())));
+        QVERIFY(host.view->height() < IslandMetrics::kPanelSize.height());
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+        QCOMPARE(host.notes.notes().at(notesAbove).text, text);
     }
 
     // A note reads in the order it was typed, whatever direction controls it holds; the editor
@@ -269,6 +295,42 @@ private slots:
         host.notes.deleteNote(host.notes.notes().first());
         QVERIFY(host.view->showsEmptyText());
         QCOMPARE(host.editor()->toPlainText(), QStringLiteral("draft"));
+    }
+
+    // Thousands of notes: the card stays within the panel, rows are made for what is in view,
+    // and the wheel reaches every note, which opens and goes like the first one.
+    void aNoteFarDownTheListIsReachedOpenedAndDeleted()
+    {
+        NoteHost host;
+        QList<QuickNote> list;
+        for (int i = 0; i < 1500; ++i)
+            list.append({QUuid::createUuid(), QStringLiteral("note %1").arg(i), host.fx.scheduler.wallNow()});
+        host.notes.notes = list;
+        host.fit();
+        QVERIFY2(host.view->height() < IslandMetrics::kPanelSize.height(), qPrintable(QString::number(host.view->height())));
+        QVERIFY(host.view->rows().size() < 100);
+        QVERIFY(!host.inView(list.at(1200).id));
+
+        for (int notch = 0; notch < 1500 && !host.inView(list.at(1200).id); ++notch)
+            host.wheel(-1);
+        QVERIFY(host.inView(list.at(1200).id));
+        QVERIFY(host.view->rows().size() < 100);
+        NoteRow* row = host.view->row(list.at(1200).id);
+        QCOMPARE(row->textLabel()->text(), QStringLiteral("note 1200"));
+        host.hover(row);
+        QCOMPARE(host.fx.model.expandedNoteID(), std::optional(list.at(1200).id));
+        QVERIFY(row->isExpanded());
+
+        QTest::mouseClick(host.view->windowHandle(), Qt::LeftButton, {},
+                          row->deleteButton()->mapTo(host.view.get(), row->deleteButton()->rect().center()));
+        QCOMPARE(host.notes.notes().size(), 1499);
+        QVERIFY(!host.notes.notes().contains(list.at(1200)));
+        QCOMPARE(host.notes.notes().at(1200).text, QStringLiteral("note 1201"));
+        // The neighbours close up under the pointer; the last note is reached too.
+        QVERIFY(host.inView(list.at(1201).id));
+        for (int notch = 0; notch < 1500 && !host.inView(list.last().id); ++notch)
+            host.wheel(-1);
+        QVERIFY(host.inView(list.last().id));
     }
 
     void agesAreWorkedOutWhenDrawn_data()

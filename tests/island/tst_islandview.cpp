@@ -2,9 +2,14 @@
 // spring, the content shown per state, the open facet's handlers, the stored expanded height, the
 // menu, and no timer left running while the island rests.
 
+#include "controllers/ClipboardController.h"
+#include "controllers/NoteController.h"
 #include "controllers/NowPlayingController.h"
 #include "controllers/SystemMonitorController.h"
 #include "facets/DropZonesOverlay.h"
+#include "facets/FacetCard.h"
+#include "facets/FacetGeometry.h"
+#include "facets/FacetView.h"
 #include "island/ActivityOverlay.h"
 #include "island/AnimatedBars.h"
 #include "island/CollapsedContent.h"
@@ -86,6 +91,7 @@ using Facet = std::optional<IslandFacet>;
 } // namespace
 
 Q_DECLARE_METATYPE(IslandContentKind)
+Q_DECLARE_METATYPE(IslandFacet)
 Q_DECLARE_METATYPE(std::optional<IslandFacet>)
 
 class TestIslandView : public QObject {
@@ -406,6 +412,43 @@ private slots:
                 QVERIFY2(largestChannelDifference(image, whole) <= 1, qPrintable(QString("frame %1").arg(frame)));
             }
         }
+    }
+
+    // The longest lists, under the tallest now-playing card: the facet card still ends inside the
+    // panel (its list scrolls), so nothing of it is out of reach below the panel's edge.
+    void theLongestListsEndInsideThePanel_data()
+    {
+        QTest::addColumn<IslandFacet>("open");
+        QTest::newRow("clipboard, 30 entries") << IslandFacet::clipboard;
+        QTest::newRow("notes, 2000") << IslandFacet::note;
+    }
+    void theLongestListsEndInsideThePanel()
+    {
+        QFETCH(IslandFacet, open);
+        IslandModelFixture fixture;
+        fixture.model.nowPlaying().snapshot = playingSnapshot();
+        fixture.settings.clipboardHistorySize = 30;
+        fixture.scheduler.runDue();
+        for (int i = 0; i < 30; ++i)
+            fixture.model.clipboard().insert(
+                ClipItem{QUuid::createUuid(), ClipKind::text, QString::number(i), std::nullopt, {}, false});
+        QList<QuickNote> notes;
+        for (int i = 0; i < 2000; ++i)
+            notes.append({QUuid::createUuid(), QString::number(i), fixture.scheduler.wallNow()});
+        fixture.model.note().notes = notes;
+        ShownIsland island(fixture);
+        island.expandAndSettle();
+        island.view.facet = open;
+        fixture.scheduler.advance(2);
+        QCoreApplication::processEvents();
+
+        auto* card = island.view.findChild<FacetCard*>();
+        QVERIFY(card && card->isVisible() && card->facet() == open);
+        QVERIFY(card->view()->height() <= FacetGeometry::Card::mostViewHeight);
+        const int bottom = card->mapTo(&island.view, QPoint(0, card->height())).y();
+        QVERIFY2(bottom <= island.view.islandRect().bottom(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(bottom).arg(island.view.islandRect().bottom())));
+        QVERIFY(island.view.islandRect().bottom() <= fixture.model.metrics().panelSize.height());
     }
 
     void playingCardRepaintsEverythingItChanges()

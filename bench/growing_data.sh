@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Data grown over months of use: the real program under a private X server (with a compositing
+# manager) and a private session bus, its main thread watched from outside with bench/stall_probe
+# (each phase reports the delays of `_NET_WM_PING` replies).
+#
+#   notes <count>   the settings file holds <count> saved notes: the pointer opens the island on the
+#                   Note tab; with "edit" also given, a sentence is typed into the editor (the
+#                   draft's autosave follows), Return saves it and the first row's "×" deletes it.
+#                   The resident memory with the facet open is reported, and how long the program
+#                   takes to end after SIGTERM.
+#   clipboard       another program copies a 4000×3000 and a 1920×1080 PNG, then 30 distinct
+#                   images (the history at its largest, 30), and the pointer opens the Clipboard
+#                   facet.
+#
+# Targets: no reply later than 250 ms in any phase; with 100,000 notes the program ends within 1 s
+# of SIGTERM and its resident memory with the Note facet open stays within 100 MB of what it is
+# with no notes.
+#
+#   bench/growing_data.sh [path/to/quillhaven]   (default: a release build in build/bench)
+#   PHASES="notes:0 notes:500 notes:10000:edit notes:100000 clipboard" to choose (this is the default)
+source "$(dirname "$0")/../scripts/lib/common.sh"
+ensure_packages test
+
+# The probe comes from the benchmarks' release build; a program given is measured as it is.
+if [ -z "${1:-}" ] || [ ! -x "$QH_ROOT/build/bench/bench/stall_probe" ]; then
+    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+fi
+binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+phases=(${PHASES:-notes:0 notes:500 notes:10000:edit notes:100000 clipboard})
+
+source "$(dirname "$0")/private_session.sh"
+start_private_session
+source "$(dirname "$0")/stall_probe.sh"
+
+defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
+# The island on the 1920-point-wide screen, the tabs of the expanded island (no track playing),
+# the Note editor and the first note row's "×" below it.
+island=(960 16)
+clipboard_tab=(906 140)
+note_tab=(1120 140)
+note_editor=(960 238)
+first_note_delete=(1151 315)
+away=(960 900)
+
+snapshot() { [ -z "${SCREENSHOTS:-}" ] || "$QH_ROOT/build/bench/bench/grab_screen" "$SCREENSHOTS/$1.png"; }
+resident_mb() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
+# settle: the main thread got through what the last action set off (a ping sent a second after
+# it is answered: a stall that began by then has ended), or 60 s passed.
+settle() {
+    sleep 1
+    wait_until_answering "$(now_ms)" 60 || echo "  (no answer within 60 s)"
+    sleep 0.5
+}
+
+# write_defaults <notes> <history size>: a settings file with that many saved notes.
+write_defaults() {
+    python3 - "$1" "$2" "$defaults" <<'EOF'
+import base64, json, sys, uuid
+count, history, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+words = "buy milk call the bank about the loan renew the passport water the plants".split()
+notes = []
+for i in range(count):
+    text = "**Dec %d, 2026, 10:%02d**\n\n" % (1 + i % 28, i % 60) + " ".join(words[(i + k) % len(words)] for k in range(8 + i % 12))
+    notes.append({"id": str(uuid.UUID(int=i + 1)).upper(), "text": text, "created": 787000000.0 - i * 60})
+data = json.dumps(notes, separators=(",", ":")).encode()
+root = {"hasOnboarded": {"type": "bool", "value": True},
+        "clipboardHistorySize": {"type": "integer", "value": str(history)},
+        "quickNoteSaveLocation": {"type": "string", "value": "onmymac"}}
+if count:
+    root["qh_quick_notes"] = {"type": "data", "value": base64.b64encode(data).decode()}
+json.dump(root, open(path, "w"))
+EOF
+}
+
+start_program() {
+    hover "${away[@]}"
+    "$binary" 2>"$work/stderr" &
+    app=$!
+    pids+=($app)
+    sleep 6
+    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    start_stall_probe "$app"
+    settle
+}
+
+# quit_program: SIGTERM, and the time until the process is gone.
+quit_program() {
+    local t0 t1
+    t0=$(now_ms)
+    kill -TERM "$app"
+    while kill -0 "$app" 2>/dev/null && [ $(($(now_ms) - t0)) -lt 30000 ]; do sleep 0.01; done
+    t1=$(now_ms)
+    if kill -0 "$app" 2>/dev/null; then
+        echo "  still running 30 s after SIGTERM"
+        kill -KILL "$app"
+    else
+        echo "  ended $((t1 - t0)) ms after SIGTERM"
+    fi
+    wait "$app" 2>/dev/null || true
+}
+
+run_notes() {
+    local count="$1" edit="$2" t0 t1 t2 t3 t4 t5 t6
+    write_defaults "$count" 8
+    start_program
+    echo "$count notes (settings file $(($(stat -c %s "$defaults") / 1024)) KB)"
+    t0=$(now_ms)
+    hover "${island[@]}"
+    sleep 0.8
+    hover "${note_tab[@]}"
+    hover "${note_tab[@]}"
+    settle
+    t1=$(now_ms)
+    stall_report "  opening the Note facet" "$t0" "$t1"
+    printf '  resident memory with the facet open: %s MB\n' "$(resident_mb "$app")"
+    snapshot "notes-$count-open"
+    if [ "$edit" = edit ]; then
+        xdotool mousemove "${note_editor[@]}" click 1
+        t2=$(now_ms)
+        xdotool type --delay 90 "a sentence typed into the draft while ten thousand notes wait"
+        sleep 2.5 # the draft's autosave
+        settle
+        t3=$(now_ms)
+        stall_report "  typing into the draft (and its autosave)" "$t2" "$t3"
+        xdotool key Return
+        settle
+        t4=$(now_ms)
+        stall_report "  saving a note" "$t3" "$t4"
+        snapshot "notes-$count-saved"
+        hover "${first_note_delete[@]}"
+        sleep 0.5
+        t5=$(now_ms)
+        xdotool click 1
+        settle
+        t6=$(now_ms)
+        stall_report "  deleting a note" "$t5" "$t6"
+        snapshot "notes-$count-deleted"
+    fi
+    stop_stall_probe
+    quit_program
+}
+
+# copy_png <file>: another program owns the clipboard with this PNG until the next copy.
+copy_png() {
+    [ -z "${owner:-}" ] || { kill "$owner" 2>/dev/null; wait "$owner" 2>/dev/null || true; }
+    xclip -quiet -selection clipboard -t image/png -i "$1" >/dev/null 2>&1 &
+    owner=$!
+    pids+=($owner)
+}
+
+run_clipboard() {
+    local t0 t1 t2 t3
+    write_defaults 0 30
+    python3 - "$work" <<'EOF'
+import sys, zlib, struct, random
+def png(path, w, h, seed):
+    random.seed(seed)
+    # Noisy rows, so the encoder has real work, as with a photograph.
+    row = bytes(random.getrandbits(8) for _ in range(w * 3))
+    raw = b"".join(b"\0" + row[(y * 7) % (w * 3):] + row[:(y * 7) % (w * 3)] for y in range(h))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+png(sys.argv[1] + "/large.png", 4000, 3000, 1)
+png(sys.argv[1] + "/screen.png", 1920, 1080, 2)
+for i in range(30):
+    png(sys.argv[1] + "/entry%02d.png" % i, 1920, 1080, 100 + i)
+EOF
+    start_program
+    echo "clipboard"
+    t0=$(now_ms)
+    copy_png "$work/large.png"
+    sleep 4
+    settle
+    t1=$(now_ms)
+    stall_report "  copying a 4000x3000 PNG" "$t0" "$t1"
+    copy_png "$work/screen.png"
+    sleep 3
+    settle
+    t2=$(now_ms)
+    stall_report "  copying a 1920x1080 PNG" "$t1" "$t2"
+    for i in $(seq -w 0 29); do
+        copy_png "$work/entry$i.png"
+        sleep 1.2
+    done
+    settle
+    t2=$(now_ms)
+    hover "${island[@]}"
+    sleep 0.8
+    hover "${clipboard_tab[@]}"
+    hover "${clipboard_tab[@]}"
+    settle
+    t3=$(now_ms)
+    stall_report "  opening the Clipboard facet (30 images)" "$t2" "$t3"
+    snapshot "clipboard-open"
+    stop_stall_probe
+    quit_program
+}
+
+for phase in "${phases[@]}"; do
+    IFS=: read -r kind count edit <<<"$phase"
+    case "$kind" in
+    notes) run_notes "$count" "${edit:-}" ;;
+    clipboard) run_clipboard ;;
+    esac
+done
+echo "(targets: every reply within 250 ms; with 100000 notes, ended within 1 s of SIGTERM and within 100 MB of the memory with no notes)"
