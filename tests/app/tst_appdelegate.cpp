@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QThreadPool>
 
@@ -393,7 +394,10 @@ private slots:
         QPointer<QWidget> window = controller.window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Nimbrel Settings"));
-        QCOMPARE(window->size(), QSize(760, 620));
+        // Its full size where the screen has room; this screen is shorter than that.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window->size(), QSize(760, 620).boundedTo(available.size()));
+        QVERIFY(available.contains(window->geometry()));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);
