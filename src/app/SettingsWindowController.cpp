@@ -65,7 +65,7 @@ void SettingsWindowController::buildWindow()
     layout->addWidget(makeSettingsView(m_views));
 
     // The window manager's frame is known only once it has taken the window; until then the
-    // window is placed as though it had none.
+    // window is placed as though it had none, and placed again when the frame is known.
     window->winId();
     if (QWindow* handle = window->windowHandle())
         handle->installEventFilter(this);
@@ -87,14 +87,17 @@ void SettingsWindowController::placeWindow(const QMargins& frame)
 
 bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Expose && m_window && !m_framed && watched == m_window->windowHandle()
-        && m_window->windowHandle()->isExposed()) {
-        // Placed once, when the window first shows in its frame: afterwards it stays where the
+    const bool placing = event->type() == QEvent::Expose || event->type() == QEvent::Move;
+    if (placing && m_window && !m_framed && watched == m_window->windowHandle()) {
+        // Placed again once, when the window manager's frame around the window is first known
+        // (it may be told after the window first shows); afterwards the window stays where the
         // user puts it.
-        m_framed = true;
         const QMargins frame = m_window->windowHandle()->frameMargins();
-        if (frame != m_placedFor)
-            placeWindow(frame);
+        if (!frame.isNull()) {
+            m_framed = true;
+            if (frame != m_placedFor)
+                placeWindow(frame);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

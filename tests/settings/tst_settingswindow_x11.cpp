@@ -159,16 +159,20 @@ private slots:
             // The program learns of the smaller area as any client does.
             QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::primaryScreen()->availableGeometry().top() > 0, waitMs);
         }
+        // The window manager announces the work area once it manages the screen.
+        QTRY_VERIFY_WITH_TIMEOUT(server.workArea(), waitMs);
         const QRect area = *server.workArea();
 
         ShownWindow shown;
         QVERIFY(QTest::qWaitForWindowExposed(&shown.window()));
         const xcb_window_t window = xcb_window_t(shown.window().winId());
         std::optional<QRect> frame;
-        QTRY_VERIFY_WITH_TIMEOUT((frame = server.frame(window)) && area.contains(*frame), waitMs);
+        (void)QTest::qWaitFor([&] { return (frame = server.frame(window)) && area.contains(*frame); }, waitMs);
+        QVERIFY(frame);
         const QString where = QStringLiteral("frame %1,%2 %3x%4 in %5,%6 %7x%8")
                                   .arg(frame->x()).arg(frame->y()).arg(frame->width()).arg(frame->height())
                                   .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+        QVERIFY2(area.contains(*frame), qPrintable(where));
         // A title bar is there, and it is on the screen.
         QVERIFY2(frame->height() > shown.window().height() * shown.window().devicePixelRatio(), qPrintable(where));
         // Centred, give or take the rounding of a fractional scale.
