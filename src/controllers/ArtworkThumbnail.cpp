@@ -1,6 +1,7 @@
 #include "controllers/ArtworkThumbnail.h"
 
 #include "core/RegularFile.h"
+#include "core/ScaledImageRead.h"
 #include "core/SelfContainedSvg.h"
 
 #include <QBuffer>
@@ -21,6 +22,7 @@ std::optional<QImage> decode(QIODevice& device, const QByteArray& data)
         return std::nullopt;
     reader.setAutoTransform(true);
     const QSize source = reader.size();
+    QSize scaled;
     if (source.isValid()) {
         if (qint64(source.width()) * source.height() > maxSourcePixels)
             return std::nullopt;
@@ -28,11 +30,11 @@ std::optional<QImage> decode(QIODevice& device, const QByteArray& data)
         if (longSide > maxPixelSize) {
             // Formats that can (JPEG) then decode at the reduced size directly.
             const double factor = double(maxPixelSize) / longSide;
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(source.width() * factor))),
-                                       std::max(1, int(std::lround(source.height() * factor)))));
+            scaled = QSize(std::max(1, int(std::lround(source.width() * factor))),
+                           std::max(1, int(std::lround(source.height() * factor))));
         }
     }
-    QImage image = reader.read();
+    QImage image = ScaledImageRead::read(reader, scaled);
     if (image.isNull())
         return std::nullopt;
     if (std::max(image.width(), image.height()) > maxPixelSize)

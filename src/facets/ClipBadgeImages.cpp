@@ -2,6 +2,7 @@
 
 #include "core/MainThread.h"
 #include "core/ReleasableCaches.h"
+#include "core/ScaledImageRead.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -74,14 +75,15 @@ std::optional<QImage> ClipBadgeImages::decodeSquare(const QByteArray& png, int s
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
+    QSize scaled;
     if (size.isValid() && size.width() > 0 && size.height() > 0) {
         // Scaled while reading where the format allows: only the square's worth is kept.
         const double scale = std::max(double(side) / size.width(), double(side) / size.height());
         if (scale < 1)
-            reader.setScaledSize(QSize(std::max(side, int(std::ceil(size.width() * scale))),
-                                       std::max(side, int(std::ceil(size.height() * scale)))));
+            scaled = QSize(std::max(side, int(std::ceil(size.width() * scale))),
+                           std::max(side, int(std::ceil(size.height() * scale))));
     }
-    QImage image = reader.read();
+    QImage image = ScaledImageRead::read(reader, scaled);
     if (image.isNull())
         return std::nullopt;
     const QImage filled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

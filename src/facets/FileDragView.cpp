@@ -1,12 +1,15 @@
 #include "facets/FileDragView.h"
 
 #include "core/Scheduler.h"
+#include "facets/FacetGeometry.h"
 #include "facets/FileDragMimeData.h"
+#include "paint/RoundedShapes.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 FileDragView::FileDragView(Scheduler& scheduler, QWidget* parent)
@@ -75,7 +78,19 @@ QPixmap FileDragView::snapshotImage()
 {
     if (size().isEmpty())
         return {};
-    return grab();
+    // The row as it shows on the card: its white text on the card's black, the corners left
+    // clear. A plain grab would lay it on the palette's window colour, where the text is lost.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap image(size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(continuousRoundedRect(QRectF(rect()), FacetGeometry::Files::rowRadius), Qt::black);
+    }
+    render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
 void FileDragView::beginFileDrag()

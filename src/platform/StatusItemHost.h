@@ -32,7 +32,8 @@ class StatusItemHost {
 public:
     virtual ~StatusItemHost() = default;
 
-    /// Installs a new item with `icon`, the accessible name `name` and `menu`.
+    /// Installs a new item with `icon`, the accessible name `name` and `menu`, which a primary
+    /// and a secondary click on the item both open.
     virtual std::unique_ptr<StatusItem> create(const QIcon& icon, const QString& name,
                                                const QList<StatusMenuEntry>& menu) = 0;
 };

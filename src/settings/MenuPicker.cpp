@@ -79,11 +79,23 @@ void MenuPicker::showValue(const QString& value)
 {
     const QSignalBlocker blocker(this);
     m_shownValue = value;
-    setCurrentIndex(findData(value));
+    setCurrentIndex(findData(m_aliases.value(value, value)));
     update();
 }
 
+void MenuPicker::setAliases(const QHash<QString, QString>& aliases)
+{
+    m_aliases = aliases;
+    showValue(m_shownValue);
+}
+
 QString MenuPicker::valueAt(int index) const { return itemData(index).toString(); }
+
+QString MenuPicker::valueChosen(int index, const QString& stored) const
+{
+    const QString offered = valueAt(index);
+    return m_aliases.value(stored) == offered ? stored : offered;
+}
 
 QSize MenuPicker::sizeHint() const
 {

@@ -3,6 +3,7 @@
 #include "controls/FocusRing.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -22,9 +23,15 @@ public:
 
     /// Replaces the options, keeping the shown value.
     void setOptions(const Options& options);
+    /// Stored values that are not offered but do what an offered one does (alias -> offered
+    /// value): such a value shows as that option.
+    void setAliases(const QHash<QString, QString>& aliases);
     void showValue(const QString& value);
     /// The stored value of the option at `index`.
     QString valueAt(int index) const;
+    /// What choosing the option at `index` stores over `stored`: `stored` itself when it is an
+    /// alias of that option, so a value that does the same is kept as it is.
+    QString valueChosen(int index, const QString& stored) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -41,4 +48,5 @@ private:
     SettingsTheme& m_theme;
     FocusRing m_focusRing;
     QString m_shownValue;
+    QHash<QString, QString> m_aliases;
 };

@@ -48,9 +48,11 @@ QuickNotePage::QuickNotePage(const SettingsPageContext& context, ShortcutRecorde
     storage->addRowAfterDivider(SettingsRows::pickerRow(
         theme, QStringLiteral("quickNoteSaveLocation"), QStringLiteral("Save location"),
         QStringLiteral("Where notes are written"), settings.quickNoteSaveLocation,
-        {{QStringLiteral("icloud"), QStringLiteral("iCloud Drive")},
-         {QStringLiteral("onmymac"), QStringLiteral("On My Mac")},
-         {QStringLiteral("notes"), QStringLiteral("Apple Notes")}}));
+        // Here the cloud drive's folder does not exist, so "icloud" and "onmymac" both write into
+        // Documents: one choice, shown for either. The Notes application has no counterpart
+        // here; a stored "notes" matches no choice.
+        {{QStringLiteral("icloud"), QStringLiteral("Nimbrel Notes in Documents")}},
+        {{QStringLiteral("onmymac"), QStringLiteral("icloud")}}));
     storage->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("quickNoteReopenLast"),
                                                         QStringLiteral("Reopen last note on launch"),
                                                         QStringLiteral("Pick up where you left off"),

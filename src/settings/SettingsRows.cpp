@@ -91,7 +91,8 @@ SliderRow* intSliderRow(SettingsTheme& theme, Scheduler& scheduler, const QStrin
 }
 
 QWidget* pickerRow(SettingsTheme& theme, const QString& name, const QString& title, const QString& subtitle,
-                   Published<QString>& setting, const MenuPicker::Options& options)
+                   Published<QString>& setting, const MenuPicker::Options& options,
+                   const QHash<QString, QString>& aliases)
 {
     auto* row = new QWidget;
     QHBoxLayout* layout = rowLayout(row, SettingsMetrics::toggleRowPadding);
@@ -99,11 +100,12 @@ QWidget* pickerRow(SettingsTheme& theme, const QString& name, const QString& tit
     auto* picker = new MenuPicker(theme);
     picker->setObjectName(name);
     picker->setOptions(options);
+    picker->setAliases(aliases);
     layout->addWidget(picker, 0, Qt::AlignVCenter);
     setting.subscribe(picker, [picker](const QString& value) { picker->showValue(value); });
     // `activated` is the user's choice (the menu, or the arrow keys on the closed button).
     QObject::connect(picker, &MenuPicker::activated, picker,
-                     [&setting, picker](int index) { setting = picker->valueAt(index); });
+                     [&setting, picker](int index) { setting = picker->valueChosen(index, setting()); });
     return row;
 }
 

@@ -53,9 +53,11 @@ SliderRow* intSliderRow(SettingsTheme& theme, Scheduler& scheduler, const QStrin
                         Published<qint64>& setting, const InUse<qint64>& inUse, StepRange range,
                         SliderRow::Commit commit = SliderRow::Commit::everyStep);
 
-/// Labels, space, a pop-up menu of `options` (stored value, label).
+/// Labels, space, a pop-up menu of `options` (stored value, label); `aliases` are stored values
+/// shown as the offered option they act like (see MenuPicker).
 QWidget* pickerRow(SettingsTheme& theme, const QString& name, const QString& title, const QString& subtitle,
-                   Published<QString>& setting, const MenuPicker::Options& options);
+                   Published<QString>& setting, const MenuPicker::Options& options,
+                   const QHash<QString, QString>& aliases = {});
 
 /// Chips of `options` bound to `setting`.
 SegmentedChips* segmentedChips(SettingsTheme& theme, const QString& name, Published<QString>& setting,

@@ -28,7 +28,11 @@
 SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource& scheme, QWidget* parent)
     : QWidget(parent), m_environment(environment)
 {
-    setFixedSize(static_cast<int>(SettingsMetrics::windowWidth), static_cast<int>(SettingsMetrics::windowHeight));
+    // Its full size where the screen has room; on a smaller screen the window holding it is
+    // smaller, and the page column scrolls.
+    const QSize full(static_cast<int>(SettingsMetrics::windowWidth), static_cast<int>(SettingsMetrics::windowHeight));
+    setMaximumSize(full);
+    resize(full);
     m_theme = new SettingsTheme(environment.settings, scheme, this);
     m_recorder = new ShortcutRecorder(
         environment.settings, environment.model.quickNoteHotkey(),

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QThreadPool>
 
@@ -421,6 +422,31 @@ class TestSettingsWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void theFrameIsPlacedInsideTheAvailableArea_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("content");
+        const QMargins titled(1, 16, 1, 1);
+        QTest::newRow("room for it: full size, centred") << QRect(0, 0, 1920, 1080) << titled
+                                                          << QRect(580, 237, 760, 620);
+        QTest::newRow("under a panel, at scale 1.25") << QRect(0, 32, 1093, 582) << titled
+                                                      << QRect(167, 48, 760, 565);
+        QTest::newRow("narrow and short, at scale 2") << QRect(0, 0, 720, 450) << titled
+                                                      << QRect(1, 16, 718, 433);
+        QTest::newRow("beside a panel on the left") << QRect(48, 0, 1318, 768) << titled
+                                                    << QRect(327, 81, 760, 620);
+        // Smaller than the window can usefully be: its title bar stays in reach at the top left.
+        QTest::newRow("a tiny screen") << QRect(0, 20, 400, 250) << titled << QRect(1, 36, 480, 300);
+    }
+    void theFrameIsPlacedInsideTheAvailableArea()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QMargins, frame);
+        QFETCH(QRect, content);
+        QCOMPARE(SettingsWindowController::fittedContent(available, frame), content);
+    }
+
     void windowIsBuiltOnceAndKeptWhenClosed()
     {
         IslandModelFixture island;
@@ -431,7 +457,10 @@ private slots:
         QPointer<QWidget> window = controller.window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Nimbrel Settings"));
-        QCOMPARE(window->size(), QSize(760, 620));
+        // Its full size where the screen has room; this screen is shorter than that.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window->size(), QSize(760, 620).boundedTo(available.size()));
+        QVERIFY(available.contains(window->geometry()));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);

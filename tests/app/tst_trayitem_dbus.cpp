@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QDBusConnection>
+#include <QMenu>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
@@ -88,6 +89,44 @@ private:
     mutable QMutex m_mutex;
     QStringList m_items;
 };
+/// The program's shell with the real tray item and fakes for everything else, launched.
+struct TrayProgram {
+    TrayProgram()
+    {
+        defaults.setBool("hasOnboarded", true);
+        delegate.didFinishLaunching();
+    }
+    ~TrayProgram()
+    {
+        delegate.willTerminate();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    MemoryUserDefaults defaults;
+    FakeLoginItemService loginItems;
+    FakeSystemLog log;
+    VirtualScheduler scheduler;
+    FakeScreenProvider screens;
+    FakeScreenLockMonitor screenLock;
+    FakeAccessibilityTrust trust;
+    FakeAutomationBackend automation;
+    QtStatusItemHost statusItems;
+    IslandTestServices fakes;
+    AppDelegate delegate{AppEnvironment{defaults, loginItems, log, scheduler, screens, screenLock, trust, automation,
+                                        statusItems, [] { return std::make_unique<FakePanelWindow>(); }, [] {},
+                                        fakes.services(), {}}};
+};
+
+/// The menu of this program shown on screen, if any.
+QMenu* shownMenu()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 /// The real tray item on the session bus, as a desktop's status-notifier watcher sees it.
@@ -102,22 +141,7 @@ private slots:
         StatusNotifierWatcher watcher;
         QVERIFY(watcher.start());
         auto registered = [&] { return watcher.items(); };
-
-        MemoryUserDefaults defaults;
-        defaults.setBool("hasOnboarded", true);
-        FakeLoginItemService loginItems;
-        FakeSystemLog log;
-        VirtualScheduler scheduler;
-        FakeScreenProvider screens;
-        FakeScreenLockMonitor screenLock;
-        FakeAccessibilityTrust trust;
-        FakeAutomationBackend automation;
-        QtStatusItemHost statusItems;
-        IslandTestServices fakes;
-        AppDelegate delegate(AppEnvironment{defaults, loginItems, log, scheduler, screens, screenLock, trust, automation,
-                                            statusItems, [] { return std::make_unique<FakePanelWindow>(); }, [] {},
-                                            fakes.services(), {}});
-        delegate.didFinishLaunching();
+        TrayProgram program;
 
         QTRY_COMPARE(registered().size(), 1);
         const QString first = registered().first();
@@ -125,15 +149,35 @@ private slots:
         QVERIFY2(first.startsWith("org.kde.StatusNotifierItem-") || first.startsWith(":"), qPrintable(first));
         QTRY_VERIFY(itemAnswers(first));
 
-        delegate.settings().showMenuBarIcon = false;
+        program.delegate.settings().showMenuBarIcon = false;
         QTRY_VERIFY(!itemAnswers(first));
 
-        delegate.settings().showMenuBarIcon = true;
+        program.delegate.settings().showMenuBarIcon = true;
         QTRY_COMPARE(registered().size(), 2);
         QTRY_VERIFY(itemAnswers(registered().last()));
+    }
 
-        delegate.willTerminate();
-        QThreadPool::globalInstance()->waitForDone();
+    void aPrimaryClickOpensTheItemsMenu()
+    {
+        StatusNotifierWatcher watcher;
+        QVERIFY(watcher.start());
+        TrayProgram program;
+        QTRY_COMPARE(watcher.items().size(), 1);
+        const QString item = watcher.items().first();
+        QTRY_VERIFY(itemAnswers(item));
+        QVERIFY(!shownMenu());
+
+        // What a panel sends for a primary click on the item, at the pointer.
+        QDBusMessage activate =
+            QDBusMessage::createMethodCall(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate");
+        activate << 400 << 10;
+        QDBusConnection::sessionBus().asyncCall(activate, 5000);
+        QTRY_VERIFY(shownMenu());
+        QStringList titles;
+        for (QAction* action : shownMenu()->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(titles, (QStringList{"Nimbrel", "-", "Settings\u2026", "-", "Quit Nimbrel"}));
+        shownMenu()->close();
     }
 };
 

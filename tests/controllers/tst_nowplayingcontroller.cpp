@@ -217,6 +217,7 @@ private slots:
     void catalogueAnswer();
     void thumbnail_data();
     void thumbnail();
+    void oneBitArtworkKeepsItsColours();
     void artworkThatNamesAnotherFileIsNotDecoded();
 };
 
@@ -921,6 +922,16 @@ void NowPlayingControllerTest::thumbnail()
     QCOMPARE(image.has_value(), size.isValid());
     if (image)
         QCOMPARE(image->size(), size);
+}
+
+void NowPlayingControllerTest::oneBitArtworkKeepsItsColours()
+{
+    const QColor red(220, 20, 20), blue(20, 20, 220);
+    const std::optional<QImage> image = ArtworkThumbnail::fromData(oneBitPng(1000, 500, red, blue));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(160, 80));
+    const QRgb left = image->pixel(2, 40), right = image->pixel(157, 40);
+    QVERIFY2(nearColor(left, red) && nearColor(right, blue), qPrintable(QColor(left).name() + " " + QColor(right).name()));
 }
 
 QTEST_GUILESS_MAIN(NowPlayingControllerTest)

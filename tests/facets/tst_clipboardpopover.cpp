@@ -217,6 +217,34 @@ private slots:
         QVERIFY(!ClipBadgeImages::decodeSquare(QByteArray(), 54));
     }
 
+    void aOneBitPictureShowsItsOwnColours_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("scale 1") << 27;
+        QTest::newRow("scale 2") << 54;
+    }
+    void aOneBitPictureShowsItsOwnColours()
+    {
+        QFETCH(int, side);
+        const QColor red(220, 20, 20), blue(20, 20, 220);
+        const QByteArray png = oneBitPng(300, 300, red, blue);
+        const std::optional<QImage> square = ClipBadgeImages::decodeSquare(png, side);
+        QVERIFY(square);
+        QCOMPARE(square->size(), QSize(side, side));
+        QVERIFY2(nearColor(square->pixel(2, side / 2), red), qPrintable(QColor(square->pixel(2, side / 2)).name()));
+        QVERIFY(nearColor(square->pixel(side - 3, side / 2), blue));
+
+        // And as the row draws it.
+        ClipboardHost host;
+        host.fill({entry(ClipKind::image, "Image", png)});
+        ClipboardRow* row = host.row(0);
+        QTRY_VERIFY(ClipBadgeImages::shared().state(row->item().id, 27) == ClipBadgeImages::State::ready);
+        const QRectF badge = row->badgeRect();
+        const QImage drawn = host.picture(row);
+        QVERIFY(nearColor(drawn.pixel(int(badge.left() + 5), int(badge.center().y())), red));
+        QVERIFY(nearColor(drawn.pixel(int(badge.right() - 5), int(badge.center().y())), blue));
+    }
+
     void clickingTheThirdRowCopiesItBackAndMarksIt()
     {
         ClipboardHost host;

@@ -2,6 +2,7 @@
 #include "controllers/ShelfCopyMark.h"
 #include "core/VirtualScheduler.h"
 #include "facets/FileDragView.h"
+#include "facets/FileRowContent.h"
 #include "facets/FilesPopover.h"
 #include "platform/fake/FakePasteboard.h"
 #include "support/TemporaryDataHome.h"
@@ -20,6 +21,7 @@ struct Drag {
     QList<QUrl> urls;
     QStringList formats;
     QSize imageSize;
+    QImage image;
     Qt::DropActions offered;
     Qt::DropAction defaultAction = Qt::IgnoreAction;
 };
@@ -48,7 +50,7 @@ struct DragFixture {
         view->setDragStarter([this](QMimeData* data, const QPixmap& image, Qt::DropActions offered,
                                     Qt::DropAction defaultAction) {
             // Read as a target does while the drag passes over it.
-            drags.append({data->urls(), data->formats(), image.size(), offered, defaultAction});
+            drags.append({data->urls(), data->formats(), image.size(), image.toImage(), offered, defaultAction});
             offer.reset(data);
             if (duringDrag)
                 duringDrag();
@@ -122,6 +124,42 @@ private slots:
         QCOMPARE(drag.imageSize, fx.view->size() * fx.view->devicePixelRatio());
         fx.deliveryWindowPasses();
         QCOMPARE(fx.moved, 1);
+    }
+
+    void theDragImageShowsTheRowOnTheCardsBlack()
+    {
+        // A light window colour, as desktop themes have: the row's white text would vanish on it.
+        QPalette light = QApplication::palette();
+        light.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+        QApplication::setPalette(light);
+        DragFixture fx;
+        auto* content = new FileRowContent;
+        content->setName(QStringLiteral("Quarterly report.txt"));
+        content->setSizeText(QStringLiteral("12 KB"));
+        content->setIcon(QIcon());
+        fx.view->setContent(content);
+        fx.view->resize(300, 34);
+        QVERIFY(QTest::qWaitForWindowExposed(fx.view.get()));
+        fx.dragBy(QApplication::startDragDistance() + 5);
+        QCOMPARE(fx.drags.size(), 1);
+        const QImage image = fx.drags.first().image.convertToFormat(QImage::Format_ARGB32);
+        QApplication::setPalette(QPalette());
+
+        // Clear corners, the card's black behind everything, and the name in white on it.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+        QCOMPARE(image.pixel(image.width() - 20, image.height() / 2), qRgb(0, 0, 0));
+        // The name's line, clear of the rounded corners.
+        const QRect name(40, 2, image.width() - 52, image.height() / 2 - 2);
+        int white = 0;
+        for (int y = name.top(); y <= name.bottom(); ++y) {
+            for (int x = name.left(); x <= name.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                QVERIFY2(qAlpha(pixel) == 255, "the text sits on the opaque card");
+                white += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+            }
+        }
+        QVERIFY(white > 20);
     }
 
     void endOfEveryDragIsReportedOnce_data()

@@ -1,4 +1,5 @@
 #include "platform/linux/ImageThumbnailer.h"
+#include "support/EncodedImage.h"
 #include "support/TrayFixture.h"
 
 #include <QBuffer>
@@ -85,6 +86,25 @@ private slots:
         QCOMPARE(ImageThumbnailer::makeThumbnail(fx.out(name), 60).size(), expected);
     }
 
+    void oneBitPicturesKeepTheirColours_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("scale 1") << 28;
+        QTest::newRow("scale 2") << 56;
+    }
+    void oneBitPicturesKeepTheirColours()
+    {
+        QFETCH(int, side);
+        TrayFixture fx;
+        const QColor red(220, 20, 20), blue(20, 20, 220);
+        TrayFixture::write(fx.out("qr.png"), oneBitPng(400, 200, red, blue));
+        const QImage thumbnail = ImageThumbnailer::makeThumbnail(fx.out("qr.png"), side);
+        QCOMPARE(thumbnail.size(), QSize(side, side / 2));
+        const QRgb left = thumbnail.pixel(2, side / 4), right = thumbnail.pixel(side - 3, side / 4);
+        QVERIFY2(nearColor(left, red) && nearColor(right, blue),
+                 qPrintable(QColor(left).name() + " " + QColor(right).name()));
+    }
+
     void svgIsRendered()
     {
         TrayFixture fx;
@@ -106,6 +126,7 @@ private slots:
         QTest::newRow("corrupt png") << "corrupt";
         QTest::newRow("missing") << "missing";
         QTest::newRow("huge declared size") << "huge";
+        QTest::newRow("huge declared size, one bit a pixel") << "huge 1-bit";
         QTest::newRow("larger than the read bound") << "long";
     }
     void nothingButReadableRegularImages()
@@ -122,6 +143,9 @@ private slots:
         TrayFixture::write(fx.out("corrupt"), TrayFixture::read(fx.out("real.png")).left(40));
         // A PNG header claiming 60000 x 60000 pixels: refused by the decoder's memory bound.
         TrayFixture::write(fx.out("huge"), withDeclaredSize(TrayFixture::read(fx.out("real.png")), 60000, 60000));
+        // Read at its full size (see below), a 1-bit picture is still held to the same bound.
+        TrayFixture::write(fx.out("huge 1-bit"),
+                           withDeclaredSize(oneBitPng(16, 16, Qt::red, Qt::blue), 200000, 200000));
         if (what == "long") // a good picture, then more bytes than a thumbnail ever reads
             TrayFixture::write(fx.out("long"),
                                TrayFixture::read(fx.out("real.png")) + QByteArray(65 * 1024 * 1024, '\0'));

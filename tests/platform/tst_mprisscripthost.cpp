@@ -316,20 +316,27 @@ void MprisScriptHostTest::musicArtworkDecodesTheLocalPicture_data()
 {
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QSize>("shown"); // empty: no artwork, nothing written
-    QTest::newRow("PNG") << encodedImage(40, 20) << QSize(40, 20);
-    QTest::newRow("JPEG") << encodedImage(40, 20, "JPEG") << QSize(40, 20);
-    QTest::newRow("large PNG, at the island's size") << encodedImage(640, 320) << QSize(160, 80);
-    QTest::newRow("text file") << QByteArray("root:$y$j9T$secret:19000:0:99999:7:::\n") << QSize();
+    QTest::addColumn<QColor>("left"); // the colour of the picture's left and right edges
+    QTest::addColumn<QColor>("right");
+    const QColor cyan(Qt::darkCyan), red(220, 20, 20), blue(20, 20, 220);
+    QTest::newRow("PNG") << encodedImage(40, 20) << QSize(40, 20) << cyan << cyan;
+    QTest::newRow("JPEG") << encodedImage(40, 20, "JPEG") << QSize(40, 20) << cyan << cyan;
+    QTest::newRow("large PNG, at the island's size") << encodedImage(640, 320) << QSize(160, 80) << cyan << cyan;
+    QTest::newRow("large 1-bit PNG") << oneBitPng(640, 320, red, blue) << QSize(160, 80) << red << blue;
+    QTest::newRow("text file") << QByteArray("root:$y$j9T$secret:19000:0:99999:7:::\n") << QSize() << QColor() << QColor();
     QTest::newRow("text that reads as an XPM picture")
-        << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n") << QSize();
-    QTest::newRow("empty file") << QByteArray() << QSize();
-    QTest::newRow("truncated PNG") << encodedImage(40, 20).left(60) << QSize();
+        << QByteArray("/* XPM */\nstatic char *x[] = {\"1 1 1 1\", \"a c #ff0000\", \"a\"};\n") << QSize()
+        << QColor() << QColor();
+    QTest::newRow("empty file") << QByteArray() << QSize() << QColor() << QColor();
+    QTest::newRow("truncated PNG") << encodedImage(40, 20).left(60) << QSize() << QColor() << QColor();
 }
 
 void MprisScriptHostTest::musicArtworkDecodesTheLocalPicture()
 {
     QFETCH(QByteArray, contents);
     QFETCH(QSize, shown);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
     QTemporaryDir dir;
     const QString picture = writeFile(dir, "cover", contents);
     QVERIFY(!picture.isEmpty());
@@ -346,7 +353,11 @@ void MprisScriptHostTest::musicArtworkDecodesTheLocalPicture()
         return;
     }
     QCOMPARE(host.run(PlayerScripts::musicArtwork(target)), target);
-    QCOMPARE(imageAt(target).size(), shown);
+    const QImage written = imageAt(target);
+    QCOMPARE(written.size(), shown);
+    const int middle = written.height() / 2;
+    QVERIFY(nearColor(written.pixel(1, middle), left, 32));
+    QVERIFY(nearColor(written.pixel(written.width() - 2, middle), right, 32));
     struct stat info {};
     QCOMPARE(::lstat(QFile::encodeName(target).constData(), &info), 0);
     QVERIFY(S_ISREG(info.st_mode));

@@ -473,32 +473,56 @@ private slots:
             sendWheel(target, delta);
         QCOMPARE(f.defaults.totalWrites(), 0);
         if (auto* picker = qobject_cast<MenuPicker*>(control))
-            QCOMPARE(picker->currentText(), name == "displayTarget" ? QString("Automatic") : QString("iCloud Drive"));
+            QCOMPARE(picker->currentText(), name == "displayTarget" ? QString("Automatic") : QString("Nimbrel Notes in Documents"));
     }
 
-    void pickersWriteTheChoiceOnly()
+    void saveLocationsOfferOnlyWhatWorksHere_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // empty: no choice shown
+        QTest::addColumn<QString>("afterChoosing");
+        // Without a cloud drive folder, both write into Documents.
+        QTest::newRow("the default") << "icloud" << "Nimbrel Notes in Documents" << "icloud";
+        QTest::newRow("this computer") << "onmymac" << "Nimbrel Notes in Documents" << "onmymac";
+        // The Notes application has no counterpart here: not offered, not shown as chosen.
+        QTest::newRow("the Notes application") << "notes" << "" << "icloud";
+        QTest::newRow("unknown") << "dropbox" << "" << "icloud";
+    }
+    void saveLocationsOfferOnlyWhatWorksHere()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, afterChoosing);
+        SettingsViewFixture f;
+        f.settings().quickNoteSaveLocation = stored;
+        f.make(SettingsSection::quicknote);
+        auto* picker = f.find<MenuPicker>("quickNoteSaveLocation");
+        QStringList labels;
+        for (int i = 0; i < picker->count(); ++i)
+            labels << picker->itemText(i);
+        QCOMPARE(labels, QStringList{"Nimbrel Notes in Documents"});
+        QCOMPARE(picker->currentText(), shown);
+        QCOMPARE(picker->currentIndex(), shown.isEmpty() ? -1 : 0);
+        const int writes = f.defaults.writes("quickNoteSaveLocation");
+
+        // Choosing writes at once; a stored value that does the same is kept as it is.
+        emit picker->activated(0);
+        QCOMPARE(f.settings().quickNoteSaveLocation(), afterChoosing);
+        QCOMPARE(f.defaults.writes("quickNoteSaveLocation"), writes + 1);
+        QCOMPARE(picker->currentText(), QStringLiteral("Nimbrel Notes in Documents"));
+    }
+
+    void aPickerShowsTheStoredValueAsItChanges()
     {
         SettingsViewFixture f;
         f.make(SettingsSection::quicknote);
         auto* picker = f.find<MenuPicker>("quickNoteSaveLocation");
-        QCOMPARE(picker->currentText(), QStringLiteral("iCloud Drive"));
-        QStringList labels;
-        for (int i = 0; i < picker->count(); ++i)
-            labels << picker->itemText(i);
-        QCOMPARE(labels, (QStringList{"iCloud Drive", "On My Mac", "Apple Notes"}));
-
-        picker->setFocus();
-        QTest::keyClick(picker, Qt::Key_Down); // a choice on the closed button
-        QCOMPARE(f.settings().quickNoteSaveLocation(), QStringLiteral("onmymac"));
-        emit picker->activated(2);
-        QCOMPARE(f.settings().quickNoteSaveLocation(), QStringLiteral("notes"));
-        QCOMPARE(f.defaults.writes("quickNoteSaveLocation"), 2);
-
-        f.settings().quickNoteSaveLocation = "icloud";
-        QCOMPARE(picker->currentText(), QStringLiteral("iCloud Drive"));
-        f.settings().quickNoteSaveLocation = "dropbox"; // no such option: nothing shown, nothing written
+        f.settings().quickNoteSaveLocation = "notes";
         QCOMPARE(picker->currentIndex(), -1);
-        QCOMPARE(f.defaults.writes("quickNoteSaveLocation"), 4);
+        f.settings().quickNoteSaveLocation = "onmymac";
+        QCOMPARE(picker->currentText(), QStringLiteral("Nimbrel Notes in Documents"));
+        f.settings().quickNoteSaveLocation = "dropbox"; // no such option: nothing shown, nothing rewritten
+        QCOMPARE(picker->currentIndex(), -1);
         QCOMPARE(f.settings().quickNoteSaveLocation(), QStringLiteral("dropbox"));
     }
 
@@ -571,6 +595,10 @@ private slots:
         emit picker->activated(3);
         QCOMPARE(f.settings().displayTarget(), values[3]);
         QCOMPARE(f.defaults.writes("displayTarget"), writes + 1);
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Up); // a choice on the closed button
+        QCOMPARE(f.settings().displayTarget(), values[2]);
+        QCOMPARE(f.defaults.writes("displayTarget"), writes + 2);
 
         f.screens.setScreens({});
         f.screens.emitChange();

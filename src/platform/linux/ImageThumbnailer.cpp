@@ -2,6 +2,7 @@
 
 #include "core/MainThread.h"
 #include "core/RegularFile.h"
+#include "core/ScaledImageRead.h"
 #include "core/SelfContainedSvg.h"
 
 #include <QBuffer>
@@ -55,16 +56,16 @@ QImage readImage(const QByteArray& data, int side)
         return renderSvg(data, side);
     reader.setAutoTransform(true);
     QSize size = reader.size();
+    QSize target;
     if (size.isValid()) {
         // The size is reported before the orientation is applied; scale before rotating.
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
             size.transpose();
-        QSize target = fitted(size, side);
+        target = fitted(size, side);
         if (reader.transformation() & QImageIOHandler::TransformationRotate90)
             target.transpose();
-        reader.setScaledSize(target);
     }
-    QImage image = reader.read();
+    QImage image = ScaledImageRead::read(reader, target);
     if (image.isNull())
         return {};
     if (image.width() > side || image.height() > side)

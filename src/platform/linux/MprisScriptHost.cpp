@@ -1,6 +1,7 @@
 #include "platform/linux/MprisScriptHost.h"
 
 #include "core/RegularFile.h"
+#include "core/ScaledImageRead.h"
 #include "platform/linux/DBusValue.h"
 #include "platform/linux/MprisNames.h"
 
@@ -127,13 +128,14 @@ std::optional<QImage> decodeArtwork(const QByteArray& data, int side, qint64 max
     QImageReader reader(&buffer, format);
     reader.setAutoTransform(true);
     const QSize source = reader.size();
+    QSize scaled;
     if (source.isValid()) {
         if (qint64(source.width()) * source.height() > maxPixels)
             return std::nullopt;
         if (std::max(source.width(), source.height()) > side)
-            reader.setScaledSize(source.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+            scaled = source.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
-    QImage image = reader.read();
+    QImage image = ScaledImageRead::read(reader, scaled);
     if (image.isNull())
         return std::nullopt;
     if (std::max(image.width(), image.height()) > side)

@@ -1,6 +1,7 @@
 #include "platform/linux/QtStatusItemHost.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -24,6 +25,12 @@ public:
         m_icon.setIcon(icon);
         m_icon.setToolTip(name);
         m_icon.setContextMenu(&m_menu);
+        // A secondary click opens the menu through the tray itself; a primary click only reports
+        // the activation, and opens the same menu here, where the pointer is.
+        QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_menu, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger && !m_menu.isVisible())
+                m_menu.popup(QCursor::pos());
+        });
         m_icon.show();
     }
     ~TrayStatusItem() override { m_icon.hide(); }
