@@ -11,8 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <utility>
 
 const QString NoteController::notesKey = QStringLiteral("qh_quick_notes");
 const QString NoteController::draftKey = QStringLiteral("qh_quick_note_draft");
@@ -155,6 +158,8 @@ void NoteController::notesEncoded(quint64 generation, const QByteArray& bytes)
         return;
     m_notesStored = generation;
     m_defaults.setData(notesKey, bytes);
+    if (std::exchange(m_saveAwaitsStore, false))
+        tellSaveFailure();
     if (bytes.size() > largeListBytes)
         ReleasableCaches::shared().returnFreedMemory();
 }
@@ -249,11 +254,18 @@ void NoteController::save()
     draft = QString();
     removeStoredDraft();
     persistNotes();
-    if (auto notice = m_defaults.takeFailureNotice())
-        saveNotice = *notice;
+    // The list is stored once encoded; a failure to store it is told then.
+    m_saveAwaitsStore = true;
+    tellSaveFailure();
     exportBody(body);
     if (onSave)
         onSave();
+}
+
+void NoteController::tellSaveFailure()
+{
+    if (auto notice = m_defaults.takeFailureNotice())
+        saveNotice = *notice;
 }
 
 void NoteController::deleteNote(const QuickNote& note)
@@ -337,6 +349,21 @@ void NoteController::writeFile(const QString& body, const QString& folder)
 
 void NoteController::saveToAppleNotes(const QString& body)
 {
-    if (m_sendScript)
-        m_sendScript(notesScript(body));
+    // A note the notes application did not take is written to Documents instead: an export is
+    // never lost without a trace.
+    if (!m_sendScript) {
+        writeFile(body, documentsFolder());
+        return;
+    }
+    m_sendScript(notesScript(body), [self = QPointer<NoteController>(this), body](bool delivered) {
+        if (delivered)
+            return;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, body] {
+                if (self)
+                    self->writeFile(body, self->documentsFolder());
+            },
+            Qt::QueuedConnection);
+    });
 }

@@ -28,9 +28,9 @@ struct NoteFolders {
 class NoteController : public ObservableObject {
     Q_OBJECT
 public:
-    /// Hands a script to the program's script runner, which runs it off the main thread and
-    /// ignores its result.
-    using ScriptSender = std::function<void(const QString& script)>;
+    /// Hands a script to the program's script runner, which runs it off the main thread; `done`
+    /// is called, on any thread, with whether a notes application took it.
+    using ScriptSender = std::function<void(const QString& script, std::function<void(bool delivered)> done)>;
 
     static const QString notesKey;
     static const QString draftKey;
@@ -52,8 +52,8 @@ public:
     Published<QList<QuickNote>> notes{this};
     std::function<void()> onType;
     std::function<void()> onSave;
-    /// Why saved notes are not on disk yet, set by a save that is the first to meet a spell of
-    /// failed writes (see `UserDefaults::takeFailureNotice`); none again once the store writes.
+    /// Why saved notes are not on disk yet, set once a save's list is stored, by the first save
+    /// to meet a spell of failed writes (see `UserDefaults::takeFailureNotice`); none again once the store writes.
     Published<std::optional<QString>> saveNotice{this};
 
     /// Takes the quick-note settings; on the first call only, may restore the stored draft.
@@ -98,6 +98,7 @@ private:
     void removeStoredDraft();
     void keepUnreadableNotesAside();
     void notesEncoded(quint64 generation, const QByteArray& bytes);
+    void tellSaveFailure();
     void exportBody(const QString& body);
     void writeFile(const QString& body, const QString& folder);
     void saveToAppleNotes(const QString& body);
@@ -119,4 +120,6 @@ private:
     /// Each list handed to the encoder counts one; the count of the last one stored.
     quint64 m_notesRequested = 0;
     quint64 m_notesStored = 0;
+    /// A save's list is on its way to the store: a failure to store it is the save's to tell.
+    bool m_saveAwaitsStore = false;
 };

@@ -93,10 +93,9 @@ std::unique_ptr<NowPlayingController> IslandModel::makeNowPlaying() const
 
 std::unique_ptr<NoteController> IslandModel::makeNotes() const
 {
-    // The result is ignored: without a Notes application that export is lost and the note stays.
     ScriptQueue* scripts = m_services.scripts;
-    NoteController::ScriptSender sendScript = [scripts](const QString& script) {
-        scripts->submit(script, [](std::optional<QString>) {});
+    NoteController::ScriptSender sendScript = [scripts](const QString& script, std::function<void(bool)> done) {
+        scripts->submit(script, [done = std::move(done)](std::optional<QString> answer) { done(answer.has_value()); });
     };
     return std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, *m_services.noteFolders,
                                             std::move(sendScript));

@@ -33,7 +33,7 @@ PermissionTexts textsOf(PermissionRow::Permission permission)
                 QStringLiteral("Media keys, the volume & brightness HUD, and the Quick Note hotkey"),
                 QStringLiteral("Privacy_Accessibility")};
     return {"wand.and.stars"_symbol, QStringLiteral("Automation"),
-            QStringLiteral("Read & control Music and Spotify, toggle Dark Mode, and save to Notes"),
+            QStringLiteral("Read & control Music and Spotify, and toggle Dark Mode"),
             QStringLiteral("Privacy_Automation")};
 }
 

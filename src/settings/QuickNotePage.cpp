@@ -50,9 +50,9 @@ QuickNotePage::QuickNotePage(const SettingsPageContext& context, ShortcutRecorde
         QStringLiteral("Where notes are written"), settings.quickNoteSaveLocation,
         // Here the cloud drive's folder does not exist, so "icloud" and "onmymac" both write into
         // Documents: one choice, shown for either. The Notes application has no counterpart
-        // here; a stored "notes" matches no choice.
+        // here, so what a stored "notes" sends it lands in Documents too.
         {{QStringLiteral("icloud"), QStringLiteral("Nimbrel Notes in Documents")}},
-        {{QStringLiteral("onmymac"), QStringLiteral("icloud")}}));
+        {{QStringLiteral("onmymac"), QStringLiteral("icloud")}, {QStringLiteral("notes"), QStringLiteral("icloud")}}));
     storage->addRowAfterDivider(SettingsRows::toggleRow(theme, QStringLiteral("quickNoteReopenLast"),
                                                         QStringLiteral("Reopen last note on launch"),
                                                         QStringLiteral("Pick up where you left off"),

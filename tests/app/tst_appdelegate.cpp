@@ -357,8 +357,7 @@ private slots:
         CapturedStandardError standardError;
         notes.draft = QStringLiteral("kept at quit");
         notes.save();
-        f.scheduler.advance(2); // the emptied draft's autosave meets the full disk too
-        QVERIFY(defaults.hasPendingWrite());
+        QTRY_VERIFY(defaults.hasPendingWrite()); // the list, stored once encoded, meets the full disk
         disk.makeRoom();
         delegate.willTerminate();
 

@@ -37,6 +37,8 @@ struct NotesFixture {
     std::unique_ptr<SettingsModel> settings;
     VirtualScheduler scheduler;
     QStringList scripts;
+    /// Whether a notes application takes the scripts sent; there is none on Linux.
+    bool notesDelivered = true;
     std::unique_ptr<NoteController> controller;
     int typed = 0;
     int saved = 0;
@@ -60,7 +62,10 @@ struct NotesFixture {
     void makeController()
     {
         controller = std::make_unique<NoteController>(*defaults, scheduler, NoteFolders{home(), documents()},
-                                                      [this](const QString& script) { scripts << script; });
+                                                      [this](const QString& script, std::function<void(bool)> done) {
+                                                          scripts << script;
+                                                          done(notesDelivered);
+                                                      });
         controller->onType = [this] { ++typed; };
         controller->onSave = [this] { ++saved; };
     }
@@ -231,6 +236,21 @@ private slots:
         QVERIFY(!QFileInfo::exists(f.notesFolder()));
         QCOMPARE(f.controller->notes->size(), 1);
         QCOMPARE(f.saved, 1);
+    }
+
+    void aNoteTheNotesApplicationDidNotTakeIsWrittenToDocuments()
+    {
+        NotesFixture f;
+        f.notesDelivered = false; // as on Linux, where no notes application answers
+        f.settings->quickNoteSaveLocation = QStringLiteral("notes");
+        f.settings->quickNoteFormat = QStringLiteral("plain");
+        f.settings->quickNoteTimestamp = false;
+        f.configure();
+        f.controller->draft = QStringLiteral("kept\nsomewhere");
+        f.controller->save();
+        QTRY_COMPARE(filesIn(f.notesFolder()), QStringList{"Note 2026-01-01 12.00.00.txt"});
+        QCOMPARE(readFile(f.notesFolder() + QStringLiteral("/Note 2026-01-01 12.00.00.txt")), QStringLiteral("kept\nsomewhere"));
+        QCOMPARE(f.scripts.size(), 1);
     }
 
     void notesAreStoredAsCompactJsonAndLoadedBack()
@@ -590,6 +610,7 @@ private slots:
         f.configure();
         f.controller->draft = QStringLiteral("first");
         f.controller->save();
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite());
         QVERIFY(!f.controller->saveNotice());
         const QString path = f.root.filePath(QStringLiteral("config/defaults.json"));
         const QString before = readFile(path);
@@ -604,6 +625,7 @@ private slots:
             f.controller->save();
         }
         const std::optional<QString> full(QStringLiteral("Can't save: the disk is full"));
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite()); // the list is stored once encoded
         QCOMPARE(f.controller->saveNotice(), full);
         QCOMPARE(notices, QList<std::optional<QString>>{full});
         QCOMPARE(f.saved, 3);

@@ -484,8 +484,9 @@ private slots:
         // Without a cloud drive folder, both write into Documents.
         QTest::newRow("the default") << "icloud" << "Nimbrel Notes in Documents" << "icloud";
         QTest::newRow("this computer") << "onmymac" << "Nimbrel Notes in Documents" << "onmymac";
-        // The Notes application has no counterpart here: not offered, not shown as chosen.
-        QTest::newRow("the Notes application") << "notes" << "" << "icloud";
+        // The Notes application has no counterpart here: not offered, and what is sent to it
+        // lands in Documents too.
+        QTest::newRow("the Notes application") << "notes" << "Nimbrel Notes in Documents" << "notes";
         QTest::newRow("unknown") << "dropbox" << "" << "icloud";
     }
     void saveLocationsOfferOnlyWhatWorksHere()
@@ -518,6 +519,8 @@ private slots:
         f.make(SettingsSection::quicknote);
         auto* picker = f.find<MenuPicker>("quickNoteSaveLocation");
         f.settings().quickNoteSaveLocation = "notes";
+        QCOMPARE(picker->currentText(), QStringLiteral("Nimbrel Notes in Documents"));
+        f.settings().quickNoteSaveLocation = "dropbox";
         QCOMPARE(picker->currentIndex(), -1);
         f.settings().quickNoteSaveLocation = "onmymac";
         QCOMPARE(picker->currentText(), QStringLiteral("Nimbrel Notes in Documents"));
