@@ -53,6 +53,19 @@ bool stop(QProcess& app, int signalNumber)
     return app.waitForFinished(30000);
 }
 
+/// Puts a file and a folder with a file in it into the tray folder `tray`, as drops leave them.
+bool stashFilesIn(const QString& tray)
+{
+    if (!QDir().mkpath(tray + "/folder"))
+        return false;
+    for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("folder/b.txt")}) {
+        QFile file(tray + "/" + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write("stashed") != 7)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 /// The program itself, started as a user's session would start it and told to stop by a signal.
@@ -77,12 +90,7 @@ private slots:
         Session session(bus.address());
         QVERIFY(session.home.isValid());
         const QString tray = session.dataHome() + "/Quillhaven/FileTray";
-        QVERIFY(QDir().mkpath(tray + "/folder"));
-        for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("folder/b.txt")}) {
-            QFile file(tray + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("stashed");
-        }
+        QVERIFY(stashFilesIn(tray));
 
         QProcess app;
         session.start(app);
@@ -110,12 +118,7 @@ private slots:
         qputenv("DISPLAY", testDisplay);
         QVERIFY(started && session->home.isValid());
         const QString tray = session->dataHome() + "/Quillhaven/FileTray";
-        QVERIFY(QDir().mkpath(tray + "/folder"));
-        for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("folder/b.txt")}) {
-            QFile file(tray + "/" + name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("stashed");
-        }
+        QVERIFY(stashFilesIn(tray));
 
         QProcess app;
         session->start(app);
