@@ -98,12 +98,13 @@ NoteFolders NoteFolders::standard()
 }
 
 NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, NoteFolders folders,
-                               ScriptSender sendScript, QObject* parent)
+                               ScriptSender sendScript, ReleasableCaches* caches, QObject* parent)
     : ObservableObject(parent),
       m_defaults(defaults),
       m_scheduler(scheduler),
       m_folders(std::move(folders)),
-      m_sendScript(std::move(sendScript))
+      m_sendScript(std::move(sendScript)),
+      m_caches(caches)
 {
     m_draftSubscription = draft.subscribeLater([this](const QString&) { draftChanged(); });
     m_writeFailure = m_defaults.writeFailure.subscribeLater([this](const std::optional<QString>& failure) {
@@ -130,8 +131,7 @@ void NoteController::loadNotes()
     if (const auto bytes = m_defaults.dataForKey(notesKey)) {
         if (auto decoded = decodeNotes(*bytes)) {
             notes = *decoded;
-            if (bytes->size() > largeListBytes)
-                ReleasableCaches::shared().returnFreedMemory();
+            returnFreedMemoryAfter(bytes->size());
             return;
         }
     }
@@ -160,8 +160,13 @@ void NoteController::notesEncoded(quint64 generation, const QByteArray& bytes)
     m_defaults.setData(notesKey, bytes);
     if (std::exchange(m_saveAwaitsStore, false))
         tellSaveFailure();
-    if (bytes.size() > largeListBytes)
-        ReleasableCaches::shared().returnFreedMemory();
+    returnFreedMemoryAfter(bytes.size());
+}
+
+void NoteController::returnFreedMemoryAfter(qsizetype listBytes)
+{
+    if (m_caches && listBytes > largeListBytes)
+        m_caches->returnFreedMemory();
 }
 
 void NoteController::keepUnreadableNotesAside()

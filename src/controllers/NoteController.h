@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class ReleasableCaches;
 class UserDefaults;
 
 /// The folders notes are exported under; tests point both into a temporary folder.
@@ -41,8 +42,9 @@ public:
 
     /// Loads the stored notes. `defaults` must be the settings' own domain, and outlive the
     /// controller: a notes list still being encoded is stored when the controller goes.
+    /// `caches`, when given, is asked to return freed memory after a large list is handled.
     NoteController(UserDefaults& defaults, Scheduler& scheduler, NoteFolders folders,
-                   ScriptSender sendScript = {}, QObject* parent = nullptr);
+                   ScriptSender sendScript = {}, ReleasableCaches* caches = nullptr, QObject* parent = nullptr);
     ~NoteController() override;
 
     /// The text being written. Every assignment, also an unchanged one, calls `onType` when the
@@ -99,6 +101,7 @@ private:
     void keepUnreadableNotesAside();
     void notesEncoded(quint64 generation, const QByteArray& bytes);
     void tellSaveFailure();
+    void returnFreedMemoryAfter(qsizetype listBytes);
     void exportBody(const QString& body);
     void writeFile(const QString& body, const QString& folder);
     void saveToAppleNotes(const QString& body);
@@ -108,6 +111,7 @@ private:
     Scheduler& m_scheduler;
     NoteFolders m_folders;
     ScriptSender m_sendScript;
+    ReleasableCaches* m_caches;
     Subscription m_draftSubscription;
     Subscription m_writeFailure;
 

@@ -98,7 +98,7 @@ std::unique_ptr<NoteController> IslandModel::makeNotes() const
         scripts->submit(script, [done = std::move(done)](std::optional<QString> answer) { done(answer.has_value()); });
     };
     return std::make_unique<NoteController>(m_settings.defaults(), m_scheduler, *m_services.noteFolders,
-                                            std::move(sendScript));
+                                            std::move(sendScript), m_services.caches);
 }
 
 void IslandModel::installCallbacks()
