@@ -18,6 +18,11 @@ FileWriteFailure failureOf(const QSaveFile& file, const QString& fallback)
 
 std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArray& contents)
 {
+    return replaceFileAtomically(path, QByteArrayList{contents});
+}
+
+std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArrayList& pieces)
+{
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -26,9 +31,16 @@ std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const
     // as a short write, or only when close() flushes the buffer, and commit() would then rename
     // the truncated file over the good one; it also ignores what fsync reports, where file systems
     // that allocate late say the disk is full. Check every step and cancel on any shortfall.
+    for (const QByteArray& piece : pieces) {
+        errno = 0;
+        if (file.write(piece) != piece.size() || file.error() != QFileDevice::NoError) {
+            const FileWriteFailure failure = failureOf(file, QStringLiteral("short write"));
+            file.cancelWriting();
+            return failure;
+        }
+    }
     errno = 0;
-    const qint64 written = file.write(contents);
-    if (written != contents.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         const FileWriteFailure failure = failureOf(file, QStringLiteral("short write"));
         file.cancelWriting();
         return failure;

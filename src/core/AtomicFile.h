@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <optional>
@@ -17,6 +18,9 @@ struct FileWriteFailure {
 /// failure (a full disk, a size limit, a folder that cannot be written) the old file stays whole
 /// and the cause is returned.
 std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArray& contents);
+/// `replaceFileAtomically` with contents given in pieces, written one after another, so that large
+/// parts kept elsewhere need not be copied into one buffer first.
+std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArrayList& pieces);
 
 /// `replaceFileAtomically`, giving only the reason of a failure.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& contents);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 // Each value is stored as {"type": ..., "value": ...}; integers travel as strings so that every
 // 64-bit value survives JSON's doubles, data as base64.
@@ -66,6 +67,22 @@ std::optional<QVariant> decode(const QJsonValue& json)
     if (type == u"data" && value.isString())
         return QVariant(QByteArray::fromBase64(value.toString().toLatin1()));
     return std::nullopt;
+}
+
+/// `"key":{"type":...,"value":...}` as one member of the file's object.
+QByteArray jsonMember(const QString& key, const QJsonValue& entry)
+{
+    return QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+
+QByteArray storedMember(const QString& key, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QByteArray)
+        return jsonMember(key, encode(value));
+    // Base64 needs no escaping: it goes in as it is, without passing through a JSON string.
+    const QByteArray empty = jsonMember(key, QJsonObject{{"type", "data"}, {"value", ""}});
+    Q_ASSERT(empty.endsWith("\"\"}"));
+    return empty.chopped(2) + value.toByteArray().toBase64() + "\"}";
 }
 
 /// What the user is told about a write that failed.
@@ -156,6 +173,7 @@ void JsonFileUserDefaults::setAside(const QString& reason)
 void JsonFileUserDefaults::persist(const QVariantMap&, const QString& changedKey)
 {
     m_undecodable.remove(changedKey);
+    m_encoded.remove(changedKey);
     if (m_filePath.isEmpty())
         return;
     writeFile();
@@ -173,12 +191,8 @@ void JsonFileUserDefaults::flushPendingWrites()
 
 void JsonFileUserDefaults::writeFile()
 {
-    QJsonObject root = m_undecodable;
-    const QVariantMap& stored = storedValues();
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    const auto failure = replaceFileAtomically(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    const auto failure = replaceFileAtomically(m_filePath, documentPieces());
     if (!failure) {
         if (m_pending)
             std::fprintf(stderr, "Quillhaven: %s holds every setting again\n", qPrintable(m_filePath));
@@ -195,6 +209,34 @@ void JsonFileUserDefaults::writeFile()
     m_pending = true;
     retryLater();
     reportWriteFailure(failureText(*failure));
+}
+
+QByteArrayList JsonFileUserDefaults::documentPieces()
+{
+    QStringList keys = storedKeys();
+    for (auto it = m_undecodable.begin(); it != m_undecodable.end(); ++it) {
+        if (!hasStoredValue(it.key()))
+            keys.append(it.key());
+    }
+    keys.sort();
+    QByteArrayList pieces{"{\n"};
+    const char* separator = "    ";
+    for (const QString& key : keys) {
+        pieces.append(std::exchange(separator, ",\n    "));
+        pieces.append(encodedEntry(key));
+    }
+    pieces.append("\n}\n");
+    return pieces;
+}
+
+QByteArray JsonFileUserDefaults::encodedEntry(const QString& key)
+{
+    if (const auto cached = m_encoded.constFind(key); cached != m_encoded.constEnd())
+        return *cached;
+    const QByteArray text = hasStoredValue(key) ? storedMember(key, storedValues().value(key))
+                                                : jsonMember(key, m_undecodable.value(key));
+    m_encoded.insert(key, text);
+    return text;
 }
 
 void JsonFileUserDefaults::retryLater()

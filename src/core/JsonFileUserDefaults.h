@@ -3,6 +3,8 @@
 #include "core/ScopedTask.h"
 #include "core/UserDefaults.h"
 
+#include <QByteArrayList>
+#include <QHash>
 #include <QJsonObject>
 
 class Scheduler;
@@ -40,6 +42,8 @@ private:
     void refuseFile(const char* why);
     void setAside(const QString& reason);
     void writeFile();
+    QByteArrayList documentPieces();
+    QByteArray encodedEntry(const QString& key);
     void retryLater();
 
     QString m_filePath;
@@ -48,4 +52,7 @@ private:
     ScopedTask m_retryTask;
     // Entries this version cannot decode, written back unchanged until their key is set or removed.
     QJsonObject m_undecodable;
+    // Each entry's text in the file, kept until its key changes: a large value (the notes) is not
+    // encoded again when another key is written.
+    QHash<QString, QByteArray> m_encoded;
 };

@@ -9,15 +9,26 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <limits>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 QByteArray contentsOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Every stored key with its value.
+QVariantMap valuesOf(const UserDefaults& defaults)
+{
+    QVariantMap values;
+    for (const QString& key : defaults.storedKeys())
+        values.insert(key, defaults.object(key));
+    return values;
 }
 
 /// How the changes kept while the disk was full reach it once there is room again.
@@ -98,6 +109,34 @@ private slots:
         QCOMPARE(reread.dataForKey("data"), std::optional<QByteArray>("[\"shelf\",false]"));
         QVERIFY(std::isnan(reread.doubleForKey("nan")));
         QVERIFY(!reread.dataForKey("s").has_value());
+    }
+
+    void everyWriteHoldsTheLatestOfEveryValue()
+    {
+        // A value unchanged since the last write is not encoded again; each write must still put
+        // down the latest value of every key, whatever its type and whatever its key holds.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QByteArray everyByte;
+        for (int byte = 0; byte < 256; ++byte)
+            everyByte.append(char(byte));
+        const QString oddKey = QString::fromUtf8("\"quoted\" back\\slash\nline ⌥");
+        JsonFileUserDefaults defaults(path);
+        const std::vector<std::function<void()>> changes{
+            [&] { defaults.setData("qh_quick_notes", everyByte); },
+            [&] { defaults.setString("qh_quick_note_draft", "a"); },
+            [&] { defaults.setString("qh_quick_note_draft", "ab"); },
+            [&] { defaults.setData("qh_quick_notes", everyByte.left(3)); },
+            [&] { defaults.setData(oddKey, QByteArray()); },
+            [&] { defaults.setString(oddKey, "now text"); },
+            [&] { defaults.remove("qh_quick_notes"); },
+            [&] { defaults.setInteger("qh_quick_notes", -5); },
+        };
+        for (const auto& change : changes) {
+            change();
+            QCOMPARE(valuesOf(JsonFileUserDefaults(path)), valuesOf(defaults));
+        }
+        QCOMPARE(valuesOf(defaults).size(), 3);
     }
 
     void undecodableEntriesSurviveOtherWrites()
