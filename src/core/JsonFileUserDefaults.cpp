@@ -75,14 +75,15 @@ QByteArray jsonMember(const QString& key, const QJsonValue& entry)
     return QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
 
-QByteArray storedMember(const QString& key, const QVariant& value)
+QByteArrayList storedMember(const QString& key, const QVariant& value)
 {
     if (value.typeId() != QMetaType::QByteArray)
-        return jsonMember(key, encode(value));
-    // Base64 needs no escaping: it goes in as it is, without passing through a JSON string.
+        return {jsonMember(key, encode(value))};
+    // Base64 needs no escaping: it goes in as it is, without passing through a JSON string, and
+    // is written from its own buffer rather than copied into the member's text.
     const QByteArray empty = jsonMember(key, QJsonObject{{"type", "data"}, {"value", ""}});
     Q_ASSERT(empty.endsWith("\"\"}"));
-    return empty.chopped(2) + value.toByteArray().toBase64() + "\"}";
+    return {empty.chopped(2), value.toByteArray().toBase64(), "\"}"};
 }
 
 /// What the user is told about a write that failed.
@@ -229,12 +230,12 @@ QByteArrayList JsonFileUserDefaults::documentPieces()
     return pieces;
 }
 
-QByteArray JsonFileUserDefaults::encodedEntry(const QString& key)
+QByteArrayList JsonFileUserDefaults::encodedEntry(const QString& key)
 {
     if (const auto cached = m_encoded.constFind(key); cached != m_encoded.constEnd())
         return *cached;
-    const QByteArray text = hasStoredValue(key) ? storedMember(key, storedValues().value(key))
-                                                : jsonMember(key, m_undecodable.value(key));
+    const QByteArrayList text = hasStoredValue(key) ? storedMember(key, storedValues().value(key))
+                                                    : QByteArrayList{jsonMember(key, m_undecodable.value(key))};
     m_encoded.insert(key, text);
     return text;
 }

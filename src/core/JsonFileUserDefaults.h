@@ -43,7 +43,7 @@ private:
     void setAside(const QString& reason);
     void writeFile();
     QByteArrayList documentPieces();
-    QByteArray encodedEntry(const QString& key);
+    QByteArrayList encodedEntry(const QString& key);
     void retryLater();
 
     QString m_filePath;
@@ -54,5 +54,5 @@ private:
     QJsonObject m_undecodable;
     // Each entry's text in the file, kept until its key changes: a large value (the notes) is not
     // encoded again when another key is written.
-    QHash<QString, QByteArray> m_encoded;
+    QHash<QString, QByteArrayList> m_encoded;
 };
