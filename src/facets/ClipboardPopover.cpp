@@ -1,8 +1,8 @@
 #include "facets/ClipboardPopover.h"
 
 #include "controllers/ClipboardController.h"
-#include "facets/ClipboardRow.h"
 #include "controls/LabelButton.h"
+#include "facets/ClipboardRow.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/KeyedRows.h"
@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 
-#include <cmath>
+#include <algorithm>
 
 namespace G = FacetGeometry::Clipboard;
 
@@ -92,10 +92,8 @@ void ClipboardPopover::layoutList()
     m_list->setGeometry(FacetPainting::snapped(QRectF(0, listTop(), width(), listHeight())));
     m_list->setContentHeight(items.isEmpty() ? 0.0 : double(items.size()) * pitch() - G::rowSpacing);
     const double offset = m_list->offset();
-    const qsizetype first =
-        std::clamp<qsizetype>(qsizetype(std::floor(offset / pitch())) - spareRows, 0, items.size());
-    const qsizetype last = std::clamp<qsizetype>(qsizetype(std::ceil((offset + m_list->height()) / pitch())) + spareRows,
-                                                 first, items.size());
+    const auto [first, last] =
+        KeyedRows::rangeBetween(offset, offset + m_list->height(), pitch(), items.size(), spareRows);
 
     // Rows are kept by entry: a picked entry's row moves to the top instead of being made anew,
     // so the row being clicked is never destroyed under its own event.

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 // The rows of a facet list kept across changes of the list: a row whose key is still listed is
@@ -11,6 +13,19 @@
 // that are gone are retired. Rows that expand have `isExpanded`/`setExpanded`, and rows that report
 // the pointer have `onEnter`/`onLeave` hooks.
 namespace KeyedRows {
+
+/// The items of a list of `count` rows, `pitch` apart, that lie between `top` and `bottom` (in
+/// points from the list's start), with `spare` more on each side: [first, last).
+struct Range {
+    qsizetype first = 0;
+    qsizetype last = 0;
+};
+inline Range rangeBetween(double top, double bottom, double pitch, qsizetype count, qsizetype spare)
+{
+    const qsizetype first = std::clamp<qsizetype>(qsizetype(std::floor(top / pitch)) - spare, 0, count);
+    const qsizetype last = std::clamp<qsizetype>(qsizetype(std::ceil(bottom / pitch)) + spare, first, count);
+    return {first, last};
+}
 
 // Lists `items` in order. `keyOf(row)` and `itemKey(item)` name a row's and an item's key;
 // `update(row, item)` refreshes a kept row and `make(item)` builds a new, still hidden one.

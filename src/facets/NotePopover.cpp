@@ -1,8 +1,8 @@
 #include "facets/NotePopover.h"
 
 #include "controllers/NoteController.h"
-#include "core/Animation.h"
 #include "controls/LabelButton.h"
+#include "core/Animation.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
 #include "facets/KeyedRows.h"
@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 
-#include <cmath>
+#include <algorithm>
 
 namespace G = FacetGeometry::Note;
 using FacetPainting::uiFont;
@@ -168,10 +168,8 @@ void NotePopover::relistRows()
             added += std::max(0.0, row->currentHeight(width()) - restingHeight());
     }
     const double offset = m_list->offset();
-    const qsizetype first = std::clamp<qsizetype>(qsizetype(std::floor((offset - added) / pitch())) - spareRows, 0,
-                                                  notes.size());
-    const qsizetype last = std::clamp<qsizetype>(
-        qsizetype(std::ceil((offset + mostListHeight()) / pitch())) + spareRows, first, notes.size());
+    const auto [first, last] =
+        KeyedRows::rangeBetween(offset - added, offset + mostListHeight(), pitch(), notes.size(), spareRows);
     m_first = first;
     m_rows = KeyedRows::relist(
         m_rows, notes.mid(first, last - first), [](const NoteRow* row) { return row->note().id; },
