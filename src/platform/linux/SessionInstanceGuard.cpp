@@ -105,22 +105,10 @@ InstanceGuard::Claim SessionInstanceGuard::claimLockFile()
         say(QStringLiteral("no session bus and no runtime folder; starting without checking for a running copy"));
         return Claim::claimed;
     }
-    auto lockFile = std::make_unique<InstanceLockFile>(m_lockDirectory + QStringLiteral("/Quillhaven.lock"));
-    switch (lockFile->tryLock()) {
-    case InstanceLockFile::Result::locked:
-        m_lockFile = std::move(lockFile);
-        return Claim::claimed;
-    case InstanceLockFile::Result::heldElsewhere:
-        say(QStringLiteral("already running (it holds %1); without a session bus it cannot be asked to show "
-                           "its settings window")
-                .arg(lockFile->path()));
-        return Claim::heldElsewhere;
-    case InstanceLockFile::Result::unavailable:
-        break;
-    }
-    say(QStringLiteral("cannot use the lock file %1; starting without checking for a running copy")
-            .arg(lockFile->path()));
-    return Claim::claimed;
+    return claimLock(m_lockDirectory + QStringLiteral("/Quillhaven.lock"), m_lockFile,
+                     QStringLiteral("already running (it holds %1); without a session bus it cannot be asked to "
+                                    "show its settings window"),
+                     QStringLiteral("cannot use the lock file %1; starting without checking for a running copy"));
 }
 
 InstanceGuard::Claim SessionInstanceGuard::claimSettingsFolder()
@@ -128,21 +116,29 @@ InstanceGuard::Claim SessionInstanceGuard::claimSettingsFolder()
     if (m_settingsLockPath.isEmpty())
         return Claim::claimed;
     QDir().mkpath(QFileInfo(m_settingsLockPath).absolutePath());
-    auto lockFile = std::make_unique<InstanceLockFile>(m_settingsLockPath);
+    return claimLock(m_settingsLockPath, m_settingsLock,
+                     QStringLiteral("already running in another session over the same settings (it holds %1); "
+                                    "leaving, so that one copy writes them"),
+                     QStringLiteral("cannot use the lock file %1; starting without checking for a copy in another "
+                                    "session"));
+}
+
+InstanceGuard::Claim SessionInstanceGuard::claimLock(const QString& path, std::unique_ptr<InstanceLockFile>& holder,
+                                                     const QString& whenHeld, const QString& whenUnusable)
+{
+    auto lockFile = std::make_unique<InstanceLockFile>(path);
     switch (lockFile->tryLock()) {
     case InstanceLockFile::Result::locked:
-        m_settingsLock = std::move(lockFile);
+        holder = std::move(lockFile);
         return Claim::claimed;
     case InstanceLockFile::Result::heldElsewhere:
-        say(QStringLiteral("already running in another session over the same settings (it holds %1); leaving, "
-                           "so that one copy writes them")
-                .arg(lockFile->path()));
+        say(whenHeld.arg(path));
         return Claim::heldElsewhere;
     case InstanceLockFile::Result::unavailable:
         break;
     }
-    say(QStringLiteral("cannot use the lock file %1; starting without checking for a copy in another session")
-            .arg(lockFile->path()));
+    // A lock that cannot be used must not keep the program from starting.
+    say(whenUnusable.arg(path));
     return Claim::claimed;
 }
 

@@ -57,6 +57,10 @@ private:
     BusClaim claimBusName();
     Claim claimLockFile();
     Claim claimSettingsFolder();
+    /// Takes the lock file at `path` into `holder`; says `whenHeld` or `whenUnusable` (with the
+    /// path for %1) where it cannot.
+    Claim claimLock(const QString& path, std::unique_ptr<InstanceLockFile>& holder, const QString& whenHeld,
+                    const QString& whenUnusable);
     void askRunningCopyToShowSettings();
 
     QDBusConnection m_bus;
