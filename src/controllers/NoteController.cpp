@@ -117,8 +117,15 @@ NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, Not
 NoteController::~NoteController()
 {
     // A list still being encoded is stored before the controller goes: no save or delete is lost.
-    if (hasPendingNotesWrite())
-        m_defaults.setData(notesKey, encodeNotes(notes()));
+    storeListStillEncoding();
+}
+
+void NoteController::storeListStillEncoding()
+{
+    if (!hasPendingNotesWrite())
+        return;
+    m_notesStored = m_notesRequested;
+    m_defaults.setData(notesKey, encodeNotes(notes()));
 }
 
 void NoteController::loadNotes()
@@ -237,10 +244,7 @@ void NoteController::removeStoredDraft()
 
 void NoteController::finishPendingWrites()
 {
-    if (hasPendingNotesWrite()) {
-        m_notesStored = m_notesRequested;
-        m_defaults.setData(notesKey, encodeNotes(notes()));
-    }
+    storeListStillEncoding();
     if (!m_autosaveTask.isPending())
         return;
     m_autosaveTask.cancel();

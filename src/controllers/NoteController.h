@@ -100,6 +100,8 @@ private:
     void removeStoredDraft();
     void keepUnreadableNotesAside();
     void notesEncoded(quint64 generation, const QByteArray& bytes);
+    /// Encodes and stores now a list whose encoding on the worker has not come back yet.
+    void storeListStillEncoding();
     void tellSaveFailure();
     void returnFreedMemoryAfter(qsizetype listBytes);
     void exportBody(const QString& body);
