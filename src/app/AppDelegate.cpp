@@ -4,6 +4,7 @@
 #include "app/ScreenObserver.h"
 #include "app/SettingsWindowController.h"
 #include "controllers/ClipboardController.h"
+#include "controllers/NoteController.h"
 #include "controllers/ShelfController.h"
 #include "core/UserDefaults.h"
 #include "island/IslandView.h"
@@ -176,9 +177,18 @@ void AppDelegate::willTerminate()
 void AppDelegate::connectionLost()
 {
     // The windows, grabs and bus names go with the connection and the process; the tray's files
-    // would stay. A model never made has nothing to clean up.
-    if (!m_model || m_settings->fileTrayPersist())
-        return;
+    // and what the settings file has not taken yet would not. A model never made has nothing
+    // of its own to clean up.
+    if (m_model) {
+        m_model->note().finishPendingWrites();
+        if (!m_settings->fileTrayPersist())
+            clearTrayNow();
+    }
+    m_environment.defaults.flushPendingWrites();
+}
+
+void AppDelegate::clearTrayNow()
+{
     ShelfController& shelf = m_model->shelf();
     // Drops under way go first, with their partial copies, and whatever landed meanwhile is listed.
     shelf.stop();

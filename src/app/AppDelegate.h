@@ -80,7 +80,8 @@ public:
     /// The clean-up, when the application is about to quit.
     void willTerminate();
     /// The clean-up of what outlasts the process, when it ends without quitting (its X connection
-    /// broke): with "Keep files" off the tray's files are deleted. Nothing else runs.
+    /// broke): saved notes and settings not yet written are written, and with "Keep files" off the
+    /// tray's files are deleted. Nothing else runs.
     void connectionLost();
 
     SettingsModel& settings() const { return *m_settings; }
@@ -99,6 +100,7 @@ public:
 
 private:
     void welcomeFirstLaunch();
+    void clearTrayNow();
 
     AppEnvironment m_environment;
     Factories m_factories;

@@ -335,8 +335,16 @@ private slots:
 
     // A note saved while the disk was full reaches the disk at quit when there is room by then,
     // before the next retry would have come.
+    void quittingWritesWhatAFullDiskRefused_data()
+    {
+        QTest::addColumn<bool>("connectionLost");
+        QTest::newRow("quit") << false;
+        // The X server went away at the end of the session: no quit path runs.
+        QTest::newRow("connection lost") << true;
+    }
     void quittingWritesWhatAFullDiskRefused()
     {
+        QFETCH(bool, connectionLost);
         DelegateFixture f;
         QTemporaryDir config;
         FullDisk disk(config.path());
@@ -359,7 +367,10 @@ private slots:
         notes.save();
         QTRY_VERIFY(defaults.hasPendingWrite()); // the list, stored once encoded, meets the full disk
         disk.makeRoom();
-        delegate.willTerminate();
+        if (connectionLost)
+            delegate.connectionLost();
+        else
+            delegate.willTerminate();
 
         QVERIFY(!defaults.hasPendingWrite());
         JsonFileUserDefaults restarted(path);
