@@ -3,6 +3,7 @@
 #include "model/IslandModel.h"
 #include "platform/linux/X11KeyGrabber.h"
 #include "support/IslandTestServices.h"
+#include "support/LoadedMachine.h"
 #include "support/PrivateXServer.h"
 #include "support/Xdotool.h"
 
@@ -16,8 +17,6 @@
 
 namespace {
 constexpr uint8_t kXSpace = 65;
-
-
 
 /// Another X client that holds Alt+Space, as window managers do for their window menu.
 class WindowMenuOwner {
@@ -35,10 +34,14 @@ public:
         free(error);
         return !error;
     }
-    void ungrabAltSpace()
+    /// Returns once the X server has confirmed the ungrab: a plain flush could let a grab sent
+    /// afterwards on another connection reach the server first and find the key still held.
+    bool ungrabAltSpace()
     {
-        xcb_ungrab_key(m_xcb, kXSpace, m_root, XCB_MOD_MASK_1);
-        xcb_flush(m_xcb);
+        xcb_generic_error_t* error =
+            xcb_request_check(m_xcb, xcb_ungrab_key_checked(m_xcb, kXSpace, m_root, XCB_MOD_MASK_1));
+        free(error);
+        return !error;
     }
 
 private:
@@ -133,13 +136,14 @@ private slots:
         stored.settings.quickNoteEnabled = false;
         QVERIFY(!model.quickNoteHotkey().hasGlobalGrab());
         WindowMenuOwner other;
-        QVERIFY(other.grabAltSpace());
+        // The program lets go on a connection of its own, which the X server may read after ours.
+        QTRY_VERIFY_WITH_TIMEOUT(other.grabAltSpace(), LoadedMachine::waitMs);
         // Recording a shortcut meanwhile lets go of nothing and takes nothing.
         model.quickNoteHotkey().pauseGlobalGrab().reset();
         QVERIFY(!model.quickNoteHotkey().hasGlobalGrab());
-        other.ungrabAltSpace();
+        QVERIFY(other.ungrabAltSpace());
         QVERIFY(other.grabAltSpace());
-        other.ungrabAltSpace();
+        QVERIFY(other.ungrabAltSpace());
 
         // On again: the shortcut is grabbed and opens a note.
         stored.settings.quickNoteEnabled = true;
