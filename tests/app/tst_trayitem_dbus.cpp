@@ -68,6 +68,11 @@ public:
     ~StatusNotifierWatcher() override
     {
         QMetaObject::invokeMethod(this, [this] {
+            // Unregistered first: a connection dropped with the object still on it is closed by
+            // Qt on its own thread, which may then reach this object while it is being destroyed.
+            QDBusConnection bus(m_connectionName);
+            bus.unregisterService(kWatcher);
+            bus.unregisterObject("/StatusNotifierWatcher");
             QDBusConnection::disconnectFromBus(m_connectionName);
             moveToThread(QCoreApplication::instance()->thread());
         }, Qt::BlockingQueuedConnection);
