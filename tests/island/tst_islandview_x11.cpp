@@ -19,6 +19,7 @@
 #include "platform/linux/X11PanelHints.h"
 #include "support/DragSourceClient.h"
 #include "support/IslandTestServices.h"
+#include "support/LoadedMachine.h"
 #include "support/PartialRepaint.h"
 #include "support/PlayingSnapshot.h"
 #include "support/PrivateXSession.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QPointer>
@@ -90,7 +92,8 @@ struct IslandPanel : IslandModelFixture {
     /// may still be placing the panel when a test begins, and a pointer put beside it meets nothing.
     bool pointerReaches(QPointF point, const std::function<bool()>& seen)
     {
-        for (int attempt = 0; attempt < 25; ++attempt) {
+        const QDeadlineTimer deadline(LoadedMachine::waitMs);
+        while (!deadline.hasExpired()) {
             if (QProcess::execute("xdotool", QStringList{"mousemove"} + screenArguments(point)) != 0)
                 return false;
             if (QTest::qWaitFor(seen, 200))
@@ -126,7 +129,7 @@ private slots:
     void hoverExpandsAfterTheDelayAndLeavingCollapses()
     {
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         QCOMPARE(f.model.state(), IslandState::idle);
         f.scheduler.advance(SettingsDefaults::hoverDelay / 2);
@@ -156,7 +159,7 @@ private slots:
         QFETCH(double, stay);
         QFETCH(bool, expandsMeanwhile);
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         QVERIFY(f.pointerReaches({310, 10}, [&] { return f.view().hover().isInCatcher(); }));
         QVERIFY(!f.view().hover().isInIsland());
         f.scheduler.advance(stay);
@@ -171,7 +174,7 @@ private slots:
     void indicatorOverTheOpenIslandKeepsItOpenUnderAPointerAtRest()
     {
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         const WId id = f.panel().winId();
         QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         f.scheduler.advance(SettingsDefaults::hoverDelay + 0.05);
@@ -217,7 +220,7 @@ private slots:
     {
         QFETCH(bool, dropOnIsland);
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         TrayFixture files;
         const QString path = files.out(QStringLiteral("passing through.txt"));
         TrayFixture::write(path, "on its way elsewhere");
@@ -237,17 +240,18 @@ private slots:
                           + QStringList{"sleep", "0.8", "mousemove"} + f.screenArguments({440, 100})
                           + QStringList{"sleep", "0.5", "mousemove"} + release
                           + QStringList{"sleep", "0.5", "mouseup", "1"});
-        QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(pointer.state(), QProcess::NotRunning, LoadedMachine::waitMs);
         QCOMPARE(pointer.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(source.canReadLine(), LoadedMachine::waitMs);
         QVERIFY(source.readLine().startsWith("done"));
-        // The panel has heard the drag go: dropped on the island, the drop stands for the pointer
+        // The source is done once it has sent the drop, which the panel may not have handled yet.
+        // Then it has heard the drag go: dropped on the island, the drop stands for the pointer
         // resting there; released elsewhere, the drag left the island.
-        QTRY_COMPARE(f.view().hover().isInIsland(), dropOnIsland);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model.shelf().dropActive(), LoadedMachine::waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(f.view().hover().isInIsland(), dropOnIsland, LoadedMachine::waitMs);
 
         // The drag opened the island on the Files facet.
         QCOMPARE(f.model.state(), IslandState::expanded);
-        QVERIFY(!f.model.shelf().dropActive());
         f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
         QCOMPARE(f.model.state(), dropOnIsland ? IslandState::expanded : IslandState::idle);
         if (!dropOnIsland)
@@ -273,7 +277,7 @@ private slots:
         QFETCH(double, seek);
         IslandPanel f;
         f.model.nowPlaying().snapshot = playingSnapshot(QStringLiteral("Song"), QStringLiteral("Band"), false);
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         f.scheduler.advance(SettingsDefaults::hoverDelay + 0.05);
         QCOMPARE(f.model.state(), IslandState::expanded);
@@ -306,7 +310,7 @@ private slots:
     {
         IslandPanel f;
         f.model.nowPlaying().snapshot = playingSnapshot(QStringLiteral("Song"), QStringLiteral("Band"), false);
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         f.scheduler.advance(SettingsDefaults::hoverDelay + 1);
         QCOMPARE(f.model.state(), IslandState::expanded);
@@ -315,21 +319,21 @@ private slots:
         // The island has the focus (the window manager gave it, or a click on the note editor).
         f.panel().activateWindow();
         QTRY_VERIFY(f.panel().isActiveWindow());
-        QStringList reached;
-        for (int press = 0; press < 4; ++press) {
-            xdotool({"key", "Tab"});
-            QTest::qWait(100);
+        const auto focusedName = [] {
             QWidget* focused = QApplication::focusWidget();
-            reached << (focused ? focused->accessibleName() : QStringLiteral("nothing"));
+            return focused ? focused->accessibleName() : QStringLiteral("nothing");
+        };
+        for (const QString expected : {"Previous", "Play", "Next", "Position"}) {
+            xdotool({"key", "Tab"});
+            QTRY_COMPARE(focusedName(), expected);
         }
-        QCOMPARE(reached, (QStringList{"Previous", "Play", "Next", "Position"}));
         QVERIFY(hero.scrubber()->showsFocusRing());
     }
 
     void rightClickOpensTheMenu()
     {
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         QVERIFY(f.pointerReaches({440, 12}, [&] { return f.view().hover().isInIsland(); }));
         xdotool({"click", "3"});
         QTRY_VERIFY(shownMenu());
@@ -351,10 +355,10 @@ private slots:
         PressCounter presses;
         below.installEventFilter(&presses);
         below.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(QTest::qWaitForWindowExposed(&below, LoadedMachine::waitMs));
 
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         below.raise();
         below.activateWindow();
         // Beside the catcher, and below the island where the glow and shadow are drawn.
@@ -374,7 +378,7 @@ private slots:
         // as when every layer is blended in turn.
         IslandPanel f;
         f.model.nowPlaying().snapshot = playingSnapshot();
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         f.model.hoverEntered(true);
         f.scheduler.advance(2);
         for (int frame = 0; frame < 6; ++frame) {
@@ -405,7 +409,7 @@ private slots:
     void inputRegionIsTheIslandAndTheCatcher()
     {
         IslandPanel f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         const WId id = f.panel().winId();
         const QRectF catcher = f.view().hoverCatcherRect();
         QCOMPARE(catcher, QRectF(300, 0, 280, 34));
