@@ -36,9 +36,11 @@ struct Players {
 };
 
 /// A script host on its own connection, driven through the real script queue so every call
-/// happens off the main thread while the main thread serves the fake players.
+/// happens off the main thread while the main thread serves the fake players. It has the
+/// program's own budget: a shorter one lets a healthy player's answers run late on a busy machine.
 struct Host {
-    explicit Host(const QString& artworkPath = {}, int budgetMs = 300) : host(bus.connection, artworkPath, budgetMs), queue(host)
+    explicit Host(const QString& artworkPath = {})
+        : host(bus.connection, artworkPath, MprisScriptHost::defaultBudgetMs), queue(host)
     {
     }
     ~Host() { queue.waitForIdle(10000); }
@@ -432,7 +434,7 @@ void MprisScriptHostTest::aSlowPlayerKeepsToTheBudget()
 {
     FakeMprisPlayer& player = add("fakemusic", "Playing", "x");
     player.setReplyDelay(1500);
-    Host host({}, MprisScriptHost::defaultBudgetMs);
+    Host host;
     // Each script gets one budget for all its calls; the guards only catch waits of several
     // seconds (one per call, as before).
     for (const QString& source : {PlayerScripts::poll(), PlayerScripts::seek(90), PlayerScripts::command("playpause")}) {
@@ -449,7 +451,7 @@ void MprisScriptHostTest::silentNamesCostOneBudgetThenAreLeftOut()
     for (int i = 1; i < 20; ++i)
         QVERIFY(silent.claimAlias(QStringLiteral("silent%1").arg(i)));
     add("zzplayer", "Playing", "Zz");
-    Host host({}, MprisScriptHost::defaultBudgetMs);
+    Host host;
 
     QElapsedTimer clock;
     clock.start();
