@@ -49,6 +49,11 @@ xcb_window_t islandPanel(qint64 pid)
     }
     return XCB_NONE;
 }
+
+/// What a silent owner cost before the clipboard was read off the main thread: Qt's own read held
+/// the program five seconds for each format. The checks sit short of one such read, not at what a
+/// quiet machine takes: a sanitized build beside the other tests may take seconds for the hover.
+constexpr qint64 kShortOfOneHeldReadMs = 4000;
 } // namespace
 
 class TestQuillhavenSilentClipboard : public QObject {
@@ -83,9 +88,7 @@ private slots:
         QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(island.x()), QString::number(island.y())}),
                  0);
         QTRY_VERIFY_WITH_TIMEOUT(inputBounds(panel).height() > collapsed.height(), 10000);
-        // A held read costs five seconds; the hover itself takes over two on a sanitized build
-        // beside the other tests, so the bound sits between the two.
-        QVERIFY2(sinceAsked.elapsed() < 4000,
+        QVERIFY2(sinceAsked.elapsed() < kShortOfOneHeldReadMs,
                  qPrintable(QStringLiteral("expanded after %1 ms").arg(sinceAsked.elapsed())));
 
         QElapsedTimer sinceSignal;
@@ -96,7 +99,7 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         // The owner is still silent: the read it was asked for is cut short, never waited out.
-        QVERIFY2(exitMs < 1000, qPrintable(QStringLiteral("exit took %1 ms").arg(exitMs)));
+        QVERIFY2(exitMs < kShortOfOneHeldReadMs, qPrintable(QStringLiteral("exit took %1 ms").arg(exitMs)));
         owner.kill();
         owner.waitForFinished();
     }
