@@ -14,25 +14,18 @@
 # The measures themselves (what a wake-up is) are in process_measures.sh.
 #
 #   bench/app_startup.sh [path/to/quillhaven]    (default: a release build in build/bench)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
-
-binary="${1:-}"
-if [ -z "$binary" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-    binary="$QH_ROOT/build/bench/quillhaven"
-fi
-source "$(dirname "$0")/private_session.sh"
+source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/process_measures.sh"
+bench_binary "${1:-}" quillhaven
 start_private_session
 
 # The artwork lookup of a new track asks the music catalogue on the web: here it goes to a closed
 # port on this machine instead, so nothing leaves it.
 export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 no_proxy=
 
-start_program "$binary"
+launch_program "$binary"
 # Let the launch banner run out before measuring the idle state.
-sleep 5
+wait_out_launch_banner
 rss_kb=$(resident_kb "$app")
 idle_window "$app"
 

@@ -18,17 +18,13 @@
 #
 #   bench/growing_data.sh [path/to/quillhaven]   (default: a release build in build/bench)
 #   PHASES="notes:0 notes:500 notes:10000:edit notes:100000 clipboard" to choose (this is the default)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
+source "$(dirname "$0")/common.sh"
 
 # The probe comes from the benchmarks' release build; a program given is measured as it is.
-if [ -z "${1:-}" ] || [ ! -x "$QH_ROOT/build/bench/bench/stall_probe" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-fi
-binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+bench_binary "${1:-}" quillhaven
+[ -x "$QH_ROOT/build/bench/bench/stall_probe" ] || bench_build
 phases=(${PHASES:-notes:0 notes:500 notes:10000:edit notes:100000 clipboard})
 
-source "$(dirname "$0")/private_session.sh"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
@@ -75,11 +71,8 @@ EOF
 
 start_program() {
     hover "${away[@]}"
-    "$binary" 2>"$work/stderr" &
-    app=$!
-    pids+=($app)
-    sleep 6
-    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    launch_program "$binary"
+    wait_out_launch_banner
     start_stall_probe "$app"
     settle
 }

@@ -19,8 +19,9 @@
 #       --minutes N   a shorter (or longer) long run, for a quick check: its figures are read at
 #                     minute N/3 and N (default 30)
 #   (default binary: a release build in build/bench)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test bench
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/process_measures.sh"
+ensure_packages bench
 
 minutes=30
 binary=""
@@ -31,13 +32,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 [ "$minutes" -ge 3 ] 2>/dev/null || { echo "--minutes needs a whole number, at least 3" >&2; exit 1; }
-if [ -z "$binary" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-    binary="$QH_ROOT/build/bench/quillhaven"
-fi
-
-source "$(dirname "$0")/private_session.sh"
-source "$(dirname "$0")/process_measures.sh"
+bench_binary "$binary" quillhaven
 start_private_session
 # The artwork lookup of a new track goes to a closed port on this machine: nothing leaves it.
 export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 no_proxy=
@@ -110,8 +105,8 @@ printf 'Things to pack\n' >"$tray/list.txt"
 # ---- Start, open, closed -----------------------------------------------------------------------
 
 park_pointer
-start_program "$binary"
-sleep 5 # the launch banner runs out
+launch_program "$binary"
+wait_out_launch_banner
 for i in 1 2 3 4; do
     copy_text "A copied line of text, number $i, long enough to be cut off in its row of the history"
     sleep 1

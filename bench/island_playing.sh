@@ -8,27 +8,15 @@
 # generated tone without an audio device.
 #
 #   bench/island_playing.sh [path/to/quillhaven]    (default: a release build in build/bench)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-
-binary="${1:-}"
-if [ -z "$binary" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-    binary="$QH_ROOT/build/bench/quillhaven"
-fi
+source "$(dirname "$0")/common.sh"
+bench_binary "${1:-}" quillhaven
 window_seconds=20
-command -v xdotool >/dev/null || { echo "xdotool is needed" >&2; exit 1; }
-
-source "$(dirname "$0")/private_session.sh"
 start_private_session
 
 # The pointer away from the island while it stays collapsed.
 xdotool mousemove 200 700
-QT_QPA_PLATFORM=xcb "$binary" 2>"$work/stderr" &
-app=$!
-pids+=($app)
-# Let the launch banner run out.
-sleep 6
-kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+launch_program "$binary"
+wait_out_launch_banner
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)

@@ -1,9 +1,9 @@
-# Sourced by the benchmark scripts: a private X server with a compositing manager (and, on
+# Sourced by bench/common.sh: a private X server with a compositing manager (and, on
 # request, a window manager), a private session bus and a temporary home, so that nothing of the
 # user's session is touched. Everything started is stopped, and the folder removed, on exit.
 #
 #   start_private_session [--window-manager]
-# leaves $work (the temporary folder) and the array $pids (to which callers may add their own).
+# returns once each is up (the window manager has taken the screen); leaves $work (the temporary folder) and the array $pids (to which callers may add their own).
 #   start_tone_player
 # starts a real MPRIS player on the private bus (mpv with its MPRIS plugin, packages mpv and
 # mpv-mpris) playing a generated tone without an audio device, and waits until it plays.
@@ -21,17 +21,22 @@ start_private_session() {
     exec 5>"$work/display"
     Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$(head -n1 "$work/display")"
     if [ "${1:-}" = --window-manager ]; then
         openbox --sm-disable >/dev/null 2>&1 &
         pids+=($!)
+        # It has taken the screen once it names itself on the root window.
+        for _ in $(seq 300); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
     fi
     xcompmgr >/dev/null 2>&1 &
     pids+=($!)
     dbus-daemon --session --nofork --nopidfile --print-address=6 6>"$work/bus" >/dev/null 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/bus" ] && break; sleep 0.1; done
+    [ -s "$work/bus" ] || { echo "dbus-daemon did not start" >&2; exit 1; }
     export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus")"
 
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
@@ -47,7 +52,7 @@ start_tone_player() {
     mpv --no-config --script="$plugin" --ao=null --vo=null --no-terminal --loop-file=inf \
         --force-media-title="Benchmark Tone" "av://lavfi:sine=frequency=440:sample_rate=44100" >/dev/null 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         [ "$(playerctl --player=mpv status 2>/dev/null)" = Playing ] && break
         sleep 0.1
     done

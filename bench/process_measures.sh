@@ -1,8 +1,6 @@
-# Sourced by the benchmark scripts that run the real program: how it is started and what is read
-# of it from /proc. Needs private_session.sh's $work and $pids.
+# Sourced by the benchmark scripts that run the real program (started with bench/common.sh's
+# launch_program): what is read of it from /proc.
 #
-#   start_program <binary>     starts it and waits for its first painted frame; sets $app (its
-#                              process id) and $first_frame (ms from the start to that frame)
 #   resident_kb <pid>          resident memory now, in kB
 #   ticks <pid>                processor time so far, in clock ticks (user and system)
 #   wakeups <pid> [main]       voluntary context switches so far, of the main thread or of all
@@ -16,21 +14,6 @@
 
 idle_seconds=20
 hz=$(getconf CLK_TCK)
-
-start_program() {
-    local binary="$1" start_ms painted_ms=""
-    start_ms=$(date +%s%3N)
-    QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="quillhaven.panel.info=true" "$binary" 2>"$work/stderr" &
-    app=$!
-    pids+=($app)
-    for _ in $(seq 200); do
-        painted_ms=$(sed -n 's/.*first frame painted at \([0-9]*\) ms.*/\1/p' "$work/stderr" | head -n1)
-        [ -n "$painted_ms" ] && break
-        sleep 0.05
-    done
-    [ -n "$painted_ms" ] || { echo "the panel never painted" >&2; cat "$work/stderr" >&2; exit 1; }
-    first_frame=$((painted_ms - start_ms))
-}
 
 resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

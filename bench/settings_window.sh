@@ -4,16 +4,8 @@
 # temporary folders: nothing of the user's session is touched.
 #
 #   bench/settings_window.sh [path/to/bench_settings_window]    (default: a release build in build/bench)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-
-binary="${1:-}"
-if [ -z "$binary" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-    binary="$QH_ROOT/build/bench/bench/bench_settings_window"
-fi
-
-source "$(dirname "$0")/private_session.sh"
+source "$(dirname "$0")/common.sh"
+bench_binary "${1:-}" bench/bench_settings_window
 start_private_session --window-manager
-sleep 0.5 # the window manager takes the screen
 
 QT_QPA_PLATFORM=xcb "$binary"

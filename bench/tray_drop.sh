@@ -15,16 +15,14 @@
 #
 #   bench/tray_drop.sh [path/to/quillhaven]    (default: a release build in build/bench;
 #                                              LARGE_SIZE=256M, say, for a smaller large file)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
+source "$(dirname "$0")/common.sh"
 
 # The probe and the drag source come from the benchmarks' release build, whichever program is
 # measured.
-build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+bench_build
 binary="${1:-$QH_ROOT/build/bench/quillhaven}"
 drag_files="$QH_ROOT/build/bench/bench/drag_files"
 
-source "$(dirname "$0")/private_session.sh"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
@@ -85,11 +83,8 @@ wait_until_settled() {
 start_program() {
     rm -rf "$tray" "$XDG_DATA_HOME/Trash" && mkdir -p "$tray"
     xdotool mousemove 200 700
-    "$binary" 2>"$work/stderr" &
-    app=$!
-    pids+=($app)
-    sleep 6 # the launch banner runs out
-    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    launch_program "$binary"
+    wait_out_launch_banner
     start_stall_probe "$app"
 }
 

@@ -12,17 +12,15 @@
 #
 #   bench/tray_files.sh [path/to/quillhaven [counts…]]   (default: a release build in build/bench;
 #                                                      counts 40 500 5000)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
+source "$(dirname "$0")/common.sh"
 
 # The probe comes from the benchmarks' release build, whichever program is measured.
-build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+bench_build
 binary="${1:-$QH_ROOT/build/bench/quillhaven}"
 shift || true
 counts=("$@")
 [ ${#counts[@]} -gt 0 ] || counts=(40 500 5000)
 
-source "$(dirname "$0")/private_session.sh"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
@@ -54,12 +52,8 @@ run_with() {
     (cd "$tray" && seq -f 'file %05g.txt' 1 "$count" | xargs -d '\n' -n 1000 sh -c 'for f; do printf x >"$f"; done' _)
 
     hover "${away[@]}"
-    "$binary" 2>"$work/stderr" &
-    local app=$!
-    pids+=($app)
-    # Let the launch banner run out.
-    sleep 6
-    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    launch_program "$binary"
+    wait_out_launch_banner
     start_stall_probe "$app"
     settle "$(now_ms)"
 

@@ -1,0 +1,50 @@
+# Sourced first by every benchmark script that runs under a private session: the project's
+# helpers (scripts/lib/common.sh, which installs the test packages when they are missing), the
+# private session (private_session.sh: $work, $pids, start_private_session, start_tone_player)
+# and the build and start of what is measured:
+#
+#   bench_build                      brings the benchmarks' release build in build/bench up to date
+#   bench_binary <path> <target>     sets $binary to <path>, or, when it is empty, to <target> of
+#                                    that build (quillhaven, bench/bench_settings_window), built
+#   launch_program <binary>          starts the program, its standard error in $work/stderr, and
+#                                    waits until it has painted its first frame; sets $app (its
+#                                    process id) and $first_frame (ms from the start to that frame)
+#   wait_out_launch_banner           the launch banner's hold and collapse, after the first frame
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
+ensure_packages test
+source "$(dirname "${BASH_SOURCE[0]}")/private_session.sh"
+
+bench_build() {
+    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+}
+
+bench_binary() {
+    binary="$1"
+    if [ -z "$binary" ]; then
+        bench_build
+        binary="$QH_ROOT/build/bench/$2"
+    fi
+}
+
+launch_program() {
+    local start_ms painted_ms=""
+    start_ms=$(date +%s%3N)
+    QT_QPA_PLATFORM=xcb QT_LOGGING_RULES="quillhaven.panel.info=true" "$1" 2>"$work/stderr" &
+    app=$!
+    pids+=($app)
+    # A generous bound: a loaded machine may take seconds.
+    for _ in $(seq 600); do
+        painted_ms=$(sed -n 's/.*first frame painted at \([0-9]*\) ms.*/\1/p' "$work/stderr" | head -n1)
+        [ -n "$painted_ms" ] && break
+        kill -0 "$app" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -n "$painted_ms" ] || { echo "the panel never painted" >&2; cat "$work/stderr" >&2; exit 1; }
+    first_frame=$((painted_ms - start_ms))
+}
+
+# The banner holds three seconds, then the island collapses: time itself, not a condition.
+wait_out_launch_banner() {
+    sleep 4.5
+    kill -0 "$app" 2>/dev/null || { echo "the program ended" >&2; cat "$work/stderr" >&2; exit 1; }
+}
