@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QMetaObject>
+#include <QMutex>
 #include <QPointer>
 #include <QRunnable>
 #include <QThread>
@@ -30,6 +32,18 @@ inline void runOnMainThread(QObject* context, std::function<void()> fn)
         Qt::QueuedConnection);
 }
 
+namespace MainThreadDetail {
+struct PoolList {
+    QMutex mutex;
+    QList<QThreadPool*> pools;
+};
+inline PoolList& unawaitedPoolList()
+{
+    static PoolList list;
+    return list;
+}
+} // namespace MainThreadDetail
+
 /// A pool of at most `threads` threads that is never destroyed, so nothing ever waits for it: work
 /// still running when the program quits is abandoned with the process, not awaited (the
 /// application object waits for Qt's global pool when it goes). Each call makes one: keep it.
@@ -37,7 +51,18 @@ inline QThreadPool* makeUnawaitedPool(int threads)
 {
     auto* pool = new QThreadPool;
     pool->setMaxThreadCount(threads);
+    MainThreadDetail::PoolList& list = MainThreadDetail::unawaitedPoolList();
+    QMutexLocker lock(&list.mutex);
+    list.pools.append(pool);
     return pool;
+}
+
+/// Every pool makeUnawaitedPool has made: what a test waits on to know the workers are idle.
+inline QList<QThreadPool*> unawaitedPools()
+{
+    MainThreadDetail::PoolList& list = MainThreadDetail::unawaitedPoolList();
+    QMutexLocker lock(&list.mutex);
+    return list.pools;
 }
 
 /// Runs `work` on a pool thread and hands its result to `done` on the main thread, unless

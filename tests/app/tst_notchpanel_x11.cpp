@@ -5,6 +5,7 @@
 #include "platform/linux/NotchPanel.h"
 #include "platform/linux/X11PanelHints.h"
 #include "support/IslandTestServices.h"
+#include "support/LoadedMachine.h"
 #include "support/PrivateXSession.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ private slots:
     {
         RealPanelFixture f;
         NotchPanel& panel = f.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, LoadedMachine::waitMs));
         const WId id = panel.winId();
 
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -197,7 +198,7 @@ private slots:
         QTRY_VERIFY(!windowProperty(id, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_ABOVE")));
         f.screenLock.unlock();
         f.scheduler.advance(0.7);
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, LoadedMachine::waitMs));
         QTRY_VERIFY(windowProperty(id, "_NET_WM_STATE").contains(atom("_NET_WM_STATE_ABOVE")));
         QTRY_COMPARE(windowProperty(id, "_NET_WM_DESKTOP"), QList<quint32>{0xFFFFFFFF});
     }
@@ -206,7 +207,7 @@ private slots:
     {
         RealPanelFixture f;
         NotchPanel& panel = f.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, LoadedMachine::waitMs));
         const WId id = panel.winId();
         auto region = [&] { return readBackInputRegion(id); };
         const QRectF catcher(300, 0, 280, 34);
@@ -230,7 +231,7 @@ private slots:
         f.screenLock.lock();
         f.screenLock.unlock();
         f.scheduler.advance(0.7);
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, LoadedMachine::waitMs));
         QCOMPARE(region(), QRegion(f.devicePixels(QRectF(200, 0, 480, 200))));
     }
 
@@ -244,17 +245,17 @@ private slots:
         PressCounter belowPresses;
         below.installEventFilter(&belowPresses);
         below.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(QTest::qWaitForWindowExposed(&below, LoadedMachine::waitMs));
 
         RealPanelFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         PressCounter islandPresses;
         f.controller.rootView()->installEventFilter(&islandPresses);
 
         // The window below is activated and raised: the dock stays above it.
         below.raise();
         below.activateWindow();
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(below.isActiveWindow(), LoadedMachine::waitMs);
 
         const double r = f.ratio();
         enum class Reaches { island, windowBelow, neither };
@@ -296,7 +297,7 @@ private slots:
     void textInTheIslandTakesTheKeyboard()
     {
         RealPanelFixture f;
-        QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.panel(), LoadedMachine::waitMs));
         click(f.onScreen(QPointF(440, 15)));
         QTRY_VERIFY(f.editor->hasFocus());
         // Qt moves its own focus at once; the X server hands the panel the keyboard a moment later,
@@ -310,7 +311,7 @@ private slots:
     {
         RealPanelFixture f;
         NotchPanel& panel = f.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, LoadedMachine::waitMs));
         QVERIFY(!panel.isShapedToIsland());
 
         QVERIFY(m_server.stopCompositor());
@@ -332,7 +333,7 @@ private slots:
     {
         RealPanelFixture f;
         NotchPanel& panel = f.panel();
-        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(QTest::qWaitForWindowExposed(&panel, LoadedMachine::waitMs));
         QList<bool> reported;
         connect(&f.controller, &PanelController::translucencyChanged, this, [&](bool translucent) { reported << translucent; });
 

@@ -3,6 +3,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/linux/QClipboardPasteboard.h"
 #include "support/ClipTexts.h"
+#include "support/WorkersIdle.h"
 
 #include <QtTest>
 
@@ -38,7 +39,7 @@ class ClipboardControllerTest : public QObject {
         void pollAndConvert()
         {
             controller.poll();
-            QTRY_VERIFY(!controller.isReading());
+            QTRY_VERIFY_WITH_TIMEOUT(!controller.isReading(), LoadedMachine::waitMs);
         }
     };
 
@@ -268,7 +269,7 @@ private slots:
         f.controller.stop();
         f.pasteboard.copyText(QStringLiteral("after the restart"));
         f.controller.start(); // what the clipboard holds now is taken as seen
-        QTest::qWait(300);
+        QVERIFY(waitUntilWorkersIdle()); // the conversion has ended, and its answer has come back
         QVERIFY(f.controller.items->isEmpty());
         QVERIFY(!f.controller.isReading());
     }

@@ -6,6 +6,7 @@
 #include "platform/fake/FakeSystemLog.h"
 #include "support/CapturedStandardError.h"
 #include "support/FullDisk.h"
+#include "support/WorkersIdle.h"
 
 #include <QtTest>
 
@@ -547,7 +548,7 @@ private slots:
         f.controller->finishPendingWrites();
         QVERIFY(!f.controller->hasPendingNotesWrite());
         QCOMPARE(stored(), QStringList());
-        QTest::qWait(200); // the worker's answer for the delete comes back, and is dropped
+        QVERIFY(waitUntilWorkersIdle()); // the worker's answer for the delete comes back, and is dropped
         QCOMPARE(stored(), QStringList());
 
         // A controller that goes with a list on its way stores it first.

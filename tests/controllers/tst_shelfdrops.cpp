@@ -7,6 +7,7 @@
 #include "support/FaultyFileOps.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
+#include "support/WorkersIdle.h"
 
 #include <QSemaphore>
 #include <QtTest>
@@ -405,8 +406,8 @@ private slots:
         QVERIFY(!held->finished);
         QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
         held->release.release();
-        QTRY_VERIFY(held->finished);
-        QTest::qWait(200);
+        QVERIFY(waitUntilWorkersIdle());
+        QVERIFY(held->finished);
         // Cut short, it puts nothing into the tray and takes nothing from its source.
         QVERIFY(TrayFixture::allEntries(t.fx.tray).isEmpty());
         QCOMPARE(TrayFixture::read(t.fx.out("large.bin")).size(), 100000);

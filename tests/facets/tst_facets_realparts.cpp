@@ -23,6 +23,7 @@
 #include "support/ClipTexts.h"
 #include "support/FakeDBusService.h"
 #include "support/IslandTestServices.h"
+#include "support/LoadedMachine.h"
 #include "support/PrivateXSession.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
@@ -146,7 +147,7 @@ private slots:
         FilesPopover view(shelf, parts.model->expandedShelfPath, parts.scheduler, parts.pasteboard);
         view.resize(410, view.heightForWidth(410));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LoadedMachine::waitMs));
         QCOMPARE(view.rows().size(), 2);
 
         // Copy: a file the desktop's file managers paste, offered as a file and never as text.
@@ -197,7 +198,7 @@ private slots:
         ClipboardPopover view(clipboard);
         view.resize(410, view.heightForWidth(410));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LoadedMachine::waitMs));
 
         const QByteArray markup = "<img src=\"/usr/share/pixmaps/debian-logo.png\"> first";
         auto first = xclipCopies(markup);
@@ -236,7 +237,7 @@ private slots:
         layout->addWidget(row);
         layout->addStretch();
         island.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&island));
+        QVERIFY(QTest::qWaitForWindowExposed(&island, LoadedMachine::waitMs));
         QVERIFY(!monitor.isSampling());
 
         // The X server's own pointer: its motion, enter and leave events come back as a hand's do.

@@ -4,6 +4,7 @@
 
 #include "core/VirtualScheduler.h"
 #include "facets/FileDragView.h"
+#include "support/LoadedMachine.h"
 #include "support/PrivateXSession.h"
 #include "support/SecondClient.h"
 
@@ -82,7 +83,7 @@ int runDropTarget(int argc, char** argv)
     DropTarget target(QString::fromLatin1(argv[2]));
     target.show();
     // A drag finds the window as a drop target only once the X server shows it.
-    if (!QTest::qWaitForWindowExposed(&target))
+    if (!QTest::qWaitForWindowExposed(&target, LoadedMachine::waitMs))
         return 1;
     say({QStringLiteral("ready")});
     return app.exec();
@@ -123,7 +124,7 @@ private slots:
         view.setSourceRemover([&taken](const QUrl& dragged) { taken << dragged; });
         view.setGeometry(50, 50, 200, 40);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LoadedMachine::waitMs));
 
         // The pointer runs on its own: this process must answer the drag meanwhile.
         QProcess pointer;

@@ -23,6 +23,7 @@
 #include "support/SecondClient.h"
 #include "support/TaggedWav.h"
 #include "support/TrayFixture.h"
+#include "support/WorkersIdle.h"
 
 #include <QApplication>
 #include <QDBusConnectionInterface>
@@ -174,7 +175,7 @@ void IslandViewLiveTest::mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt()
     QVERIFY(connection.connection.isConnected());
     LiveIsland island(connection.connection);
     island.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get(), LoadedMachine::waitMs));
     NowPlayingController& nowPlaying = island.model->nowPlaying();
     QTRY_COMPARE_WITH_TIMEOUT(nowPlaying.snapshot().title.value_or(QString()), QStringLiteral("Lighthouse Keeper"),
                               15000);
@@ -182,28 +183,31 @@ void IslandViewLiveTest::mpvDrivesTheBarsAndTheCardWhosePlayButtonPausesIt()
 
     // Collapsed: the row with the bars, moving on screen.
     CollapsedContent* row = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((row = qobject_cast<CollapsedContent*>(island.view->content())) != nullptr, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(row->bars().isAnimating(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(row->rowOpacity(), 1.0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((row = qobject_cast<CollapsedContent*>(island.view->content())) != nullptr,
+                             LoadedMachine::waitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(row->bars().isAnimating(), LoadedMachine::waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(row->rowOpacity(), 1.0, LoadedMachine::waitMs);
     const QRect bars = QRect(island.onScreen(row, row->bars().rect().topLeft()), row->bars().rect().size().toSize())
                            .adjusted(-1, -1, 1, 1);
     const QImage first = screenshot(bars);
     QVERIFY2(brightPixels(first) > 10, "no bars on screen");
-    QTRY_VERIFY_WITH_TIMEOUT(screenshot(bars) != first, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(screenshot(bars) != first, LoadedMachine::waitMs);
 
     // Hovered: the island opens on the card, which shows mpv's title.
     const QPoint top = island.onScreen(island.view->islandRect().center());
     QVERIFY(xdotool({"mousemove", QString::number(top.x()), QString::number(top.y())}));
     NowPlayingHero* card = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((card = island.view->findChild<NowPlayingHero*>()) != nullptr && card->isVisible(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(island.model->state(), IslandState::expanded, 5000);
-    QTest::qWait(1000); // the island springs open and its content fades in
+    QTRY_VERIFY_WITH_TIMEOUT((card = island.view->findChild<NowPlayingHero*>()) != nullptr && card->isVisible(),
+                             LoadedMachine::waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(island.model->state(), IslandState::expanded, LoadedMachine::waitMs);
+    // The island springs open and its content fades in: then the title and the play button show.
     const NowPlayingHero::Layout& layout = card->currentLayout();
-    QVERIFY(layout.hasTrack);
-    const QRect title(island.onScreen(card, layout.title.topLeft()), layout.title.size().toSize());
-    QVERIFY2(brightPixels(screenshot(title)) > 40, "no title on screen");
-    QVERIFY(brightPixels(screenshot(QRect(island.onScreen(card, layout.play.topLeft()), layout.play.size().toSize())))
-            > 200);
+    const auto shown = [&](const QRectF& rect) {
+        return screenshot(QRect(island.onScreen(card, rect.topLeft()), rect.size().toSize()));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(layout.hasTrack && brightPixels(shown(layout.title)) > 40
+                                  && brightPixels(shown(layout.play)) > 200,
+                              "no title and play button on screen", LoadedMachine::waitMs);
 
     // A real click on play/pause pauses mpv.
     const QPoint play = island.onScreen(card, layout.play.center());
@@ -262,7 +266,7 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
     QFETCH(bool, moved);
     LiveIsland island;
     island.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get(), LoadedMachine::waitMs));
     TrayFixture files;
     const QString path = files.outside + QStringLiteral("/dragged note.txt");
     TrayFixture::write(path, "from elsewhere");
@@ -270,7 +274,8 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
     // Finished towards the source as a copy, whichever half took it.
     QCOMPARE(dragFromAnotherClient(island, path, dropX), doneWith(Qt::CopyAction));
     ShelfController& shelf = island.model->shelf();
-    QTRY_COMPARE_WITH_TIMEOUT(QDir(shelf.trayPath()).entryList(QDir::Files), QStringList{"dragged note.txt"}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(shelf.trayPath()).entryList(QDir::Files), QStringList{"dragged note.txt"},
+                              LoadedMachine::waitMs);
     QVERIFY(!shelf.dropActive());
     QCOMPARE(QFileInfo::exists(path), !moved);
 }
@@ -310,7 +315,7 @@ void IslandViewLiveTest::dropTheTrayCannotStoreIsRefusedToTheSource()
     if (condition == "file")
         TrayFixture::write(tray, "not a folder");
     island.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(island.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(island.view.get(), LoadedMachine::waitMs));
     const QString path = files.out(QStringLiteral("dragged note.txt"));
     TrayFixture::write(path, QByteArray(8 * 1024, 'n'));
 
@@ -319,11 +324,12 @@ void IslandViewLiveTest::dropTheTrayCannotStoreIsRefusedToTheSource()
     QCOMPARE(done, doneWith(refusal.isEmpty() ? Qt::CopyAction : Qt::IgnoreAction));
     QCOMPARE(shelf.refusal(), refusal);
     if (refusal.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(tray).entryList(QDir::Files), QStringList{"dragged note.txt"}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(tray).entryList(QDir::Files), QStringList{"dragged note.txt"},
+                                  LoadedMachine::waitMs);
         QVERIFY(!QFileInfo::exists(path));
         return;
     }
-    QTest::qWait(300);
+    QVERIFY(waitUntilWorkersIdle());
     QCOMPARE(TrayFixture::read(path).size(), 8 * 1024);
     QVERIFY(!shelf.isStoring());
     if (QFileInfo(tray).isDir())

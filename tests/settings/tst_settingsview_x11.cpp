@@ -41,6 +41,7 @@
 #include "settings/TextBlock.h"
 #include "support/FakeDBusService.h"
 #include "support/FakeSettingsPortal.h"
+#include "support/LoadedMachine.h"
 #include "support/PrivateDBus.h"
 #include "support/PrivateXSession.h"
 #include "support/Xdotool.h"
@@ -217,7 +218,7 @@ private slots:
         controller.show();
         QWidget* window = controller.window();
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, LoadedMachine::waitMs));
         QVERIFY(window->findChild<SettingsView*>());
         QCOMPARE(windowProperty(window->winId(), "_NET_WM_NAME"),
                  QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"Nimbrel Settings\""));
@@ -718,7 +719,7 @@ private slots:
         controller.makeSettingsView = [&](const ViewEnvironment& views) { return new SettingsView(views, f.scheme); };
         controller.show();
         QWidget* window = controller.window();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, LoadedMachine::waitMs));
         // What openbox offers for it: moving, minimising and closing, nothing that changes its size.
         QString allowed;
         QTRY_VERIFY_WITH_TIMEOUT(

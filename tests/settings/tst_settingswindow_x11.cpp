@@ -8,6 +8,7 @@
 #include "app/SettingsWindowController.h"
 #include "platform/linux/X11WindowManagerHints.h"
 #include "settings/SettingsDetail.h"
+#include "support/LoadedMachine.h"
 #include "support/PrivateXSession.h"
 
 #include <QApplication>
@@ -164,7 +165,7 @@ private slots:
         const QRect area = *server.workArea();
 
         ShownWindow shown;
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window(), LoadedMachine::waitMs));
         const xcb_window_t window = xcb_window_t(shown.window().winId());
         std::optional<QRect> frame;
         (void)QTest::qWaitFor([&] { return (frame = server.frame(window)) && area.contains(*frame); }, waitMs);
@@ -186,7 +187,7 @@ private slots:
     void thePageColumnScrollsInTheShorterWindow()
     {
         ShownWindow shown;
-        QVERIFY(QTest::qWaitForWindowExposed(&shown.window()));
+        QVERIFY(QTest::qWaitForWindowExposed(&shown.window(), LoadedMachine::waitMs));
         auto* detail = shown.window().findChild<SettingsDetail*>();
         QVERIFY(detail);
         QTRY_VERIFY_WITH_TIMEOUT(detail->height() == shown.window().height(), waitMs);
