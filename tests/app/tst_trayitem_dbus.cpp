@@ -4,7 +4,9 @@
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenProvider.h"
 #include "platform/linux/QtStatusItemHost.h"
+#include "app/SettingsWindowController.h"
 #include "platform/linux/StatusNotifierItem.h"
+#include "platform/linux/StatusNotifierMenu.h"
 #include "support/IslandTestServices.h"
 #include "support/PrivateXSession.h"
 
@@ -276,6 +278,45 @@ private slots:
         QVERIFY2(menu->geometry().adjusted(-1, -1, 1, 1).contains(place), qPrintable(where));
         QVERIFY2(!menu->geometry().contains(QPoint(700, 500)), qPrintable(where));
         menu->close();
+    }
+
+    void aPanelThatDrawsTheMenuReadsItsEntriesAndReportsTheClick()
+    {
+        StatusNotifierWatcher watcher;
+        QVERIFY(watcher.start());
+        TrayProgram program;
+        QTRY_COMPARE(watcher.items().size(), 1);
+        const QString item = watcher.items().first();
+        QTRY_VERIFY(itemAnswers(item));
+        const QDBusMessage path = itemProperty(item, QStringLiteral("Menu"));
+        QCOMPARE(path.type(), QDBusMessage::ReplyMessage);
+        const QString menuPath = path.arguments().first().value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+
+        QDBusMessage layoutCall = QDBusMessage::createMethodCall(item, menuPath, "com.canonical.dbusmenu", "GetLayout");
+        layoutCall << 0 << -1 << QStringList();
+        QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(layoutCall, 5000);
+        QTRY_VERIFY(pending.isFinished());
+        const QDBusMessage reply = pending.reply();
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        StatusNotifierMenuLayout layout;
+        reply.arguments().at(1).value<QDBusArgument>() >> layout;
+        QStringList titles;
+        int settingsId = 0;
+        for (const StatusNotifierMenuLayout& entry : layout.children) {
+            const bool separator = entry.properties.value("type").toString() == "separator";
+            titles << (separator ? QStringLiteral("-") : entry.properties.value("label").toString());
+            if (titles.last() == QStringLiteral("Settings\u2026"))
+                settingsId = entry.id;
+        }
+        QCOMPARE(titles, (QStringList{"Nimbrel", "-", "Settings\u2026", "-", "Quit Nimbrel"}));
+
+        // The user picks "Settings…" in the panel's own menu.
+        QDBusMessage click = QDBusMessage::createMethodCall(item, menuPath, "com.canonical.dbusmenu", "Event");
+        click << settingsId << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+        QDBusConnection::sessionBus().asyncCall(click, 5000);
+        QTRY_VERIFY(program.delegate.settingsWindowController().window() &&
+                    program.delegate.settingsWindowController().window()->isVisible());
+        program.delegate.settingsWindowController().window()->close();
     }
 
     void theIconFollowsTheDesktopsLightOrDarkLook()

@@ -45,7 +45,7 @@ private:
 class NotifierStatusItem final : public StatusItem {
 public:
     NotifierStatusItem(const QIcon& icon, const QString& name, const QList<StatusMenuEntry>& entries)
-        : m_menu(entries), m_item(icon, name, [this](std::optional<QPoint> point) { m_menu.open(point); })
+        : m_menu(entries), m_item(icon, name, entries, [this](std::optional<QPoint> point) { m_menu.open(point); })
     {
     }
 

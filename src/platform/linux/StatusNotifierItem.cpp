@@ -1,5 +1,7 @@
 #include "platform/linux/StatusNotifierItem.h"
 
+#include "platform/linux/StatusNotifierMenu.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -61,11 +63,15 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, StatusNotifierToo
     return argument;
 }
 
-StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& name, MenuOpener openMenu, QObject* parent)
-    : QObject(parent), m_name(name), m_pixmaps(pixmapsOf(icon)), m_openMenu(std::move(openMenu))
+StatusNotifierItem::StatusNotifierItem(const QIcon& icon, const QString& name, const QList<StatusMenuEntry>& menu,
+                                       MenuOpener openMenu, QObject* parent)
+    : QObject(parent), m_name(name), m_pixmaps(pixmapsOf(icon)), m_openMenu(std::move(openMenu)),
+      m_menu(new StatusNotifierMenu(menu, this))
 {
     registerTypes();
 }
+
+QDBusObjectPath StatusNotifierItem::menu() const { return QDBusObjectPath(StatusNotifierMenu::path()); }
 
 StatusNotifierItem::~StatusNotifierItem()
 {
@@ -86,10 +92,10 @@ bool StatusNotifierItem::publish()
     const QString name =
         QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++published);
     m_bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
-    if (!m_bus->isConnected() ||
-        !m_bus->registerObject(kItemPath, this,
-                               QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
-                                   QDBusConnection::ExportAllSignals))
+    const auto exported = QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                              QDBusConnection::ExportAllSignals;
+    if (!m_bus->isConnected() || !m_bus->registerObject(kItemPath, this, exported) ||
+        !m_bus->registerObject(StatusNotifierMenu::path(), m_menu, exported))
         return false;
     // Without the customary name, the connection's own unique name reaches the item as well.
     m_service = m_bus->registerService(name) ? name : m_bus->baseService();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StatusItemHost.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -12,6 +14,7 @@
 #include <optional>
 
 class QDBusServiceWatcher;
+class StatusNotifierMenu;
 
 /// One picture of an item in the tray protocol's form: ARGB32 pixels in network byte order.
 struct StatusNotifierPixmap {
@@ -33,10 +36,11 @@ Q_DECLARE_METATYPE(StatusNotifierPixmap)
 Q_DECLARE_METATYPE(StatusNotifierToolTip)
 
 /// An item in the desktop's tray through the StatusNotifierItem protocol, which panels speak on
-/// the session bus (KDE, GNOME with the AppIndicator extension, Xfce, LXQt). The item keeps its
-/// menu to itself: a primary click or a request for the context menu opens it at the place the
-/// panel gives, which is where the item sits (the pointer only when the panel gives none). It
-/// owns a bus name of its own on a connection of its own, which it leaves when it goes. Main
+/// the session bus (KDE, GNOME with the AppIndicator extension, Xfce, LXQt). A primary click, or
+/// a request for the context menu from a panel that does not draw the item's menu itself, opens
+/// the menu at the place the panel gives, which is where the item sits (at the pointer only when
+/// the panel gives none); a panel that draws menus reads the same entries from the exported menu.
+/// It owns a bus name of its own on a connection of its own, which it leaves when it goes. Main
 /// thread only.
 class StatusNotifierItem : public QObject {
     Q_OBJECT
@@ -61,7 +65,8 @@ public:
     /// Opens the item's menu at a point in logical pixels, or at the pointer when there is none.
     using MenuOpener = std::function<void(std::optional<QPoint>)>;
 
-    StatusNotifierItem(const QIcon& icon, const QString& name, MenuOpener openMenu, QObject* parent = nullptr);
+    StatusNotifierItem(const QIcon& icon, const QString& name, const QList<StatusMenuEntry>& menu,
+                       MenuOpener openMenu, QObject* parent = nullptr);
     ~StatusNotifierItem() override;
 
     /// Whether a panel's watcher of such items runs on the session bus now.
@@ -85,8 +90,8 @@ public:
     StatusNotifierToolTip toolTip() const { return {{}, {}, m_name, {}}; }
     /// False: a primary click is an activation, which opens the menu here.
     bool itemIsMenu() const { return false; }
-    /// None: the panel asks the item for its context menu instead of drawing one itself.
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    /// Where panels that draw the menu themselves read it.
+    QDBusObjectPath menu() const;
 
     /// The item's pictures in the protocol's form, one per size the icon was drawn at.
     static StatusNotifierPixmaps pixmapsOf(const QIcon& icon);
@@ -114,6 +119,7 @@ private:
     QString m_name;
     StatusNotifierPixmaps m_pixmaps;
     MenuOpener m_openMenu;
+    StatusNotifierMenu* m_menu;
     QString m_service;
     std::optional<QDBusConnection> m_bus;
     QDBusServiceWatcher* m_watcher = nullptr;
