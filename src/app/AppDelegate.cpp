@@ -70,7 +70,8 @@ MenuBarController& AppDelegate::menuBarController()
         m_menuBarController = m_factories.menuBarController
                                   ? m_factories.menuBarController()
                                   : std::make_unique<MenuBarController>(m_environment.statusItems,
-                                                                        m_environment.requestQuit);
+                                                                        m_environment.requestQuit,
+                                                                        m_environment.colorScheme);
     }
     return *m_menuBarController;
 }

@@ -14,6 +14,7 @@
 
 class AccessibilityTrust;
 class AutomationBackend;
+class ColorSchemeSource;
 class LoginItemService;
 class MenuBarController;
 class ScreenLockMonitor;
@@ -52,6 +53,9 @@ struct AppEnvironment {
     QString machineName = QStringLiteral("Computer");
     /// What the settings window tells the window manager; none leaves Qt's own hints.
     WindowManagerHints* windowManagerHints = nullptr;
+    /// Whether the desktop, and so its panel, is dark: the tray item's picture follows it. None
+    /// draws it for a light panel.
+    ColorSchemeSource* colorScheme = nullptr;
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen

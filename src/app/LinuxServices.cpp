@@ -127,6 +127,7 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         // Read once: the firmware's name does not change while the program runs.
         dmiMachineName(),
         m_windowManagerHints.get(),
+        m_colorScheme.get(),
     };
 }
 

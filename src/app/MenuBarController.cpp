@@ -1,5 +1,7 @@
 #include "app/MenuBarController.h"
 
+#include "platform/ColorSchemeSource.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -9,11 +11,8 @@ namespace {
 
 constexpr double glyphWidth = 70.0 / 3.0;
 constexpr double glyphHeight = 14.0;
-// Panels that ignore the mask flag draw the pixmap as it is; a light grey reads on dark and light
-// panels alike.
-const QColor glyphColor(0xBE, 0xBE, 0xBE);
 
-QPixmap drawGlyph(int side)
+QPixmap drawGlyph(int side, const QColor& glyphColor)
 {
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
@@ -43,9 +42,12 @@ QPixmap drawGlyph(int side)
 
 } // namespace
 
-MenuBarController::MenuBarController(StatusItemHost& host, std::function<void()> requestQuit, QObject* parent)
-    : QObject(parent), m_host(host), m_requestQuit(std::move(requestQuit))
+MenuBarController::MenuBarController(StatusItemHost& host, std::function<void()> requestQuit,
+                                     ColorSchemeSource* panelLook, QObject* parent)
+    : QObject(parent), m_host(host), m_requestQuit(std::move(requestQuit)), m_panelLook(panelLook)
 {
+    if (panelLook)
+        connect(panelLook, &ColorSchemeSource::changed, this, &MenuBarController::followPanelLook);
 }
 
 MenuBarController::~MenuBarController() = default;
@@ -62,7 +64,15 @@ void MenuBarController::installStatusItem()
 {
     if (m_statusItem)
         return;
-    m_statusItem = m_host.create(icon(), QStringLiteral("Nimbrel"), menu());
+    m_statusItem = m_host.create(icon(panelIsDark()), QStringLiteral("Nimbrel"), menu());
+}
+
+bool MenuBarController::panelIsDark() const { return m_panelLook && m_panelLook->prefersDark(); }
+
+void MenuBarController::followPanelLook()
+{
+    if (m_statusItem)
+        m_statusItem->setIcon(icon(panelIsDark()));
 }
 
 void MenuBarController::openSettings()
@@ -97,11 +107,17 @@ QList<StatusMenuEntry> MenuBarController::menu()
     };
 }
 
-QIcon MenuBarController::icon()
+QColor MenuBarController::glyphColor(bool darkPanel)
+{
+    // The settings window's text colours: near black on light, near white on dark.
+    return darkPanel ? QColor(0xF5, 0xF5, 0xF7) : QColor(0x1D, 0x1D, 0x1F);
+}
+
+QIcon MenuBarController::icon(bool darkPanel)
 {
     QIcon icon;
     for (int side : {16, 22, 24, 32, 44, 64})
-        icon.addPixmap(drawGlyph(side));
+        icon.addPixmap(drawGlyph(side, glyphColor(darkPanel)));
     // Lets trays that tint monochrome icons recolour it for light and dark panels.
     icon.setIsMask(true);
     return icon;

@@ -10,18 +10,17 @@
 
 #include <functional>
 
+class QScreen;
 class WindowManagerHints;
 
 /// Owns the settings window: built on the first `show`, kept when closed, brought forward on
-/// every `show`. Main thread only.
+/// every `show`. The window is placed again at every `show` and whenever its screen's available
+/// area changes, so it is never larger than that area nor out of it. Main thread only.
 class SettingsWindowController : public QObject {
     Q_OBJECT
 public:
     /// The window's content size where the screen has room for it.
     static constexpr QSize contentSize{760, 620};
-    /// Below this the pages are no longer usable; a screen smaller still gets the title bar in
-    /// reach, at the top left of its available area.
-    static constexpr QSize minimumContentSize{480, 300};
 
     explicit SettingsWindowController(ViewEnvironment views, QObject* parent = nullptr);
     ~SettingsWindowController() override;
@@ -39,15 +38,27 @@ public:
 
     /// Where the window's content goes on a screen whose available area is `available`, with a
     /// window-manager frame of `frame` around it: the whole frame inside the area and centred in
-    /// it; the content as large as `contentSize` where that fits, smaller where it does not.
-    static QRect fittedContent(const QRect& available, const QMargins& frame);
+    /// it, the content as large as `contentSize` where that fits and smaller where it does not,
+    /// and its title bar out from under `keepClear` (the island) where the frame would reach it.
+    static QRect fittedContent(const QRect& available, const QMargins& frame, const QRect& keepClear = {});
+    /// Where the island sits on a screen of `geometry`, collapsed: hanging from the top edge,
+    /// centred. The window's title bar keeps out from under it.
+    static QRect islandArea(const QRect& geometry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Placement { centred, keptWhereItFits };
     void buildWindow();
-    void placeWindow(const QMargins& frame);
+    void followScreens();
+    void followScreen(QScreen* screen);
+    void placeWindow(const QMargins& frame, Placement placement);
+    /// Placed again after a change of the screens while the window shows; a hidden one is placed
+    /// when it shows.
+    void screensChanged();
+    QScreen* windowScreen() const;
+    QMargins currentFrame() const;
 
     ViewEnvironment m_views;
     QPointer<QWidget> m_window;

@@ -25,6 +25,9 @@ struct StatusMenuEntry {
 class StatusItem {
 public:
     virtual ~StatusItem() = default;
+
+    /// Shows `icon` in place of the item's picture; the item and its menu stay.
+    virtual void setIcon(const QIcon& icon) = 0;
 };
 
 /// The system's status area (the tray).

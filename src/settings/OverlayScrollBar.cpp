@@ -33,17 +33,30 @@ void OverlayScrollBar::follow()
     update();
 }
 
+bool OverlayScrollBar::isHorizontal() const { return m_bar && m_bar->orientation() == Qt::Horizontal; }
+
+double OverlayScrollBar::length() const { return isHorizontal() ? width() : height(); }
+
+double OverlayScrollBar::along(const QPointF& point) const { return isHorizontal() ? point.x() : point.y(); }
+
+QRectF OverlayScrollBar::band(double start, double extent, double thickness) const
+{
+    if (isHorizontal())
+        return {start, height() - edgeInset - thickness, extent, thickness};
+    return {width() - edgeInset - thickness, start, thickness, extent};
+}
+
 QRectF OverlayScrollBar::thumbRect() const
 {
     if (!m_bar)
         return {};
-    const double track = height() - 2 * edgeInset;
+    const double track = length() - 2 * edgeInset;
     const double range = m_bar->maximum() - m_bar->minimum();
     const double page = m_bar->pageStep();
-    const double length = std::clamp(track * page / std::max(range + page, 1.0), minimumThumb, track);
+    const double extent = std::clamp(track * page / std::max(range + page, 1.0), std::min(minimumThumb, track), track);
     const double fraction = range > 0 ? (m_bar->value() - m_bar->minimum()) / range : 0;
     const double thickness = m_hovered || m_dragging ? 8 : 6;
-    return {width() - edgeInset - thickness, edgeInset + fraction * (track - length), thickness, length};
+    return band(edgeInset + fraction * (track - extent), extent, thickness);
 }
 
 void OverlayScrollBar::paintEvent(QPaintEvent*)
@@ -52,8 +65,7 @@ void OverlayScrollBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = m_theme.isDark();
     if (m_hovered || m_dragging)
-        painter.fillPath(capsule(QRectF(width() - edgeInset - 8, edgeInset, 8, height() - 2 * edgeInset)),
-                         dark ? white(0.06) : black(0.04));
+        painter.fillPath(capsule(band(edgeInset, length() - 2 * edgeInset, 8)), dark ? white(0.06) : black(0.04));
     painter.fillPath(capsule(thumbRect()), dark ? white(0.32) : black(0.28));
 }
 
@@ -62,12 +74,14 @@ void OverlayScrollBar::mousePressEvent(QMouseEvent* event)
     if (!m_bar || event->button() != Qt::LeftButton)
         return;
     const QRectF thumb = thumbRect();
-    const double y = event->position().y();
-    if (y >= thumb.top() && y <= thumb.bottom()) {
+    const double at = along(event->position());
+    const double thumbStart = along(thumb.topLeft());
+    const double thumbEnd = along(thumb.bottomRight());
+    if (at >= thumbStart && at <= thumbEnd) {
         m_dragging = true;
-        m_dragOffset = y - thumb.top();
+        m_dragOffset = at - thumbStart;
     } else {
-        m_bar->triggerAction(y < thumb.top() ? QScrollBar::SliderPageStepSub : QScrollBar::SliderPageStepAdd);
+        m_bar->triggerAction(at < thumbStart ? QScrollBar::SliderPageStepSub : QScrollBar::SliderPageStepAdd);
     }
     update();
 }
@@ -77,8 +91,8 @@ void OverlayScrollBar::mouseMoveEvent(QMouseEvent* event)
     if (!m_dragging || !m_bar)
         return;
     const QRectF thumb = thumbRect();
-    const double track = height() - 2 * edgeInset - thumb.height();
-    const double fraction = track > 0 ? (event->position().y() - m_dragOffset - edgeInset) / track : 0;
+    const double track = length() - 2 * edgeInset - (isHorizontal() ? thumb.width() : thumb.height());
+    const double fraction = track > 0 ? (along(event->position()) - m_dragOffset - edgeInset) / track : 0;
     const int range = m_bar->maximum() - m_bar->minimum();
     m_bar->setValue(m_bar->minimum() + static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * range)));
 }

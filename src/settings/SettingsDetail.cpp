@@ -1,6 +1,6 @@
 #include "settings/SettingsDetail.h"
 
-#include "settings/OverlayScrollBar.h"
+#include "settings/OverlayScrollArea.h"
 #include "settings/SettingsMetrics.h"
 #include "settings/SettingsTheme.h"
 #include "settings/TextBlock.h"
@@ -12,14 +12,8 @@
 
 SettingsDetail::SettingsDetail(SettingsTheme& theme, QWidget* parent) : QWidget(parent), m_theme(theme)
 {
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The indicator is laid over the page instead, so a long page is as wide as a short one.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    // Scrolls down a long page; in a window narrower than the page, across it as well.
+    m_scroll = new OverlayScrollArea(theme, this);
 
     auto* content = new QWidget;
     m_column = new QVBoxLayout(content);
@@ -33,7 +27,6 @@ SettingsDetail::SettingsDetail(SettingsTheme& theme, QWidget* parent) : QWidget(
     // setWidget fills the content with the application's window colour; the page colour is drawn here.
     content->setAutoFillBackground(false);
 
-    m_indicator = new OverlayScrollBar(theme, *m_scroll->verticalScrollBar(), this);
     connect(&m_theme, &SettingsTheme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -49,6 +42,7 @@ void SettingsDetail::showPage(const QString& title, QWidget* page)
         m_current = page;
     }
     m_scroll->verticalScrollBar()->setValue(0);
+    m_scroll->horizontalScrollBar()->setValue(0);
 }
 
 void SettingsDetail::paintEvent(QPaintEvent*)
@@ -60,6 +54,4 @@ void SettingsDetail::paintEvent(QPaintEvent*)
 void SettingsDetail::resizeEvent(QResizeEvent*)
 {
     m_scroll->setGeometry(rect());
-    m_indicator->setGeometry(width() - OverlayScrollBar::barWidth, 0, OverlayScrollBar::barWidth, height());
-    m_indicator->raise();
 }

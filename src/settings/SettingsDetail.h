@@ -1,15 +1,15 @@
 #pragma once
 
+#include "settings/OverlayScrollArea.h"
+
 #include <QWidget>
 
-class OverlayScrollBar;
-class QScrollArea;
 class QVBoxLayout;
 class SettingsTheme;
 class TextBlock;
 
-/// The detail area: a vertically scrolling column of the page's title and the page itself, with
-/// the thin scroll indicator over its trailing edge.
+/// The detail area: a scrolling column of the page's title and the page itself, with thin scroll
+/// indicators over its trailing and bottom edges.
 class SettingsDetail : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +18,7 @@ public:
     /// Shows `page` under `title` from the top; the page shown before is hidden, not destroyed.
     void showPage(const QString& title, QWidget* page);
 
-    QScrollArea& scrollArea() const { return *m_scroll; }
+    OverlayScrollArea& scrollArea() const { return *m_scroll; }
     TextBlock& pageTitle() const { return *m_title; }
     QWidget* currentPage() const { return m_current; }
 
@@ -28,9 +28,8 @@ protected:
 
 private:
     SettingsTheme& m_theme;
-    QScrollArea* m_scroll;
+    OverlayScrollArea* m_scroll;
     QVBoxLayout* m_column;
     TextBlock* m_title;
-    OverlayScrollBar* m_indicator;
     QWidget* m_current = nullptr;
 };

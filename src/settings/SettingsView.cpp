@@ -8,6 +8,7 @@
 #include "settings/ClipboardPage.h"
 #include "settings/FileTrayPage.h"
 #include "settings/GeneralPage.h"
+#include "settings/OverlayScrollArea.h"
 #include "settings/QuickNotePage.h"
 #include "settings/ResetConfirmation.h"
 #include "settings/SettingsDetail.h"
@@ -46,7 +47,7 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
     row->setSpacing(0);
     m_sidebar = new SettingsSidebar(*m_theme);
     m_detail = new SettingsDetail(*m_theme);
-    row->addWidget(m_sidebar);
+    row->addWidget(scrollingSidebar());
     row->addWidget(m_detail, 1);
 
     m_resetConfirmation = new ResetConfirmation(*m_theme, this);
@@ -69,6 +70,18 @@ SettingsView::SettingsView(const ViewEnvironment& environment, ColorSchemeSource
 }
 
 SettingsView::~SettingsView() { m_recorder->stopRecording(); }
+
+QWidget* SettingsView::scrollingSidebar()
+{
+    // In a window shorter than the sidebar (a small screen at a large scale), its last rows are
+    // reached by scrolling.
+    auto* scroll = new OverlayScrollArea(*m_theme);
+    scroll->setFixedWidth(static_cast<int>(SettingsMetrics::sidebarWidth));
+    // The rows take the focus, one by one; the area around them is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(m_sidebar);
+    return scroll;
+}
 
 void SettingsView::setSection(SettingsSection section)
 {

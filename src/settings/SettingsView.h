@@ -66,6 +66,8 @@ private:
     /// Toasts a failing write of the settings, when no other view has told the user of it yet.
     void tellWriteFailure();
     QWidget* makePage(SettingsSection section);
+    /// The sidebar inside an area that scrolls it where the window is too short for it.
+    QWidget* scrollingSidebar();
     void openResetConfirmation();
     /// Hides the confirmation and gives the focus back to the control that had it before it
     /// opened (none when that one is gone).

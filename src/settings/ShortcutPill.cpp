@@ -1,5 +1,6 @@
 #include "settings/ShortcutPill.h"
 
+#include "controllers/ShortcutText.h"
 #include "paint/Fonts.h"
 #include "paint/RoundedShapes.h"
 #include "paint/TextDrawing.h"
@@ -20,7 +21,7 @@ ShortcutPill::ShortcutPill(SettingsTheme& theme, QWidget* parent) : QWidget(pare
 
 void ShortcutPill::showShortcut(const QString& text)
 {
-    m_shortcut = text;
+    m_shortcut = ShortcutText::withLinuxNames(text);
     updateGeometry();
     update();
 }

@@ -5,8 +5,9 @@
 
 class SettingsTheme;
 
-/// The shortcut's pill: the stored display text as written (plain text, never derived from the
-/// key code), or "Press keys…" in the accent while a shortcut is being recorded. Takes no input.
+/// The shortcut's pill: the stored display text with the key names Linux desktops use ("Alt+Space"
+/// for "⌥ Space"; plain text, never derived from the key code), or "Press keys…" in the accent
+/// while a shortcut is being recorded. Takes no input.
 class ShortcutPill : public QWidget {
     Q_OBJECT
 public:

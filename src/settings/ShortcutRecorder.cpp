@@ -43,7 +43,7 @@ ShortcutRecorder::ShortcutRecorder(SettingsModel& settings, HotkeyController& ho
 
 ShortcutRecorder::~ShortcutRecorder() { stopRecording(); }
 
-QString ShortcutRecorder::refusal() { return QStringLiteral("Use at least one modifier (\u2318 \u2325 \u2303 \u21E7)"); }
+QString ShortcutRecorder::refusal() { return QStringLiteral("Use at least one modifier (Ctrl, Alt, Shift, Super)"); }
 
 void ShortcutRecorder::toggleRecording()
 {

@@ -436,25 +436,43 @@ private slots:
     {
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QRect>("island"); // empty: none on this screen
         QTest::addColumn<QRect>("content");
         const QMargins titled(1, 16, 1, 1);
-        QTest::newRow("room for it: full size, centred") << QRect(0, 0, 1920, 1080) << titled
+        const QRect none;
+        auto island = [](const QRect& screen) { return SettingsWindowController::islandArea(screen); };
+        QTest::newRow("room for it: full size, centred") << QRect(0, 0, 1920, 1080) << titled << island({0, 0, 1920, 1080})
                                                           << QRect(580, 237, 760, 620);
-        QTest::newRow("under a panel, at scale 1.25") << QRect(0, 32, 1093, 582) << titled
+        QTest::newRow("under a panel, at scale 1.25") << QRect(0, 32, 1093, 582) << titled << none
                                                       << QRect(167, 48, 760, 565);
-        QTest::newRow("narrow and short, at scale 2") << QRect(0, 0, 720, 450) << titled
+        QTest::newRow("narrow and short, at scale 2") << QRect(0, 0, 720, 450) << titled << none
                                                       << QRect(1, 16, 718, 433);
-        QTest::newRow("beside a panel on the left") << QRect(48, 0, 1318, 768) << titled
+        QTest::newRow("beside a panel on the left") << QRect(48, 0, 1318, 768) << titled << none
                                                     << QRect(327, 81, 760, 620);
-        // Smaller than the window can usefully be: its title bar stays in reach at the top left.
-        QTest::newRow("a tiny screen") << QRect(0, 20, 400, 250) << titled << QRect(1, 36, 480, 300);
+        // A window as tall as the screen would have its title bar under the island: it goes under it.
+        QTest::newRow("1440x900 at scale 2, under the island")
+            << QRect(0, 0, 720, 450) << titled << island({0, 0, 720, 450}) << QRect(1, 50, 718, 399);
+        QTest::newRow("a panel taller than the island") << QRect(0, 40, 720, 410) << titled << island({0, 0, 720, 450})
+                                                        << QRect(1, 56, 718, 393);
+        // Screens smaller than the window can usefully be: never larger than they are; the
+        // pages scroll.
+        QTest::newRow("1024x600 at scale 2") << QRect(0, 0, 512, 300) << titled << island({0, 0, 512, 300})
+                                             << QRect(1, 50, 510, 249);
+        QTest::newRow("800x600 at scale 2") << QRect(0, 0, 400, 300) << titled << island({0, 0, 400, 300})
+                                            << QRect(1, 50, 398, 249);
+        QTest::newRow("a tiny screen under a panel") << QRect(0, 20, 400, 250) << titled << none
+                                                     << QRect(1, 36, 398, 233);
     }
     void theFrameIsPlacedInsideTheAvailableArea()
     {
         QFETCH(QRect, available);
         QFETCH(QMargins, frame);
+        QFETCH(QRect, island);
         QFETCH(QRect, content);
-        QCOMPARE(SettingsWindowController::fittedContent(available, frame), content);
+        const QRect placed = SettingsWindowController::fittedContent(available, frame, island);
+        QCOMPARE(placed, content);
+        QVERIFY(available.contains(placed.marginsAdded(frame)));
+        QVERIFY(!placed.marginsAdded(frame).intersects(island));
     }
 
     void windowIsBuiltOnceAndKeptWhenClosed()
@@ -467,10 +485,14 @@ private slots:
         QPointer<QWidget> window = controller.window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Nimbrel Settings"));
-        // Its full size where the screen has room; this screen is shorter than that.
-        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QCOMPARE(window->size(), QSize(760, 620).boundedTo(available.size()));
+        // Its full width where the screen has room; this screen is shorter than the window, which
+        // is shorter too, and under the island.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+        QCOMPARE(window->width(), std::min(760, available.width()));
+        QVERIFY(window->height() < 620);
         QVERIFY(available.contains(window->geometry()));
+        QVERIFY(!window->geometry().intersects(SettingsWindowController::islandArea(screen->geometry())));
         QCOMPARE(window->minimumSize(), window->maximumSize());
         QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(window->windowFlags() & Qt::WindowCloseButtonHint);

@@ -1,4 +1,5 @@
 #include "app/MenuBarController.h"
+#include "platform/fake/FakeColorSchemeSource.h"
 #include "platform/fake/FakeStatusItemHost.h"
 
 #include <QTest>
@@ -87,16 +88,44 @@ private slots:
 
     void iconIsDrawnForTheSizesTraysAskFor()
     {
-        const QIcon icon = MenuBarController::icon();
-        QVERIFY(!icon.isNull());
-        QVERIFY(icon.isMask());
-        for (int side : {16, 22, 32}) {
-            const QImage image = icon.pixmap(side, side).toImage();
-            QCOMPARE(image.size(), QSize(side, side));
-            // The glyph is wider than high: its top rows and outer columns stay empty.
-            QCOMPARE(qAlpha(image.pixel(side / 2, 0)), 0);
-            QVERIFY(qAlpha(image.pixel(side / 2, side / 2 - side / 5)) > 0);
+        for (bool dark : {false, true}) {
+            const QIcon icon = MenuBarController::icon(dark);
+            QVERIFY(!icon.isNull());
+            QVERIFY(icon.isMask());
+            for (int side : {16, 22, 32}) {
+                const QImage image = icon.pixmap(side, side).toImage();
+                QCOMPARE(image.size(), QSize(side, side));
+                // The glyph is wider than high: its top rows and outer columns stay empty.
+                QCOMPARE(qAlpha(image.pixel(side / 2, 0)), 0);
+                QVERIFY(qAlpha(image.pixel(side / 2, side / 2 - side / 5)) > 0);
+            }
         }
+    }
+
+    void theIconStandsOutFromALightOrADarkPanel()
+    {
+        FakeStatusItemHost host;
+        FakeColorSchemeSource scheme(false);
+        MenuBarController controller(host, {}, &scheme);
+        controller.setVisible(true);
+        // The filled band of the glyph, as a tray that shows the pixmap as it is draws it.
+        auto glyphLightness = [&] {
+            const QImage image = host.lastIcon.pixmap(32, 32).toImage();
+            return QColor(image.pixel(16, 13)).lightnessF();
+        };
+        QVERIFY2(glyphLightness() < 0.2, "dark on a light panel");
+
+        // The desktop turns dark: the same item shows the light glyph, no new item is built.
+        scheme.setPrefersDark(true);
+        QVERIFY2(glyphLightness() > 0.8, "light on a dark panel");
+        QCOMPARE(host.createCount, 1);
+
+        // Hidden and shown again, it starts with the look of the moment.
+        controller.setVisible(false);
+        controller.setVisible(true);
+        QVERIFY(glyphLightness() > 0.8);
+        scheme.setPrefersDark(false);
+        QVERIFY(glyphLightness() < 0.2);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "controllers/HotkeyController.h"
 #include "controllers/MacKeyTranslation.h"
+#include "controllers/ShortcutText.h"
 #include "platform/fake/FakeKeyGrabber.h"
 
 #include <QApplication>
@@ -198,6 +199,29 @@ private slots:
         QFETCH(QString, keyName);
         QFETCH(QString, text);
         QCOMPARE(HotkeyController::hotkeyDisplayString(modifiers, keyName), text);
+    }
+
+    void shownWithLinuxKeyNames_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("default") << QString::fromUtf8("⌥ Space") << "Alt+Space";
+        QTest::newRow("all four in the desktop's order")
+            << QString::fromUtf8("⌃⌥⇧⌘ K") << "Ctrl+Alt+Shift+Super+K";
+        QTest::newRow("symbols out of order") << QString::fromUtf8("⌘⌃ A") << "Ctrl+Super+A";
+        QTest::newRow("the key left of the backslash") << QString::fromUtf8("⌥ Delete") << "Alt+Backspace";
+        QTest::newRow("a key without characters") << QString::fromUtf8("⇧ Key 123") << "Shift+Left";
+        QTest::newRow("a function key") << QString::fromUtf8("⌃ Key 96") << "Ctrl+F5";
+        QTest::newRow("a code with no name") << QString::fromUtf8("⌘ Key 105") << "Super+Key 105";
+        QTest::newRow("no modifier: as stored") << "Esc" << "Esc";
+        QTest::newRow("symbols without a key") << QString::fromUtf8("⌥ ") << QString::fromUtf8("⌥ ");
+        QTest::newRow("another form") << QString::fromUtf8("<b>⌘</b> K") << QString::fromUtf8("<b>⌘</b> K");
+    }
+    void shownWithLinuxKeyNames()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(ShortcutText::withLinuxNames(stored), shown);
     }
 
     void globalGrabTriggersOncePerPressAndRepeat()

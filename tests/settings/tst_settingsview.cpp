@@ -825,31 +825,34 @@ private slots:
         QTest::addColumn<uint>("x11Keycode");
         QTest::addColumn<qint64>("code");
         QTest::addColumn<qint64>("flags");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text"); // stored as the original platform writes it
+        QTest::addColumn<QString>("shown"); // as Linux desktops write it
         const int all = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
         QTest::newRow("Option+Space") << int(Qt::Key_Space) << int(Qt::AltModifier) << 65u << qint64(49)
-                                      << qint64(0x80000) << QString("\u2325 Space");
+                                      << qint64(0x80000) << QString("\u2325 Space") << QString("Alt+Space");
         QTest::newRow("Shift+F5") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << 71u << qint64(96) << qint64(0x20000)
-                                  << QString("\u21E7 Key 96");
+                                  << QString("\u21E7 Key 96") << QString("Shift+F5");
         QTest::newRow("Shift+Left") << int(Qt::Key_Left) << int(Qt::ShiftModifier) << 113u << qint64(123)
-                                    << qint64(0x20000) << QString("\u21E7 Key 123");
+                                    << qint64(0x20000) << QString("\u21E7 Key 123") << QString("Shift+Left");
         QTest::newRow("Shift+Esc") << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << 9u << qint64(53)
-                                   << qint64(0x20000) << QString("\u21E7 Esc");
+                                   << qint64(0x20000) << QString("\u21E7 Esc") << QString("Shift+Esc");
         QTest::newRow("Control+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                           << 23u << qint64(48) << qint64(0x60000) << QString("\u2303\u21E7 Tab");
+                                           << 23u << qint64(48) << qint64(0x60000) << QString("\u2303\u21E7 Tab")
+                                           << QString("Ctrl+Shift+Tab");
         QTest::newRow("Shift+Command+A") << int(Qt::Key_A) << int(Qt::ShiftModifier | Qt::MetaModifier) << 38u
-                                         << qint64(0) << qint64(0x120000) << QString("\u21E7\u2318 A");
+                                         << qint64(0) << qint64(0x120000) << QString("\u21E7\u2318 A") << QString("Shift+Super+A");
         QTest::newRow("Command+Left, keypad flag dropped")
             << int(Qt::Key_Left) << int(Qt::MetaModifier | Qt::KeypadModifier) << 113u << qint64(123)
-            << qint64(0x100000) << QString("\u2318 Key 123");
+            << qint64(0x100000) << QString("\u2318 Key 123") << QString("Super+Left");
         QTest::newRow("Control+Esc") << int(Qt::Key_Escape) << int(Qt::ControlModifier) << 9u << qint64(53)
-                                     << qint64(0x40000) << QString("\u2303 Esc");
+                                     << qint64(0x40000) << QString("\u2303 Esc") << QString("Ctrl+Esc");
         QTest::newRow("Option+Backspace") << int(Qt::Key_Backspace) << int(Qt::AltModifier) << 22u << qint64(51)
-                                          << qint64(0x80000) << QString("\u2325 Delete");
+                                          << qint64(0x80000) << QString("\u2325 Delete") << QString("Alt+Backspace");
         QTest::newRow("all four with Return") << int(Qt::Key_Return) << all << 36u << qint64(36) << qint64(0x1E0000)
-                                              << QString("\u2303\u2325\u21E7\u2318 Return");
+                                              << QString("\u2303\u2325\u21E7\u2318 Return")
+                                              << QString("Ctrl+Alt+Shift+Super+Return");
         QTest::newRow("Control+K") << int(Qt::Key_K) << int(Qt::ControlModifier) << 45u << qint64(40)
-                                   << qint64(0x40000) << QString("\u2303 K");
+                                   << qint64(0x40000) << QString("\u2303 K") << QString("Ctrl+K");
     }
     void theRecorderTakesAKeyWithAModifier()
     {
@@ -859,13 +862,14 @@ private slots:
         QFETCH(qint64, code);
         QFETCH(qint64, flags);
         QFETCH(QString, text);
+        QFETCH(QString, shown);
         SettingsViewFixture f;
         f.settings().quickNoteHotkeyKeyCode = 7;
         f.settings().quickNoteHotkeyModifiers = 0x100000;
         f.settings().quickNoteHotkey = "\u2318 X";
         SettingsView& view = f.make(SettingsSection::quicknote);
         auto* page = qobject_cast<QuickNotePage*>(view.page(SettingsSection::quicknote));
-        QCOMPARE(page->pill().shownText(), QStringLiteral("\u2318 X"));
+        QCOMPARE(page->pill().shownText(), QStringLiteral("Super+X"));
         QCOMPARE(page->recordButton().title(), QStringLiteral("Change\u2026"));
 
         QStringList order;
@@ -890,7 +894,7 @@ private slots:
         QCOMPARE(f.settings().quickNoteHotkeyModifiers(), flags);
         QCOMPARE(f.settings().quickNoteHotkey(), text);
         QCOMPARE(order, (QStringList{"code", "modifiers", "text"}));
-        QCOMPARE(page->pill().shownText(), text);
+        QCOMPARE(page->pill().shownText(), shown);
         QCOMPARE(page->recordButton().title(), QStringLiteral("Change\u2026"));
         QVERIFY(!view.toast().message());
     }
@@ -933,7 +937,7 @@ private slots:
         QCOMPARE(f.defaults.totalWrites(), writes);
         QCOMPARE(view.toast().message().has_value(), refused);
         if (refused)
-            QCOMPARE(*view.toast().message(), QStringLiteral("Use at least one modifier (\u2318 \u2325 \u2303 \u21E7)"));
+            QCOMPARE(*view.toast().message(), QStringLiteral("Use at least one modifier (Ctrl, Alt, Shift, Super)"));
         QCOMPARE(f.settings().quickNoteHotkey(), QStringLiteral("\u2325 Space"));
     }
 
@@ -1027,7 +1031,7 @@ private slots:
 
         QTest::mouseClick(&page->recordButton(), Qt::LeftButton); // Cancel
         QVERIFY(!view.recorder().isRecording());
-        QCOMPARE(page->pill().shownText(), QStringLiteral("\u2325 Space"));
+        QCOMPARE(page->pill().shownText(), QStringLiteral("Alt+Space"));
         QCOMPARE(f.defaults.totalWrites(), 0);
 
         f.settings().quickNoteEnabled = false; // the feature off: a shortcut can still be recorded

@@ -11,6 +11,7 @@
 #include "controllers/ClipboardController.h"
 #include "controllers/HotkeyController.h"
 #include "controllers/ShelfController.h"
+#include "controllers/ShortcutText.h"
 #include "platform/DesktopSettingsApplication.h"
 #include "platform/linux/FileManagerRevealer.h"
 #include "platform/linux/InotifyFolderWatcher.h"
@@ -398,7 +399,7 @@ private slots:
         QCOMPARE(f.settings().quickNoteHotkeyKeyCode(), 49);
         QCOMPARE(f.settings().quickNoteHotkeyModifiers(), 0x80000);
         QCOMPARE(f.settings().quickNoteHotkey(), QStringLiteral("\u2325 Space"));
-        QCOMPARE(page->pill().shownText(), QStringLiteral("\u2325 Space"));
+        QCOMPARE(page->pill().shownText(), QStringLiteral("Alt+Space"));
     }
 
     // ---- The focus after the mouse -----------------------------------------------------------
@@ -658,7 +659,7 @@ private slots:
         xdotool({"key", typed});
         QTRY_VERIFY_WITH_TIMEOUT(!view.recorder().isRecording(), waitMs);
         QCOMPARE(triggers, 0);
-        QCOMPARE(page->pill().shownText(), f.settings().quickNoteHotkey());
+        QCOMPARE(page->pill().shownText(), ShortcutText::withLinuxNames(f.settings().quickNoteHotkey()));
         QVERIFY(hotkey.hasGlobalGrab());
 
         // Taken from the whole display again: pressed while another window has the keyboard.

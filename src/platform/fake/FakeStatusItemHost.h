@@ -40,6 +40,7 @@ public:
 
     int createCount = 0;
     int removeCount = 0;
+    /// The icon the last item shows now.
     QIcon lastIcon;
     QString lastName;
     QList<StatusMenuEntry> lastMenu;
@@ -47,6 +48,7 @@ public:
 private:
     struct Item final : StatusItem {
         explicit Item(FakeStatusItemHost* owner) : host(owner) { ++host->m_live; }
+        void setIcon(const QIcon& icon) override { host->lastIcon = icon; }
         ~Item() override
         {
             --host->m_live;

@@ -2,8 +2,9 @@
 
 #include "platform/StatusItemHost.h"
 
-/// The tray through `QSystemTrayIcon`: a StatusNotifierItem on the session bus when a watcher
-/// runs (KDE, GNOME with the AppIndicator extension, most panels), the XEmbed tray otherwise.
+/// The desktop's tray: a StatusNotifierItem on the session bus when a panel's watcher runs (KDE,
+/// GNOME with the AppIndicator extension, most panels), which opens its menu where the panel says
+/// the item is; the XEmbed tray through `QSystemTrayIcon` otherwise.
 class QtStatusItemHost final : public StatusItemHost {
 public:
     std::unique_ptr<StatusItem> create(const QIcon& icon, const QString& name,
