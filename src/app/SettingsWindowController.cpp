@@ -138,10 +138,14 @@ QScreen* SettingsWindowController::windowScreen() const
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-QMargins SettingsWindowController::currentFrame() const
+QMargins SettingsWindowController::currentFrame()
 {
+    // A hidden window has no frame (the window manager takes it off when it closes), and a shown
+    // one may not know it for a moment after a screen change: the last frame seen stands for it.
     const QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
-    return handle && m_framed ? handle->frameMargins() : m_placedFor;
+    if (handle && !handle->frameMargins().isNull())
+        m_frame = handle->frameMargins();
+    return m_frame;
 }
 
 void SettingsWindowController::placeWindow(const QMargins& frame, Placement placement)
@@ -175,6 +179,7 @@ bool SettingsWindowController::eventFilter(QObject* watched, QEvent* event)
         const QMargins frame = m_window->windowHandle()->frameMargins();
         if (!frame.isNull()) {
             m_framed = true;
+            m_frame = frame;
             if (frame != m_placedFor)
                 placeWindow(frame, Placement::centred);
         }

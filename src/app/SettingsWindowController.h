@@ -58,11 +58,13 @@ private:
     /// when it shows.
     void screensChanged();
     QScreen* windowScreen() const;
-    QMargins currentFrame() const;
+    QMargins currentFrame();
 
     ViewEnvironment m_views;
     QPointer<QWidget> m_window;
     /// The frame the window was placed for; the window manager's own is known once it shows.
     QMargins m_placedFor;
+    /// The window manager's frame around the window, as last seen while it showed.
+    QMargins m_frame;
     bool m_framed = false;
 };

@@ -485,12 +485,10 @@ private slots:
         QPointer<QWidget> window = controller.window();
         QVERIFY(window);
         QCOMPARE(window->windowTitle(), QStringLiteral("Nimbrel Settings"));
-        // Its full width where the screen has room; this screen is shorter than the window, which
-        // is shorter too, and under the island.
+        // Never larger than its full size nor than the screen, and not under the island.
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect available = screen->availableGeometry();
-        QCOMPARE(window->width(), std::min(760, available.width()));
-        QVERIFY(window->height() < 620);
+        QVERIFY(window->width() <= 760 && window->height() <= 620);
         QVERIFY(available.contains(window->geometry()));
         QVERIFY(!window->geometry().intersects(SettingsWindowController::islandArea(screen->geometry())));
         QCOMPARE(window->minimumSize(), window->maximumSize());

@@ -258,16 +258,16 @@ class TestSettingsWindowX11 : public QObject {
         QVERIFY2(smallest.width() <= frame->width() && smallest.height() <= frame->height(), qPrintable(where));
     }
 
-    /// Scrolls `widget` into view where it lies in a scrolling area, and says whether all of it
-    /// then shows inside the window (as much of it as the area shows at once, for a larger one).
+    /// Whether every corner of `widget` shows inside the window, once its scrolling area (if it
+    /// lies in one) has scrolled to that corner.
     static bool reachable(QWidget& widget, QWidget& window)
     {
         QWidget* ancestor = widget.parentWidget();
         while (ancestor && !qobject_cast<OverlayScrollArea*>(ancestor))
             ancestor = ancestor->parentWidget();
+        auto* scroll = qobject_cast<OverlayScrollArea*>(ancestor);
         QRect shown = window.rect();
-        if (auto* scroll = qobject_cast<OverlayScrollArea*>(ancestor)) {
-            scroll->ensureWidgetVisible(&widget, 0, 0);
+        if (scroll) {
             // The user sees there is more to scroll to, either way.
             if (scroll->horizontalScrollBar()->maximum() > 0 && !scroll->horizontalIndicator().isVisible())
                 return false;
@@ -276,8 +276,16 @@ class TestSettingsWindowX11 : public QObject {
             const QWidget* viewport = scroll->viewport();
             shown = shown.intersected(QRect(viewport->mapTo(&window, QPoint()), viewport->size()));
         }
-        const QRect place(widget.mapTo(&window, QPoint()), widget.size().boundedTo(shown.size()));
-        return shown.contains(place);
+        const QRect area = widget.rect();
+        for (const QPoint& corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()}) {
+            if (scroll) {
+                const QPoint inContent = widget.mapTo(scroll->widget(), corner);
+                scroll->ensureVisible(inContent.x(), inContent.y(), 1, 1);
+            }
+            if (!shown.contains(widget.mapTo(&window, corner)))
+                return false;
+        }
+        return true;
     }
 
 private slots:
