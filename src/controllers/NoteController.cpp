@@ -1,15 +1,12 @@
 #include "controllers/NoteController.h"
 
 #include "core/MainThread.h"
-#include "core/ReleasableCaches.h"
 #include "core/Sanitize.h"
 #include "core/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocale>
 #include <QPointer>
 #include <QRegularExpression>
@@ -17,16 +14,9 @@
 
 #include <utility>
 
-const QString NoteController::notesKey = QStringLiteral("qh_quick_notes");
-const QString NoteController::draftKey = QStringLiteral("qh_quick_note_draft");
-const QString NoteController::unreadableNotesKey = QStringLiteral("qh_quick_notes.unreadable");
 const QString NoteController::folderName = QStringLiteral("Nimbrel Notes");
 
 namespace {
-// Decoding or encoding a list this large leaves many megabytes of small freed blocks between the
-// notes' texts, which the allocator keeps unless asked to hand back their pages.
-constexpr qsizetype largeListBytes = 1024 * 1024;
-
 // Same-second saves get " 2", " 3", …; past this many a folder is plainly not ours to fill.
 constexpr int maximumNameAttempts = 1000;
 
@@ -53,40 +43,6 @@ QString stampText(const QDateTime& local)
     const QLocale locale;
     return mediumDate(local, locale) + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
 }
-
-/// The compact JSON array of the notes; touches nothing but `notes`, so it may run on a worker.
-QByteArray encodeNotes(const QList<QuickNote>& notes)
-{
-    QJsonArray array;
-    for (const QuickNote& note : notes)
-        array.append(note.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
-}
-
-/// Encodes lists of notes one after another, never awaited: at the end a list still on its way is
-/// encoded again where the program quits.
-QThreadPool* notesEncoder()
-{
-    static QThreadPool* pool = makeUnawaitedPool(1);
-    return pool;
-}
-
-std::optional<QList<QuickNote>> decodeNotes(const QByteArray& bytes)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return std::nullopt;
-    QList<QuickNote> decoded;
-    // One bad element fails the whole list.
-    for (const QJsonValue& element : document.array()) {
-        auto note = QuickNote::fromJson(element);
-        if (!note)
-            return std::nullopt;
-        decoded.append(*note);
-    }
-    return decoded;
-}
 } // namespace
 
 NoteFolders NoteFolders::standard()
@@ -104,101 +60,28 @@ NoteController::NoteController(UserDefaults& defaults, Scheduler& scheduler, Not
       m_scheduler(scheduler),
       m_folders(std::move(folders)),
       m_sendScript(std::move(sendScript)),
-      m_caches(caches)
+      m_store(defaults, caches)
 {
+    m_store.onListStored = [this] {
+        if (std::exchange(m_saveAwaitsStore, false))
+            tellSaveFailure();
+    };
     m_draftSubscription = draft.subscribeLater([this](const QString&) { draftChanged(); });
     m_writeFailure = m_defaults.writeFailure.subscribeLater([this](const std::optional<QString>& failure) {
         if (!failure && saveNotice())
             saveNotice = std::nullopt;
     });
-    loadNotes();
+    if (auto stored = m_store.load())
+        notes = std::move(*stored);
 }
 
 NoteController::~NoteController()
 {
-    // A list still being encoded is stored before the controller goes: no save or delete is lost.
-    storeListStillEncoding();
+    // A list still on its way is stored before the controller goes: no save or delete is lost.
+    m_store.finish();
 }
 
-void NoteController::storeListStillEncoding()
-{
-    if (!hasPendingNotesWrite())
-        return;
-    m_notesStored = m_notesRequested;
-    m_defaults.setData(notesKey, encodeNotes(notes()));
-}
-
-void NoteController::loadNotes()
-{
-    if (!m_defaults.hasStoredValue(notesKey)) {
-        // An entry the settings layer could not even decode is as unreadable as a bad list.
-        m_storedNotesUnreadable = m_defaults.undecodableEntry(notesKey).has_value();
-        return;
-    }
-    if (const auto bytes = m_defaults.dataForKey(notesKey)) {
-        if (auto decoded = decodeNotes(*bytes)) {
-            notes = *decoded;
-            returnFreedMemoryAfter(bytes->size());
-            return;
-        }
-    }
-    // Left unchanged, as it was loaded; the stored value is kept aside before it is replaced.
-    m_storedNotesUnreadable = true;
-}
-
-void NoteController::persistNotes()
-{
-    keepUnreadableNotesAside();
-    // Tens of thousands of notes take a while to encode: not on the main thread. The list is
-    // shared, not copied; later changes make a list of their own.
-    const quint64 generation = ++m_notesRequested;
-    const QList<QuickNote> list = notes();
-    runInBackground<QByteArray>(
-        this, [list] { return encodeNotes(list); },
-        [this, generation](QByteArray bytes) { notesEncoded(generation, bytes); }, notesEncoder());
-}
-
-void NoteController::notesEncoded(quint64 generation, const QByteArray& bytes)
-{
-    // Only the latest list is stored: an older one would undo a later change.
-    if (generation != m_notesRequested || generation <= m_notesStored)
-        return;
-    m_notesStored = generation;
-    m_defaults.setData(notesKey, bytes);
-    if (std::exchange(m_saveAwaitsStore, false))
-        tellSaveFailure();
-    returnFreedMemoryAfter(bytes.size());
-}
-
-void NoteController::returnFreedMemoryAfter(qsizetype listBytes)
-{
-    if (m_caches && listBytes > largeListBytes)
-        m_caches->returnFreedMemory();
-}
-
-void NoteController::keepUnreadableNotesAside()
-{
-    if (!m_storedNotesUnreadable)
-        return;
-    m_storedNotesUnreadable = false;
-    const QVariant original = m_defaults.hasStoredValue(notesKey)
-        ? m_defaults.object(notesKey)
-        : QVariant(m_defaults.undecodableEntry(notesKey).value_or(QByteArray()));
-    // Never overwrite an earlier backup: find the first free key, unless one already holds these bytes.
-    for (int n = 1; n <= maximumNameAttempts; ++n) {
-        const QString key = n == 1 ? unreadableNotesKey : unreadableNotesKey + u' ' + QString::number(n);
-        if (m_defaults.hasStoredValue(key)) {
-            if (m_defaults.object(key) == original)
-                return;
-            continue;
-        }
-        if (original.typeId() == QMetaType::QByteArray)
-            m_defaults.setData(key, original.toByteArray());
-        else
-            m_defaults.setString(key, original.toString());
-        return;
-    }
-}
+void NoteController::persistNotes() { m_store.storeList(notes()); }
 
 void NoteController::configure(const NoteSettings& settings)
 {
@@ -224,31 +107,17 @@ void NoteController::scheduleAutosave()
     const QString text = draft();
     m_pendingDraft = text;
     const double delay = Sanitize::duration(m_settings.autosaveDelay, NoteSettings::kDefaultAutosaveDelay);
-    m_autosaveTask = m_scheduler.after(delay, [this, text] { storeDraft(text); }, this);
-}
-
-void NoteController::storeDraft(const QString& text)
-{
-    if (!text.isEmpty())
-        m_defaults.setString(draftKey, text);
-    else
-        removeStoredDraft();
-}
-
-void NoteController::removeStoredDraft()
-{
-    // Every write rewrites the whole settings file, notes included: none for nothing to remove.
-    if (m_defaults.hasStoredValue(draftKey))
-        m_defaults.remove(draftKey);
+    m_autosaveTask = m_scheduler.after(delay, [this, text] { m_store.storeDraft(text); }, this);
 }
 
 void NoteController::finishPendingWrites()
 {
-    storeListStillEncoding();
-    if (!m_autosaveTask.isPending())
-        return;
-    m_autosaveTask.cancel();
-    storeDraft(m_pendingDraft);
+    // The draft first: with a list on its way, both go into one write.
+    if (m_autosaveTask.isPending()) {
+        m_autosaveTask.cancel();
+        m_store.storeDraft(m_pendingDraft);
+    }
+    m_store.finish();
 }
 
 void NoteController::save()
@@ -261,8 +130,8 @@ void NoteController::save()
     updated.prepend(QuickNote{QUuid::createUuid(), body, m_scheduler.wallNow()});
     notes = updated;
     draft = QString();
-    removeStoredDraft();
-    persistNotes();
+    // The stored draft goes in the same write as the list that holds it as a note.
+    m_store.storeList(notes(), true);
     // The list is stored once encoded; a failure to store it is told then.
     m_saveAwaitsStore = true;
     tellSaveFailure();

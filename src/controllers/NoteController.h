@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controllers/NoteListStore.h"
 #include "controllers/NoteSettings.h"
 #include "controllers/QuickNote.h"
 #include "core/ObservableObject.h"
@@ -33,15 +34,13 @@ public:
     /// is called, on any thread, with whether a notes application took it.
     using ScriptSender = std::function<void(const QString& script, std::function<void(bool delivered)> done)>;
 
-    static const QString notesKey;
-    static const QString draftKey;
-    /// Where stored notes that could not be read are kept before the list is first rewritten;
-    /// further backups get " 2", " 3", … appended.
-    static const QString unreadableNotesKey;
+    static inline const QString& notesKey = NoteListStore::notesKey;
+    static inline const QString& draftKey = NoteListStore::draftKey;
+    static inline const QString& unreadableNotesKey = NoteListStore::unreadableNotesKey;
     static const QString folderName;
 
     /// Loads the stored notes. `defaults` must be the settings' own domain, and outlive the
-    /// controller: a notes list still being encoded is stored when the controller goes.
+    /// controller: a notes list still on its way is stored when the controller goes.
     /// `caches`, when given, is asked to return freed memory after a large list is handled.
     NoteController(UserDefaults& defaults, Scheduler& scheduler, NoteFolders folders,
                    ScriptSender sendScript = {}, ReleasableCaches* caches = nullptr, QObject* parent = nullptr);
@@ -64,15 +63,14 @@ public:
     void save();
     /// Removes every note with this id and stores the list.
     void deleteNote(const QuickNote& note);
-    /// Stores `notes` under `notesKey`: the list as it is now is encoded off the main thread and
-    /// stored when that comes back, unless a later list is on its way. Stored notes that could
-    /// not be read are kept aside first.
+    /// Stores `notes` under `notesKey` through the list store: encoded off the main thread, only
+    /// the newest list. Stored notes that could not be read are kept aside first.
     void persistNotes();
     /// True from `persistNotes` until its list, or a later one, is stored.
-    bool hasPendingNotesWrite() const { return m_notesStored < m_notesRequested; }
+    bool hasPendingNotesWrite() const { return m_store.isStoring(); }
     QString ageText(const QuickNote& note) const;
-    /// Runs a pending autosave now and stores the notes list when it is still on its way (the
-    /// program is quitting).
+    /// Runs a pending autosave now and stores the notes list still on its way, together, finishing
+    /// from the encoding under way (the program is quitting).
     void finishPendingWrites();
 
     /// The stamp a saved note starts with, shaped by the format.
@@ -93,17 +91,9 @@ public:
     bool hasPendingAutosave() const { return m_autosaveTask.isPending(); }
 
 private:
-    void loadNotes();
     void draftChanged();
     void scheduleAutosave();
-    void storeDraft(const QString& text);
-    void removeStoredDraft();
-    void keepUnreadableNotesAside();
-    void notesEncoded(quint64 generation, const QByteArray& bytes);
-    /// Encodes and stores now a list whose encoding on the worker has not come back yet.
-    void storeListStillEncoding();
     void tellSaveFailure();
-    void returnFreedMemoryAfter(qsizetype listBytes);
     void exportBody(const QString& body);
     void writeFile(const QString& body, const QString& folder);
     void saveToAppleNotes(const QString& body);
@@ -113,7 +103,6 @@ private:
     Scheduler& m_scheduler;
     NoteFolders m_folders;
     ScriptSender m_sendScript;
-    ReleasableCaches* m_caches;
     Subscription m_draftSubscription;
     Subscription m_writeFailure;
 
@@ -122,10 +111,7 @@ private:
 
     ScopedTask m_autosaveTask;
     QString m_pendingDraft;
-    bool m_storedNotesUnreadable = false;
-    /// Each list handed to the encoder counts one; the count of the last one stored.
-    quint64 m_notesRequested = 0;
-    quint64 m_notesStored = 0;
-    /// A save's list is on its way to the store: a failure to store it is the save's to tell.
+    /// A save's list is on its way to the file: a failure to store it is the save's to tell.
     bool m_saveAwaitsStore = false;
+    NoteListStore m_store;
 };

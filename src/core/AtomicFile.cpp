@@ -23,6 +23,17 @@ std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const
 
 std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArrayList& pieces)
 {
+    return replaceFileAtomically(path, [&pieces](const ContentSink& write) {
+        for (const QByteArray& piece : pieces) {
+            if (!write(piece))
+                return;
+        }
+    });
+}
+
+std::optional<FileWriteFailure> replaceFileAtomically(const QString& path,
+                                                      const std::function<void(const ContentSink&)>& produce)
+{
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -31,19 +42,24 @@ std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const
     // as a short write, or only when close() flushes the buffer, and commit() would then rename
     // the truncated file over the good one; it also ignores what fsync reports, where file systems
     // that allocate late say the disk is full. Check every step and cancel on any shortfall.
-    for (const QByteArray& piece : pieces) {
+    std::optional<FileWriteFailure> failure;
+    produce([&](QByteArrayView piece) {
+        if (failure)
+            return false;
         errno = 0;
-        if (file.write(piece) != piece.size() || file.error() != QFileDevice::NoError) {
-            const FileWriteFailure failure = failureOf(file, QStringLiteral("short write"));
-            file.cancelWriting();
-            return failure;
-        }
+        if (file.write(piece.data(), piece.size()) != piece.size() || file.error() != QFileDevice::NoError)
+            failure = failureOf(file, QStringLiteral("short write"));
+        return !failure;
+    });
+    if (failure) {
+        file.cancelWriting();
+        return failure;
     }
     errno = 0;
     if (!file.flush() || file.error() != QFileDevice::NoError) {
-        const FileWriteFailure failure = failureOf(file, QStringLiteral("short write"));
+        const FileWriteFailure flushFailure = failureOf(file, QStringLiteral("short write"));
         file.cancelWriting();
-        return failure;
+        return flushFailure;
     }
     if (::fsync(file.handle()) != 0 && errno != EINVAL && errno != EROFS) {
         const int error = errno;

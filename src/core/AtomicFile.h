@@ -4,6 +4,7 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 /// Why a file could not be replaced: the system's error number where one was reported (0 when
@@ -21,6 +22,13 @@ std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const
 /// `replaceFileAtomically` with contents given in pieces, written one after another, so that large
 /// parts kept elsewhere need not be copied into one buffer first.
 std::optional<FileWriteFailure> replaceFileAtomically(const QString& path, const QByteArrayList& pieces);
+
+/// Takes one piece of the new contents; false once writing failed, after which nothing more is taken.
+using ContentSink = std::function<bool(QByteArrayView piece)>;
+/// `replaceFileAtomically` with contents made while they are written: `produce` hands them to the
+/// sink piece by piece, in order, so that a large part never needs to exist whole in memory.
+std::optional<FileWriteFailure> replaceFileAtomically(const QString& path,
+                                                      const std::function<void(const ContentSink&)>& produce);
 
 /// `replaceFileAtomically`, giving only the reason of a failure.
 std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& contents);

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -75,16 +76,8 @@ QByteArray jsonMember(const QString& key, const QJsonValue& entry)
     return QJsonDocument(QJsonObject{{key, entry}}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
 }
 
-QByteArrayList storedMember(const QString& key, const QVariant& value)
-{
-    if (value.typeId() != QMetaType::QByteArray)
-        return {jsonMember(key, encode(value))};
-    // Base64 needs no escaping: it goes in as it is, without passing through a JSON string, and
-    // is written from its own buffer rather than copied into the member's text.
-    const QByteArray empty = jsonMember(key, QJsonObject{{"type", "data"}, {"value", ""}});
-    Q_ASSERT(empty.endsWith("\"\"}"));
-    return {empty.chopped(2), value.toByteArray().toBase64(), "\"}"};
-}
+// Base64 is written in pieces of this many bytes' worth, a multiple of 3 so that they join up.
+constexpr qsizetype base64PieceBytes = 3 * 256 * 1024;
 
 /// What the user is told about a write that failed.
 QString failureText(const FileWriteFailure& failure)
@@ -105,8 +98,15 @@ QString failureText(const FileWriteFailure& failure)
 }
 } // namespace
 
-JsonFileUserDefaults::JsonFileUserDefaults(QString filePath, Scheduler* retryScheduler)
-    : m_filePath(std::move(filePath)), m_retryScheduler(retryScheduler)
+const QString JsonFileUserDefaults::tooLargeText = QStringLiteral("Can't save: too many notes");
+
+qint64 JsonFileUserDefaults::Piece::sizeInFile() const
+{
+    return asBase64 ? (bytes.size() + 2) / 3 * 4 : bytes.size();
+}
+
+JsonFileUserDefaults::JsonFileUserDefaults(QString filePath, Scheduler* retryScheduler, qint64 maximumBytes)
+    : m_filePath(std::move(filePath)), m_retryScheduler(retryScheduler), m_maximumBytes(maximumBytes)
 {
     readFile();
 }
@@ -133,9 +133,9 @@ void JsonFileUserDefaults::readFile()
     const RegularFile file(m_filePath);
     if (!file.isOpen())
         return refuseFile(QFileInfo(m_filePath).isFile() ? "cannot read" : "is no regular file");
-    const std::optional<QByteArray> bytes = file.size() == 0 ? QByteArray() : file.readAll(maximumFileBytes);
+    const std::optional<QByteArray> bytes = file.size() == 0 ? QByteArray() : file.readAll(m_maximumBytes);
     if (!bytes)
-        return refuseFile(file.size() > maximumFileBytes ? "is too large" : "cannot read");
+        return refuseFile(file.size() > m_maximumBytes ? "is too large" : "cannot read");
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
@@ -180,6 +180,17 @@ void JsonFileUserDefaults::persist(const QVariantMap&, const QString& changedKey
     writeFile();
 }
 
+void JsonFileUserDefaults::persistTogether(const QVariantMap&, const QStringList& changedKeys)
+{
+    for (const QString& key : changedKeys) {
+        m_undecodable.remove(key);
+        m_encoded.remove(key);
+    }
+    if (m_filePath.isEmpty())
+        return;
+    writeFile();
+}
+
 void JsonFileUserDefaults::flushPendingWrites()
 {
     if (!m_pending)
@@ -192,8 +203,16 @@ void JsonFileUserDefaults::flushPendingWrites()
 
 void JsonFileUserDefaults::writeFile()
 {
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    const auto failure = replaceFileAtomically(m_filePath, documentPieces());
+    const Pieces pieces = documentPieces();
+    qint64 size = 0;
+    for (const Piece& piece : pieces)
+        size += piece.sizeInFile();
+    // A file the next start would refuse to read is not written: that start would lose everything.
+    const std::optional<FileWriteFailure> failure = size > m_maximumBytes
+        ? std::optional(FileWriteFailure{EFBIG, QStringLiteral("%1 bytes, more than the %2 a settings file may hold")
+                                                     .arg(size)
+                                                     .arg(m_maximumBytes)})
+        : writePieces(pieces);
     if (!failure) {
         if (m_pending)
             std::fprintf(stderr, "Quillhaven: %s holds every setting again\n", qPrintable(m_filePath));
@@ -209,10 +228,29 @@ void JsonFileUserDefaults::writeFile()
                      qPrintable(m_filePath), qPrintable(failure->reason));
     m_pending = true;
     retryLater();
-    reportWriteFailure(failureText(*failure));
+    reportWriteFailure(size > m_maximumBytes ? tooLargeText : failureText(*failure));
 }
 
-QByteArrayList JsonFileUserDefaults::documentPieces()
+std::optional<FileWriteFailure> JsonFileUserDefaults::writePieces(const Pieces& pieces) const
+{
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    return replaceFileAtomically(m_filePath, [&pieces](const ContentSink& write) {
+        for (const Piece& piece : pieces) {
+            if (!piece.asBase64) {
+                if (!write(piece.bytes))
+                    return;
+                continue;
+            }
+            for (qsizetype at = 0; at < piece.bytes.size(); at += base64PieceBytes) {
+                const qsizetype length = std::min(base64PieceBytes, piece.bytes.size() - at);
+                if (!write(QByteArray::fromRawData(piece.bytes.constData() + at, length).toBase64()))
+                    return;
+            }
+        }
+    });
+}
+
+JsonFileUserDefaults::Pieces JsonFileUserDefaults::documentPieces()
 {
     QStringList keys = storedKeys();
     for (auto it = m_undecodable.begin(); it != m_undecodable.end(); ++it) {
@@ -220,22 +258,32 @@ QByteArrayList JsonFileUserDefaults::documentPieces()
             keys.append(it.key());
     }
     keys.sort();
-    QByteArrayList pieces{"{\n"};
+    Pieces pieces{{"{\n"}};
     const char* separator = "    ";
     for (const QString& key : keys) {
-        pieces.append(std::exchange(separator, ",\n    "));
+        pieces.append({std::exchange(separator, ",\n    ")});
         pieces.append(encodedEntry(key));
     }
-    pieces.append("\n}\n");
+    pieces.append({"\n}\n"});
     return pieces;
 }
 
-QByteArrayList JsonFileUserDefaults::encodedEntry(const QString& key)
+JsonFileUserDefaults::Pieces JsonFileUserDefaults::encodedEntry(const QString& key)
 {
     if (const auto cached = m_encoded.constFind(key); cached != m_encoded.constEnd())
         return *cached;
-    const QByteArrayList text = hasStoredValue(key) ? storedMember(key, storedValues().value(key))
-                                                    : QByteArrayList{jsonMember(key, m_undecodable.value(key))};
+    Pieces text;
+    const QVariant value = storedValues().value(key);
+    if (!hasStoredValue(key)) {
+        text = {{jsonMember(key, m_undecodable.value(key))}};
+    } else if (value.typeId() != QMetaType::QByteArray) {
+        text = {{jsonMember(key, encode(value))}};
+    } else {
+        // Base64 needs no escaping: it goes in as it is, without passing through a JSON string.
+        const QByteArray empty = jsonMember(key, QJsonObject{{"type", "data"}, {"value", ""}});
+        Q_ASSERT(empty.endsWith("\"\"}"));
+        text = {{empty.chopped(2)}, {value.toByteArray(), true}, {"\"}"}};
+    }
     m_encoded.insert(key, text);
     return text;
 }

@@ -134,6 +134,27 @@ void UserDefaults::remove(const QString& key)
     persist(m_stored, key);
 }
 
+void UserDefaults::storeTogether(const QVariantMap& values, const QStringList& removedKeys)
+{
+    QStringList changed = values.keys();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        m_stored.insert(it.key(), it.value());
+    for (const QString& key : removedKeys) {
+        if (!values.contains(key)) {
+            m_stored.remove(key);
+            changed.append(key);
+        }
+    }
+    if (!changed.isEmpty())
+        persistTogether(m_stored, changed);
+}
+
+void UserDefaults::persistTogether(const QVariantMap& stored, const QStringList& changedKeys)
+{
+    for (const QString& key : changedKeys)
+        persist(stored, key);
+}
+
 void UserDefaults::store(const QString& key, const QVariant& value)
 {
     m_stored.insert(key, value);

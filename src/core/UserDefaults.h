@@ -36,6 +36,9 @@ public:
     void setString(const QString& key, const QString& value) { store(key, value); }
     void setData(const QString& key, const QByteArray& value) { store(key, value); }
     void remove(const QString& key);
+    /// Stores `values` (each as its typed setter would) and removes `removedKeys` in one write: a
+    /// file takes all of these changes or none of them.
+    void storeTogether(const QVariantMap& values, const QStringList& removedKeys);
 
     bool hasStoredValue(const QString& key) const { return m_stored.contains(key); }
     /// A stored entry under `key` that this version cannot decode (a type it does not know, a
@@ -61,6 +64,9 @@ public:
 protected:
     /// Persists the whole stored map after every write or removal of `changedKey`.
     virtual void persist(const QVariantMap& stored, const QString& changedKey) = 0;
+    /// Persists the whole stored map once after every key of `changedKeys` was written or
+    /// removed together; by default once per key.
+    virtual void persistTogether(const QVariantMap& stored, const QStringList& changedKeys);
     /// Replaces the stored values without persisting (used when loading).
     void load(QVariantMap stored) { m_stored = std::move(stored); }
     const QVariantMap& storedValues() const { return m_stored; }

@@ -426,19 +426,47 @@ private slots:
         QVERIFY(f.defaults->hasStoredValue(key));
     }
 
-    void aSaveRemovesTheStoredDraftAtOnce()
+    // Read right after a save, and after the autosave of the emptied draft, the settings file
+    // holds the old list with the draft; then, in one write, the new list without it. Never neither.
+    void theFileHoldsTheNewNoteOrTheDraftThroughASave_data()
     {
+        QTest::addColumn<double>("autosaveDelay");
+        QTest::newRow("usual delay") << 1.5;
+        QTest::newRow("no delay") << 0.0;
+    }
+    void theFileHoldsTheNewNoteOrTheDraftThroughASave()
+    {
+        QFETCH(double, autosaveDelay);
         NotesFixture f;
+        f.settings->quickNoteTimestamp = false;
+        f.settings->quickNoteAutosave = autosaveDelay;
         f.configure();
+        f.controller->draft = QStringLiteral("older");
+        f.controller->save();
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite());
         f.controller->draft = QStringLiteral("note");
         f.scheduler.advance(1.5);
-        QVERIFY(f.defaults->hasStoredValue(NoteController::draftKey));
         f.controller->draft = QStringLiteral("note, longer");
+        f.scheduler.advance(1.5);
+        const QString path = f.defaults->filePath();
+        auto onDisk = [&] {
+            JsonFileUserDefaults reader(path);
+            QStringList texts;
+            if (const auto stored = reader.dataForKey(NoteController::notesKey)) {
+                for (const QuickNote& note : QuickNote::decodeList(*stored).value_or(QList<QuickNote>{}))
+                    texts << note.text;
+            }
+            return std::pair(texts, reader.stringForKey(NoteController::draftKey));
+        };
+        QCOMPARE(onDisk(), std::pair(QStringList{"older"}, std::optional<QString>("note, longer")));
+
         f.controller->save();
-        QVERIFY(!f.defaults->hasStoredValue(NoteController::draftKey));
-        f.scheduler.advance(5.0);
-        QVERIFY(!f.defaults->hasStoredValue(NoteController::draftKey));
-        QCOMPARE(f.typed, 2);
+        QCOMPARE(onDisk(), std::pair(QStringList{"older"}, std::optional<QString>("note, longer")));
+        f.scheduler.advance(5.0); // the emptied draft's autosave
+        QCOMPARE(onDisk(), std::pair(QStringList{"older"}, std::optional<QString>("note, longer")));
+        QTRY_VERIFY(!f.controller->hasPendingNotesWrite());
+        QCOMPARE(onDisk(), std::pair(QStringList{"note, longer", "older"}, std::optional<QString>()));
+        QCOMPARE(f.typed, 3);
     }
 
     void autosaveDelayIsSanitised_data()
@@ -519,8 +547,8 @@ private slots:
         QVERIFY(!f.defaults->hasStoredValue(NoteController::draftKey));
     }
 
-    // The list is encoded on a worker; only the latest list is stored, quitting stores one still
-    // on its way at once, and an older answer arriving later never undoes it.
+    // The list is encoded on a worker; only the latest list is stored, quitting stores the one
+    // on its way from the worker's encoding, and the worker's answer arriving later is not written.
     void theNotesListIsStoredOffTheMainThreadLatestFirst()
     {
         NotesFixture f;
@@ -544,18 +572,18 @@ private slots:
         QCOMPARE(stored(), (QStringList{"second", "first"}));
 
         f.controller->deleteNote(f.controller->notes->last());
-        f.controller->notes = QList<QuickNote>{}; // changed again, but not yet stored
         f.controller->finishPendingWrites();
         QVERIFY(!f.controller->hasPendingNotesWrite());
-        QCOMPARE(stored(), QStringList());
-        QVERIFY(waitUntilWorkersIdle()); // the worker's answer for the delete comes back, and is dropped
+        QCOMPARE(stored(), QStringList{"second"});
+        f.defaults->setData(NoteController::notesKey, QByteArray("[]"));
+        QVERIFY(waitUntilWorkersIdle()); // the worker's answer for the delete comes back, and is not written again
         QCOMPARE(stored(), QStringList());
 
         // A controller that goes with a list on its way stores it first.
         f.controller->draft = QStringLiteral("third");
         f.controller->save();
         f.reopen();
-        QCOMPARE(f.controller->notes->size(), 1);
+        QCOMPARE(f.controller->notes->size(), 2);
         QCOMPARE(f.controller->notes->first().text, QStringLiteral("third"));
     }
 

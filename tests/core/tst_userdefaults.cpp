@@ -121,6 +121,10 @@ private slots:
         for (int byte = 0; byte < 256; ++byte)
             everyByte.append(char(byte));
         const QString oddKey = QString::fromUtf8("\"quoted\" back\\slash\nline ⌥");
+        // Large data goes into the file as base64 a piece at a time: the pieces must join up.
+        QByteArray large(2 * 1024 * 1024 + 1, '\0');
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7 % 251);
         JsonFileUserDefaults defaults(path);
         const std::vector<std::function<void()>> changes{
             [&] { defaults.setData("qh_quick_notes", everyByte); },
@@ -131,12 +135,53 @@ private slots:
             [&] { defaults.setString(oddKey, "now text"); },
             [&] { defaults.remove("qh_quick_notes"); },
             [&] { defaults.setInteger("qh_quick_notes", -5); },
+            [&] { defaults.setData("large", large); },
+            [&] { defaults.storeTogether({{"qh_quick_notes", large.left(4)}, {"x", 1}}, {"qh_quick_note_draft", "large"}); },
+            [&] { defaults.storeTogether({{"large", large.left(large.size() - 1)}}, {"missing"}); },
         };
         for (const auto& change : changes) {
             change();
             QCOMPARE(valuesOf(JsonFileUserDefaults(path)), valuesOf(defaults));
         }
-        QCOMPARE(valuesOf(defaults).size(), 3);
+        QCOMPARE(valuesOf(defaults).size(), 4);
+    }
+
+    // What is written is what the next start reads: a write that would make the file larger than
+    // the reader takes is refused as a full disk is, and the file stays as it was.
+    void aFileAtTheBound_data()
+    {
+        QTest::addColumn<int>("overBy");
+        QTest::newRow("a byte under") << -1;
+        QTest::newRow("at the bound") << 0;
+        QTest::newRow("a byte over") << 1;
+    }
+    void aFileAtTheBound()
+    {
+        QFETCH(int, overBy);
+        constexpr qint64 bound = 64 * 1024;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        JsonFileUserDefaults defaults(path, nullptr, bound);
+        defaults.setString("qh_quick_notes", QString());
+        const QByteArray before = contentsOf(path);
+        const QString text(int(bound - before.size() + overBy), u'n');
+        CapturedStandardError log;
+        defaults.setString("qh_quick_notes", text);
+
+        const bool written = overBy <= 0;
+        QCOMPARE(contentsOf(path).size(), written ? bound + overBy : before.size());
+        QCOMPARE(JsonFileUserDefaults(path, nullptr, bound).stringForKey("qh_quick_notes"),
+                 std::optional<QString>(written ? text : QString()));
+        QCOMPARE(defaults.stringForKey("qh_quick_notes"), std::optional<QString>(text));
+        QCOMPARE(defaults.hasPendingWrite(), !written);
+        QCOMPARE(defaults.writeFailure(), written ? std::nullopt : std::optional(JsonFileUserDefaults::tooLargeText));
+        if (written)
+            return;
+        QVERIFY(log.text().contains("cannot write"));
+        // Once something is removed, the next write puts everything down.
+        defaults.setString("qh_quick_notes", QStringLiteral("shorter"));
+        QCOMPARE(JsonFileUserDefaults(path, nullptr, bound).stringForKey("qh_quick_notes"), std::optional<QString>("shorter"));
+        QVERIFY(!defaults.writeFailure());
     }
 
     void undecodableEntriesSurviveOtherWrites()
