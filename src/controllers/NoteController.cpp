@@ -63,11 +63,11 @@ QByteArray encodeNotes(const QList<QuickNote>& notes)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-/// Encodes lists of notes one after another, never awaited: at the end a list still on its way is
-/// encoded again where the program quits.
+/// Encodes lists of notes one after another. At the end an encode under way is abandoned: the list
+/// still on its way is encoded again where the program quits.
 QThreadPool* notesEncoder()
 {
-    static QThreadPool* pool = makeUnawaitedPool(1);
+    static QThreadPool* pool = makeWorkerPool(1);
     return pool;
 }
 

@@ -150,6 +150,8 @@ std::optional<QString> UserDefaults::takeFailureNotice()
 
 void UserDefaults::reportWriteFailure(const QString& text)
 {
+    if (m_reportsStopped)
+        return;
     if (!writeFailure())
         m_failureTold = false;
     writeFailure = text;
@@ -157,7 +159,7 @@ void UserDefaults::reportWriteFailure(const QString& text)
 
 void UserDefaults::reportWriteRecovered()
 {
-    if (writeFailure())
+    if (writeFailure() && !m_reportsStopped)
         writeFailure = std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "core/WorkerPool.h"
 #include "platform/fake/FakeAutomationBackend.h"
 #include "platform/fake/FakePanelWindow.h"
 #include "platform/fake/FakeScreenProvider.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMutex>
 #include <QThread>
-#include <QThreadPool>
 #include <QUuid>
 
 namespace {
@@ -99,7 +99,7 @@ struct TrayProgram {
     ~TrayProgram()
     {
         delegate.willTerminate();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerPool::waitForAllDone();
     }
 
     MemoryUserDefaults defaults;
