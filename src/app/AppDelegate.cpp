@@ -167,10 +167,13 @@ void AppDelegate::willTerminate()
 {
     if (m_settings->clipboardClearOnQuit())
         model().clipboard().items = QList<ClipItem>{};
-    if (!m_settings->fileTrayPersist())
-        model().shelf().clearAll();
+    // Drops under way are cut short here, and pending writes stored.
     model().stop();
     screenObserver().stop();
+    // After the steps that cut the workers' jobs short, before the objects they report to go.
+    stopWorkers();
+    // With the drop worker stopped nothing more lands: the folder is as it stays.
+    model().shelf().cleanUpFolderUnseen(!m_settings->fileTrayPersist());
     // Last: the steps above may write too.
     m_environment.defaults.flushPendingWrites();
 }
@@ -178,21 +181,23 @@ void AppDelegate::willTerminate()
 void AppDelegate::connectionLost()
 {
     // The windows, grabs and bus names go with the connection and the process; the tray's files
-    // and what the settings file has not taken yet would not. A model never made has nothing
-    // of its own to clean up.
+    // and what the settings file has not taken yet would not. Qt's GUI is past use by now, and a
+    // view may hear of any published change: what runs here goes to the files straight.
+    m_environment.defaults.stopReporting();
+    // Drops under way are cut short first, so the worker that copies them stops with the others.
+    if (m_model)
+        m_model->shelf().stop();
+    stopWorkers();
+    // A model never made has nothing of its own to clean up.
     if (m_model) {
+        m_model->shelf().cleanUpFolderUnseen(!m_settings->fileTrayPersist());
         m_model->note().finishPendingWrites();
-        if (!m_settings->fileTrayPersist())
-            clearTrayNow();
     }
     m_environment.defaults.flushPendingWrites();
 }
 
-void AppDelegate::clearTrayNow()
+void AppDelegate::stopWorkers()
 {
-    ShelfController& shelf = m_model->shelf();
-    // Drops under way go first, with their partial copies, and whatever landed meanwhile is listed.
-    shelf.stop();
-    shelf.reload();
-    shelf.clearAll();
+    if (m_environment.stopWorkers)
+        m_workersStopped = m_environment.stopWorkers();
 }

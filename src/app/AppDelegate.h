@@ -56,6 +56,9 @@ struct AppEnvironment {
     /// Whether the desktop, and so its panel, is dark: the tray item's picture follows it. None
     /// draws it for a light panel.
     ColorSchemeSource* colorScheme = nullptr;
+    /// Stops every worker of the program for good, at its end (`WorkerPool::stopAll` in the
+    /// program); false when one is still running after a short wait. Empty: there is none.
+    std::function<bool()> stopWorkers = {};
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen
@@ -81,12 +84,17 @@ public:
 
     /// The start-up sequence, once the event loop runs.
     void didFinishLaunching();
-    /// The clean-up, when the application is about to quit.
+    /// The clean-up, when the application is about to quit; the workers are stopped in it.
     void willTerminate();
     /// The clean-up of what outlasts the process, when it ends without quitting (its X connection
-    /// broke): saved notes and settings not yet written are written, and with "Keep files" off the
-    /// tray's files are deleted. Nothing else runs.
+    /// broke): drops under way are abandoned with their partial copies, the workers stopped, saved
+    /// notes and settings not yet written are written, and with "Keep files" off the tray's files
+    /// are deleted. It works on files only: no view, painter, font or other object of the GUI is
+    /// reached, and nothing that listens is told.
     void connectionLost();
+    /// False when a worker was still running after the clean-up stopped them: the process must
+    /// then end without tearing down its objects, which that worker may still use.
+    bool workersStopped() const { return m_workersStopped; }
 
     SettingsModel& settings() const { return *m_settings; }
     IslandModel& model();
@@ -104,7 +112,7 @@ public:
 
 private:
     void welcomeFirstLaunch();
-    void clearTrayNow();
+    void stopWorkers();
 
     AppEnvironment m_environment;
     Factories m_factories;
@@ -116,4 +124,5 @@ private:
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<ScreenObserver> m_screenObserver;
     std::vector<Subscription> m_cancellables;
+    bool m_workersStopped = true;
 };

@@ -9,6 +9,7 @@
 #include "core/JsonFileUserDefaults.h"
 #include "core/QtScheduler.h"
 #include "core/ReleasableCaches.h"
+#include "core/WorkerPool.h"
 #include "paint/IslandShape.h"
 #include "settings/SettingsView.h"
 #include "platform/ScriptQueue.h"
@@ -128,6 +129,9 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         dmiMachineName(),
         m_windowManagerHints.get(),
         m_colorScheme.get(),
+        // A thumbnail or a picture still being read is not worth holding up the end for: quitting
+        // stays prompt.
+        [] { return WorkerPool::stopAll(std::chrono::milliseconds(500)); },
     };
 }
 

@@ -10,6 +10,24 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+/// Ends the process at once, its objects left as they are, when a worker still runs after the
+/// clean-up: tearing them down under it would crash. The clean-up has written what outlasts the
+/// process by then.
+void leaveAtOnceIfWorkersRun(const AppDelegate& delegate, int exitCode)
+{
+    if (delegate.workersStopped())
+        return;
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+} // namespace
+
 int QuillhavenApp::run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -24,7 +42,7 @@ int QuillhavenApp::run(int argc, char* argv[])
     // One running copy: a later launch hands over to it before any window, tray item or other
     // service exists.
     const std::unique_ptr<InstanceGuard> instanceGuard = LinuxServices::makeInstanceGuard();
-    if (instanceGuard->claim() == InstanceGuard::Claim::heldElsewhere)
+    if (instanceGuard->claim() != InstanceGuard::Claim::claimed)
         return 0;
 
     // Made before the delegate and destroyed after it: every service outlives what is built over it.
@@ -40,8 +58,14 @@ int QuillhavenApp::run(int argc, char* argv[])
     QObject::connect(instanceGuard.get(), &InstanceGuard::showSettingsRequested, &delegate,
                      delegate.openSettingsAction(), Qt::QueuedConnection);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::willTerminate);
-    // When the X server goes away, Qt ends the process with exit() from inside the event loop and
+    // When the X server goes away, Qt ends the process with exit(1) from inside the event loop and
     // the quit path above never runs.
-    AbruptExitHandler connectionLoss([&delegate] { delegate.connectionLost(); });
-    return app.exec();
+    AbruptExitHandler connectionLoss([&delegate] {
+        delegate.connectionLost();
+        leaveAtOnceIfWorkersRun(delegate, 1);
+    });
+    const int exitCode = app.exec();
+    connectionLoss.disarm();
+    leaveAtOnceIfWorkersRun(delegate, exitCode);
+    return exitCode;
 }

@@ -29,10 +29,10 @@ namespace {
 constexpr double intervalEpsilon = 0.001;
 const QString imageText = QStringLiteral("Image");
 
-/// Converts copied images one at a time; never awaited, so quitting does not wait for a picture.
+/// Converts copied images one at a time; a picture still being converted at the end is abandoned.
 QThreadPool* imageConverter()
 {
-    static QThreadPool* pool = makeUnawaitedPool(1);
+    static QThreadPool* pool = makeWorkerPool(1);
     return pool;
 }
 

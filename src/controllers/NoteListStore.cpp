@@ -23,10 +23,11 @@ constexpr qsizetype largeListBytes = 1024 * 1024;
 constexpr int maximumBackups = 1000;
 
 /// Encodes one list at a time. `finish` waits for the one it is on, so nothing of it outlives the
-/// store's last write.
+/// store's last write; the program's end lets a job it has not met run to its end too, since the
+/// store waits on every job it starts.
 QThreadPool* notesEncoder()
 {
-    static QThreadPool* pool = makeUnawaitedPool(1);
+    static QThreadPool* pool = makeWorkerPool(1, WorkerPool::AtEnd::finish);
     return pool;
 }
 } // namespace

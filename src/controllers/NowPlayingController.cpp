@@ -56,6 +56,13 @@ void onMainThread(QPointer<NowPlayingController> guard, std::function<void(NowPl
         Qt::QueuedConnection);
 }
 
+/// Decodes downloaded artwork; a picture still being decoded at the end is abandoned.
+QThreadPool* artworkDecoder()
+{
+    static QThreadPool* pool = makeWorkerPool(1);
+    return pool;
+}
+
 } // namespace
 
 QString NowPlayingController::artworkPathIn(const QString& directory)
@@ -407,7 +414,8 @@ void NowPlayingController::downloadArtworkImage(const QUrl& url, ImageCompletion
                        return;
                    }
                    runInBackground<std::optional<QImage>>(
-                       self, [data = std::move(*body)] { return ArtworkThumbnail::fromData(data); }, done);
+                       self, [data = std::move(*body)] { return ArtworkThumbnail::fromData(data); }, done,
+                       artworkDecoder());
                });
 }
 

@@ -97,6 +97,18 @@ void ShelfController::reload()
     m_images->keepOnly(paths);
 }
 
+void ShelfController::cleanUpFolderUnseen(bool deleteEntries)
+{
+    m_drops->removePartialCopies();
+    if (!deleteEntries)
+        return;
+    // The folder as it is now, not the last listing: drops may have landed since.
+    for (const QString& name : m_fileOps->entryNames(m_trayPath)) {
+        if (!name.startsWith(QLatin1Char('.')))
+            m_fileOps->removeTree(joined(m_trayPath, name));
+    }
+}
+
 void ShelfController::refresh()
 {
     const qsizetype before = items->size();

@@ -83,6 +83,11 @@ public:
     void stop();
     /// Lists the folder again into `items`, and keeps images only of listed entries. Reports nothing.
     void reload();
+    /// For the end of a program whose windows are gone: removes what stopped drops left behind,
+    /// and, when `deleteEntries`, every entry of the folder too, straight from the folder. Nothing
+    /// is listed, published or reported, so no view is reached. Call after `stop`, once the drop
+    /// worker has stopped.
+    void cleanUpFolderUnseen(bool deleteEntries);
     /// Lists again; reports a change when the number of items changed.
     void refresh();
     /// Takes one drop of files and folders: copied, or moved when `move`, on a worker; each

@@ -9,10 +9,11 @@
 namespace {
 
 /// The worker that copies and moves drops into the tray, one entry at a time in the order they
-/// came. It lives as long as the process, so quitting never waits for a copy under way.
+/// came. It lives as long as the process; at the end a copy under way is cut short (see `abandon`)
+/// and not waited for long.
 QThreadPool* dropWorker()
 {
-    static QThreadPool* worker = makeUnawaitedPool(1);
+    static QThreadPool* worker = makeWorkerPool(1);
     return worker;
 }
 
@@ -28,7 +29,14 @@ ShelfDrops::ShelfDrops(FileOps& fileOps, QString trayPath, ObservableObject* own
 {
 }
 
-ShelfDrops::~ShelfDrops() { abandon(); }
+ShelfDrops::~ShelfDrops()
+{
+    abandon();
+    // A copy cut short may still have been writing when its partial copy was first removed; by now
+    // the program's end has stopped the worker.
+    if (m_abandonedWork)
+        removePartialCopies();
+}
 
 void ShelfDrops::add(const QList<QUrl>& urls, bool move, qint64 limit)
 {
@@ -199,6 +207,7 @@ void ShelfDrops::abandon()
     if (m_drops.isEmpty())
         return;
     m_drops.clear();
+    m_abandonedWork = true;
     // The worker's copies stop and touch nothing more; what they had written goes now.
     m_stop->store(true);
     m_stop = std::make_shared<std::atomic_bool>(false);

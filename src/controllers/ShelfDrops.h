@@ -26,7 +26,8 @@ class ShelfDrops : public QObject {
 public:
     /// `owner` is told of every change of `refusal` (the tray, whose published state it is).
     ShelfDrops(FileOps& fileOps, QString trayPath, ObservableObject* owner = nullptr, QObject* parent = nullptr);
-    /// Abandons the drops under way (see `abandon`).
+    /// Abandons the drops under way (see `abandon`), and removes partial copies again when a drop
+    /// was ever abandoned.
     ~ShelfDrops() override;
 
     /// Why the last drop could not be stored, in a few words for the user ("Can't store: the disk
@@ -96,4 +97,5 @@ private:
     std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
     QList<std::shared_ptr<Drop>> m_drops;
     bool m_landingQueued = false;
+    bool m_abandonedWork = false;
 };

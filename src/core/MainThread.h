@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/WorkerPool.h"
+
 #include <QCoreApplication>
-#include <QList>
 #include <QMetaObject>
-#include <QMutex>
 #include <QPointer>
 #include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -32,47 +31,18 @@ inline void runOnMainThread(QObject* context, std::function<void()> fn)
         Qt::QueuedConnection);
 }
 
-namespace MainThreadDetail {
-struct PoolList {
-    QMutex mutex;
-    QList<QThreadPool*> pools;
-};
-inline PoolList& unawaitedPoolList()
-{
-    static PoolList list;
-    return list;
-}
-} // namespace MainThreadDetail
-
-/// A pool of at most `threads` threads that is never destroyed, so nothing ever waits for it: work
-/// still running when the program quits is abandoned with the process, not awaited (the
-/// application object waits for Qt's global pool when it goes). Each call makes one: keep it.
-inline QThreadPool* makeUnawaitedPool(int threads)
-{
-    auto* pool = new QThreadPool;
-    pool->setMaxThreadCount(threads);
-    MainThreadDetail::PoolList& list = MainThreadDetail::unawaitedPoolList();
-    QMutexLocker lock(&list.mutex);
-    list.pools.append(pool);
-    return pool;
-}
-
-/// Every pool makeUnawaitedPool has made: what a test waits on to know the workers are idle.
-inline QList<QThreadPool*> unawaitedPools()
-{
-    MainThreadDetail::PoolList& list = MainThreadDetail::unawaitedPoolList();
-    QMutexLocker lock(&list.mutex);
-    return list.pools;
-}
-
-/// Runs `work` on a pool thread and hands its result to `done` on the main thread, unless
-/// `context` is gone by then. `work` must touch no main-thread state.
+/// Runs `work` on a thread of `pool` and hands its result to `done` on the main thread, unless
+/// `context` is gone by then. `work` must touch no main-thread state. A job of an abandoned
+/// `WorkerPool` that is stopping does nothing.
 template <typename Result>
 void runInBackground(QObject* context, std::function<Result()> work, std::function<void(Result)> done,
-                     QThreadPool* pool = QThreadPool::globalInstance())
+                     QThreadPool* pool)
 {
     QPointer<QObject> guard(context);
-    pool->start([guard, work = std::move(work), done = std::move(done)]() mutable {
+    auto* worker = qobject_cast<WorkerPool*>(pool);
+    pool->start([guard, worker, work = std::move(work), done = std::move(done)]() mutable {
+        if (worker && worker->atEnd() == WorkerPool::AtEnd::abandon && worker->isStopping())
+            return;
         auto result = std::make_shared<Result>(work());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

@@ -171,6 +171,8 @@ std::optional<QString> UserDefaults::takeFailureNotice()
 
 void UserDefaults::reportWriteFailure(const QString& text)
 {
+    if (m_reportsStopped)
+        return;
     if (!writeFailure())
         m_failureTold = false;
     writeFailure = text;
@@ -178,7 +180,7 @@ void UserDefaults::reportWriteFailure(const QString& text)
 
 void UserDefaults::reportWriteRecovered()
 {
-    if (writeFailure())
+    if (writeFailure() && !m_reportsStopped)
         writeFailure = std::nullopt;
 }
 

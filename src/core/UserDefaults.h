@@ -60,6 +60,9 @@ public:
     std::optional<QString> takeFailureNotice();
     /// Writes now what failed writes left pending (the program is quitting).
     virtual void flushPendingWrites() {}
+    /// From now on `writeFailure` changes no more, whatever writes do: the program is ending
+    /// without its windows, and nothing that listens may be reached.
+    void stopReporting() { m_reportsStopped = true; }
 
 protected:
     /// Persists the whole stored map after every write or removal of `changedKey`.
@@ -82,6 +85,7 @@ private:
     QVariantMap m_registered;
     QVariantMap m_stored;
     bool m_failureTold = false;
+    bool m_reportsStopped = false;
 };
 
 /// Keeps values in memory only; counts writes so tests can see every assignment persisted.

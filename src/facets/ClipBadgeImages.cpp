@@ -9,6 +9,17 @@
 
 #include <cmath>
 
+namespace {
+
+/// Decodes the pictures of the clipboard's rows; one still being decoded at the end is abandoned.
+QThreadPool* badgeDecoder()
+{
+    static QThreadPool* pool = makeWorkerPool(1);
+    return pool;
+}
+
+} // namespace
+
 ClipBadgeImages::ClipBadgeImages(ReleasableCaches* releasable)
 {
     if (releasable)
@@ -62,7 +73,8 @@ void ClipBadgeImages::request(const QUuid& id, const QByteArray& png, int pixelS
                 if (receiver && callback)
                     callback();
             }
-        });
+        },
+        badgeDecoder());
 }
 
 std::optional<QImage> ClipBadgeImages::decodeSquare(const QByteArray& png, int side)

@@ -1,16 +1,21 @@
 #include "model/Permissions.h"
 
+#include "core/MainThread.h"
 #include "platform/AutomationBackend.h"
 #include "platform/PlayerIdentifiers.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThreadPool>
 
 namespace {
 constexpr int statusGranted = 0;
 constexpr int statusNeedsConsent = -1744;
 constexpr int statusNotPermitted = -1743;
+
+/// Asks the players, one request after another; a request still waiting on a player at the end is
+/// abandoned.
+QThreadPool* permissionAsker()
+{
+    static QThreadPool* pool = makeWorkerPool(1);
+    return pool;
+}
 } // namespace
 
 namespace Permissions {
@@ -59,17 +64,18 @@ PermissionState combinedAutomationState(AutomationBackend& backend)
 
 void requestAutomation(AutomationBackend& backend, std::function<void()> completion)
 {
-    QThreadPool::globalInstance()->start([&backend, completion = std::move(completion)]() mutable {
-        for (const QString& target : requestedAutomationTargets)
-            automationState(backend, target, true);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [completion = std::move(completion)] {
-                if (completion)
-                    completion();
-            },
-            Qt::QueuedConnection);
-    });
+    runInBackground<bool>(
+        QCoreApplication::instance(),
+        [&backend] {
+            for (const QString& target : requestedAutomationTargets)
+                automationState(backend, target, true);
+            return true;
+        },
+        [completion = std::move(completion)](bool) {
+            if (completion)
+                completion();
+        },
+        permissionAsker());
 }
 
 } // namespace Permissions

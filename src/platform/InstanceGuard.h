@@ -13,6 +13,10 @@ public:
         /// Another copy runs; it has been asked to show its settings window where it can be
         /// reached, and this process should leave.
         heldElsewhere,
+        /// No claim could be made where one is possible (what stands where the lock belongs is
+        /// no lock file, or its folder cannot be written): another copy may run over the same
+        /// settings unseen, so this process should leave without writing them. Why has been said.
+        refused,
     };
 
     using QObject::QObject;

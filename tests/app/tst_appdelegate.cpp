@@ -5,6 +5,7 @@
 #include "controllers/ClipboardController.h"
 #include "controllers/NoteController.h"
 #include "core/JsonFileUserDefaults.h"
+#include "core/WorkerPool.h"
 #include "controllers/ShelfController.h"
 #include "island/PassthroughHostingView.h"
 #include "platform/fake/FakeAutomationBackend.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
-#include <QThreadPool>
 
 namespace {
 
@@ -100,13 +100,15 @@ struct DelegateFixture {
     IslandTestServices fakes;
     FakeWindowManagerHints windowManagerHints;
     int quitRequests = 0;
+    /// What the delegate is handed to stop the workers with; none by default.
+    std::function<bool()> stopWorkers;
     std::unique_ptr<AppDelegate> delegate;
 
     DelegateFixture() { screens.setScreens({screen("AAAA", QRectF(0, 0, 1920, 1080)), screen("BBBB", QRectF(1920, 0, 1280, 800))}); }
     ~DelegateFixture()
     {
         delegate.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerPool::waitForAllDone();
     }
 
     AppDelegate& make()
@@ -115,6 +117,7 @@ struct DelegateFixture {
                                    statusItems, [this] { return std::make_unique<FakePanelWindow>(); },
                                    [this] { ++quitRequests; }, fakes.services(), {}};
         environment.windowManagerHints = &windowManagerHints;
+        environment.stopWorkers = stopWorkers;
         AppDelegate::Factories factories;
         factories.model = [this](SettingsModel& settings) {
             log << "model.init";
@@ -227,7 +230,7 @@ private slots:
         f.make().didFinishLaunching();
         QCOMPARE(f.log.contains("settingsWindow.show"), welcomed);
         QCOMPARE(f.trust.requests(), welcomed ? 1 : 0);
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerPool::waitForAllDone();
         QCOMPARE(f.automation.calls().isEmpty(), !welcomed);
         QVERIFY(f.defaults.boolForKey("hasOnboarded"));
     }
@@ -331,6 +334,59 @@ private slots:
         QCOMPARE(QDir(trayDir).entryList(QDir::Files).size(), persistTray ? 2 : 0);
         QVERIFY(!model.shelf().isWatching()); // the model stopped
         QCOMPARE(f.log.last(), QStringLiteral("screenObserver.stop"));
+    }
+
+    // The X server went away: drops are cut short, the workers stopped, and only then is the tray
+    // folder cleaned up, straight on disk. Nothing that listens hears of it: a view would reach
+    // Qt's GUI, which is past use.
+    void aLostConnectionCleansUpFilesOnlyOnceTheWorkersStopped_data()
+    {
+        QTest::addColumn<bool>("persistTray");
+        QTest::addColumn<bool>("workersStop");
+        QTest::newRow("keep files") << true << true;
+        QTest::newRow("empty the tray") << false << true;
+        QTest::newRow("a worker that does not stop") << false << false;
+    }
+    void aLostConnectionCleansUpFilesOnlyOnceTheWorkersStopped()
+    {
+        QFETCH(bool, persistTray);
+        QFETCH(bool, workersStop);
+        DelegateFixture f;
+        f.defaults.setBool("hasOnboarded", true);
+        f.defaults.setBool("fileTrayPersist", persistTray);
+        const QString trayDir = f.fakes.trayRoot.filePath("Quillhaven/FileTray");
+        QVERIFY(QDir().mkpath(trayDir));
+        QStringList atStop;
+        f.stopWorkers = [&] {
+            atStop = QDir(trayDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+            f.log << QStringLiteral("stopWorkers(watching %1)").arg(f.delegate->model().shelf().isWatching());
+            return workersStop;
+        };
+        AppDelegate& delegate = f.make();
+        delegate.didFinishLaunching();
+        ShelfController& shelf = delegate.model().shelf();
+        // Listed, landed unlisted, and a copy cut short.
+        for (const char* name : {"listed.txt", "landed.txt", ".quillhaven-partial-0123/x"}) {
+            QVERIFY(QDir().mkpath(QFileInfo(trayDir + "/" + name).absolutePath()));
+            QFile file(trayDir + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (QByteArray(name) == "listed.txt")
+                shelf.reload();
+        }
+        delegate.model().note().draft = QStringLiteral("typed");
+        int heard = 0;
+        const Subscription items = shelf.items.subscribeLater([&](const auto&) { ++heard; });
+        const Subscription failures = f.defaults.writeFailure.subscribeLater([&](const auto&) { ++heard; });
+        f.log.clear();
+
+        delegate.connectionLost();
+        QCOMPARE(heard, 0);
+        QCOMPARE(delegate.workersStopped(), workersStop);
+        QCOMPARE(f.log, QStringList{"stopWorkers(watching 0)"});
+        QCOMPARE(atStop.size(), 3);
+        const QStringList left = QDir(trayDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        QCOMPARE(left, persistTray ? QStringList({"landed.txt", "listed.txt"}) : QStringList());
+        QCOMPARE(f.defaults.stringForKey(NoteController::draftKey).value_or(QString()), QStringLiteral("typed"));
     }
 
     // A note saved while the disk was full reaches the disk at quit when there is room by then,

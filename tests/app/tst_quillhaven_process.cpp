@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace {
@@ -65,6 +66,32 @@ bool stashFilesIn(const QString& tray)
     }
     return true;
 }
+
+/// The settings folder on a tmpfs of its own (root only), holding `settings` and mounted
+/// read-only, as on a read-only home. Unmounted when it goes.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder(const QString& path, const QByteArray& settings) : m_path(QFile::encodeName(path))
+    {
+        if (::mount("tmpfs", m_path.constData(), "tmpfs", 0, "size=1m") != 0)
+            return;
+        m_mounted = true;
+        QFile file(path + "/defaults.json");
+        if (file.open(QIODevice::WriteOnly))
+            file.write(settings);
+        file.close();
+        m_mounted = ::mount(nullptr, m_path.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    ~ReadOnlyFolder() { ::umount2(m_path.constData(), MNT_DETACH); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -232,6 +259,68 @@ private slots:
         QVERIFY2(waitUntilRunning(next, nextErrors), nextErrors.constData());
         QVERIFY(stop(next, SIGTERM));
         QCOMPARE(next.exitCode(), 0);
+    }
+
+    // Something in the way of the lock beside the settings: no copy can tell whether another
+    // session's copy writes them, so each leaves, saying why, and neither writes the folder.
+    void anUnusableSettingsLockKeepsEveryCopyOffTheSettings_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("a folder at the lock's path") << "folder";
+        QTest::newRow("a link at the lock's path") << "link";
+        QTest::newRow("a FIFO at the lock's path") << "fifo";
+        QTest::newRow("a read-only settings folder") << "read-only";
+    }
+    void anUnusableSettingsLockKeepsEveryCopyOffTheSettings()
+    {
+        QFETCH(QString, planted);
+        PrivateDBus firstBus;
+        PrivateDBus secondBus;
+        QVERIFY(!firstBus.start().isEmpty());
+        QVERIFY(!secondBus.start().isEmpty());
+        Session session(firstBus.address());
+        Session otherLogin(secondBus.address());
+        otherLogin.environment = session.environment;
+        otherLogin.environment.insert("DBUS_SESSION_BUS_ADDRESS", secondBus.address());
+
+        const QString folder = QFileInfo(session.defaultsPath()).absolutePath();
+        const QString lockPath = session.defaultsPath() + ".lock";
+        const QString target = session.home.filePath("target");
+        QFile settingsFile(session.defaultsPath());
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        const QByteArray settings = settingsFile.readAll();
+        settingsFile.close();
+        std::optional<ReadOnlyFolder> readOnly;
+        if (planted == "folder") {
+            QVERIFY(QDir().mkpath(lockPath));
+        } else if (planted == "link") {
+            QVERIFY(QFile::link(target, lockPath));
+        } else if (planted == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+        } else {
+            readOnly.emplace(folder, settings);
+            if (!readOnly->isMounted())
+                QSKIP("mounting a read-only tmpfs needs root");
+        }
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        QProcess first;
+        QProcess second;
+        session.start(first);
+        otherLogin.start(second);
+        for (QProcess* copy : {&first, &second}) {
+            QVERIFY(copy->waitForFinished(30000));
+            const QByteArray errors = copy->readAllStandardError();
+            QCOMPARE(copy->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(copy->exitCode(), 0);
+            QVERIFY2(errors.contains("cannot use the lock file") && errors.contains("leaving without writing")
+                         && errors.count('\n') == 1,
+                     errors.constData());
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QCOMPARE(settingsFile.readAll(), settings);
+        QVERIFY(!QFile::exists(target));
     }
 
     // A FIFO where the settings file belongs, which nobody writes to: the program starts with its

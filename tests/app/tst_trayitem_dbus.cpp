@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "core/WorkerPool.h"
 #include "platform/fake/FakeAutomationBackend.h"
 #include "platform/fake/FakeColorSchemeSource.h"
 #include "platform/fake/FakePanelWindow.h"
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QMutex>
 #include <QThread>
-#include <QThreadPool>
 #include <QUuid>
 
 namespace {
@@ -121,7 +121,7 @@ struct TrayProgram {
     ~TrayProgram()
     {
         delegate.willTerminate();
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerPool::waitForAllDone();
     }
 
     MemoryUserDefaults defaults;

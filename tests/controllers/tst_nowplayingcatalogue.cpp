@@ -2,6 +2,7 @@
 
 #include "controllers/NowPlayingController.h"
 #include "core/VirtualScheduler.h"
+#include "core/WorkerPool.h"
 #include "platform/PlayerScripts.h"
 #include "platform/ScriptQueue.h"
 #include "platform/fake/FakeNotificationCenter.h"
@@ -11,7 +12,6 @@
 #include "support/EncodedImage.h"
 #include "support/LoopbackHttpServer.h"
 
-#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -40,7 +40,7 @@ struct Fixture {
     {
         controller->refresh();
         return QTest::qWaitFor([this] {
-            QThreadPool::globalInstance()->waitForDone(10);
+            WorkerPool::waitForAllDone(10);
             return controller->artworkToken.get() > 0 || scheduler.pendingCount() > 0;
         }, 10000);
     }

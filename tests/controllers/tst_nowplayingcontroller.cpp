@@ -1,6 +1,7 @@
 #include "controllers/ArtworkThumbnail.h"
 #include "controllers/NowPlayingController.h"
 #include "core/VirtualScheduler.h"
+#include "core/WorkerPool.h"
 #include "platform/ScriptQueue.h"
 #include "platform/fake/FakeHttpClient.h"
 #include "platform/fake/FakeNotificationCenter.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -135,7 +135,7 @@ struct Fixture {
     {
         for (int round = 0; round < 6; ++round) {
             QVERIFY(queue.waitForIdle(5000));
-            QThreadPool::globalInstance()->waitForDone(5000);
+            WorkerPool::waitForAllDone(5000);
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
@@ -670,7 +670,7 @@ void NowPlayingControllerTest::musicArtworkPathIsEscapedAndOtherPathsIgnored()
     auto settle = [&] {
         for (int i = 0; i < 6; ++i) {
             QVERIFY(queue.waitForIdle(5000));
-            QThreadPool::globalInstance()->waitForDone(5000);
+            WorkerPool::waitForAllDone(5000);
             QCoreApplication::processEvents();
         }
     };

@@ -1,9 +1,9 @@
 #include "model/Permissions.h"
+#include "core/WorkerPool.h"
 #include "platform/fake/FakeAutomationBackend.h"
 
 #include <QCoreApplication>
 #include <QTest>
-#include <QThreadPool>
 
 using PS = PermissionState;
 Q_DECLARE_METATYPE(PermissionState)
@@ -92,7 +92,7 @@ private slots:
         FakeAutomationBackend backend;
         Permissions::requestAutomation(backend, {});
         QTRY_COMPARE(backend.calls().size(), 2);
-        QThreadPool::globalInstance()->waitForDone();
+        WorkerPool::waitForAllDone();
         QCoreApplication::processEvents();
     }
 };

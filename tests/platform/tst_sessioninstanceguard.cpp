@@ -150,6 +150,41 @@ private slots:
         QVERIFY(!QFile::exists(target));
     }
 
+    // Beside the settings it is the other way round: a copy that cannot tell whether another
+    // session's copy writes them leaves them alone, and says why.
+    void unusableSettingsLockRefusesTheClaim_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder at the path") << "folder" << "it is a folder";
+        QTest::newRow("a link at the path") << "link" << "it is a symbolic link";
+        QTest::newRow("a FIFO at the path") << "fifo" << "it is a FIFO";
+    }
+    void unusableSettingsLockRefusesTheClaim()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, why);
+        QTemporaryDir base;
+        const QString lockPath = base.filePath("config/defaults.json.lock");
+        const QString target = base.filePath("target");
+        QVERIFY(QDir().mkpath(base.filePath("config")));
+        if (planted == "folder")
+            QVERIFY(QDir().mkpath(lockPath));
+        else if (planted == "link")
+            QVERIFY(QFile::link(target, lockPath));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+
+        BusConnection running(m_bus.address());
+        CapturedStandardError errors;
+        SessionInstanceGuard guard(running.connection, base.path(), lockPath);
+        QCOMPARE(guard.claim(), InstanceGuard::Claim::refused);
+        QVERIFY2(errors.text().contains(why.toUtf8()) && errors.text().contains("leaving without writing"),
+                 errors.text().constData());
+        QCOMPARE(errors.text().count('\n'), 1);
+        QVERIFY(!QFile::exists(target));
+    }
+
 private:
     PrivateDBus m_bus;
 };

@@ -49,6 +49,8 @@ public:
     }
 
     QProcess& process() { return m_app; }
+    /// The X server goes away under the program, as at the end of a desktop session.
+    void stopXServer() { m_server.stop(); }
 
 private:
     PrivateXServer m_server;

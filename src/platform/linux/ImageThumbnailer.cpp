@@ -45,9 +45,27 @@ QImage renderSvg(const QByteArray& svg, int side)
     return image;
 }
 
-QImage readImage(const QByteArray& data, int side)
+/// The picture's bytes for its decoder, which reads them a piece at a time: once a stop is
+/// requested they end, and the decoder gives up.
+class StoppableBuffer : public QBuffer {
+public:
+    explicit StoppableBuffer(const ImageThumbnailer::StopRequest& stopRequested) : m_stopRequested(stopRequested) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_stopRequested && m_stopRequested())
+            return -1;
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    const ImageThumbnailer::StopRequest& m_stopRequested;
+};
+
+QImage readImage(const QByteArray& data, int side, const ImageThumbnailer::StopRequest& stopRequested)
 {
-    QBuffer buffer;
+    StoppableBuffer buffer(stopRequested);
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -66,17 +84,17 @@ QImage readImage(const QByteArray& data, int side)
             target.transpose();
     }
     QImage image = ScaledImageRead::read(reader, target);
-    if (image.isNull())
+    if (image.isNull() || (stopRequested && stopRequested()))
         return {};
     if (image.width() > side || image.height() > side)
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
 }
 
-/// A thumbnail still being made at quit is abandoned with the process.
+/// A thumbnail still being made at the end is abandoned.
 QThreadPool* thumbnailPool()
 {
-    static QThreadPool* pool = makeUnawaitedPool(2);
+    static QThreadPool* pool = makeWorkerPool(2);
     return pool;
 }
 
@@ -87,7 +105,7 @@ ImageThumbnailer::ImageThumbnailer(QThreadPool* pool) : m_pool(pool ? pool : thu
     QImageReader::setAllocationLimit(kDecodeLimitMegabytes);
 }
 
-QImage ImageThumbnailer::makeThumbnail(const QString& path, int pixelSide)
+QImage ImageThumbnailer::makeThumbnail(const QString& path, int pixelSide, const StopRequest& stopRequested)
 {
     if (pixelSide <= 0)
         return {};
@@ -104,11 +122,19 @@ QImage ImageThumbnailer::makeThumbnail(const QString& path, int pixelSide)
     const std::optional<QByteArray> data = file.readAll(svg ? kMaxSvgBytes : kMaxImageBytes);
     if (!data)
         return {};
-    return svg ? renderSvg(*data, pixelSide) : readImage(*data, pixelSide);
+    if (stopRequested && stopRequested())
+        return {};
+    return svg ? renderSvg(*data, pixelSide) : readImage(*data, pixelSide, stopRequested);
 }
 
 void ImageThumbnailer::request(const QString& path, int pixelSide, QObject* context, Done done)
 {
+    // At the program's end a picture under way is given up.
+    auto* worker = qobject_cast<WorkerPool*>(m_pool);
+    StopRequest stopRequested;
+    if (worker)
+        stopRequested = [worker] { return worker->isStopping(); };
     runInBackground<QImage>(
-        context, [path, pixelSide] { return makeThumbnail(path, pixelSide); }, std::move(done), m_pool);
+        context, [path, pixelSide, stopRequested] { return makeThumbnail(path, pixelSide, stopRequested); },
+        std::move(done), m_pool);
 }

@@ -11,8 +11,11 @@ public:
         locked,
         /// Another open of the file holds the lock.
         heldElsewhere,
-        /// The file cannot be opened or locked at all (a missing folder, something planted at the path).
-        unavailable,
+        /// The file system offers no locks at all (some network and user-space file systems).
+        noLocks,
+        /// The file cannot be made, opened or locked: a missing or read-only folder, something
+        /// other than a file planted at the path. `problem` says which.
+        unusable,
     };
 
     explicit InstanceLockFile(QString path);
@@ -23,8 +26,13 @@ public:
     /// Takes the lock without waiting.
     Result tryLock();
     const QString& path() const { return m_path; }
+    /// Why the last `tryLock` gave no lock, in a few words ("it is a folder"); empty otherwise.
+    const QString& problem() const { return m_problem; }
 
 private:
+    Result fail(int error);
+
     QString m_path;
+    QString m_problem;
     int m_fd = -1;
 };

@@ -105,10 +105,14 @@ InstanceGuard::Claim SessionInstanceGuard::claimLockFile()
         say(QStringLiteral("no session bus and no runtime folder; starting without checking for a running copy"));
         return Claim::claimed;
     }
+    // The lock beside the settings still keeps a second copy from writing them.
     return claimLock(m_lockDirectory + QStringLiteral("/Quillhaven.lock"), m_lockFile,
-                     QStringLiteral("already running (it holds %1); without a session bus it cannot be asked to "
-                                    "show its settings window"),
-                     QStringLiteral("cannot use the lock file %1; starting without checking for a running copy"));
+                     {QStringLiteral("already running (it holds %1); without a session bus it cannot be asked to "
+                                     "show its settings window"),
+                      QStringLiteral("cannot lock %1 (%2); starting without checking for a running copy"),
+                      QStringLiteral("cannot use the lock file %1 (%2); starting without checking for a running "
+                                     "copy")},
+                     Claim::claimed);
 }
 
 InstanceGuard::Claim SessionInstanceGuard::claimSettingsFolder()
@@ -117,14 +121,17 @@ InstanceGuard::Claim SessionInstanceGuard::claimSettingsFolder()
         return Claim::claimed;
     QDir().mkpath(QFileInfo(m_settingsLockPath).absolutePath());
     return claimLock(m_settingsLockPath, m_settingsLock,
-                     QStringLiteral("already running in another session over the same settings (it holds %1); "
-                                    "leaving, so that one copy writes them"),
-                     QStringLiteral("cannot use the lock file %1; starting without checking for a copy in another "
-                                    "session"));
+                     {QStringLiteral("already running in another session over the same settings (it holds %1); "
+                                     "leaving, so that one copy writes them"),
+                      QStringLiteral("cannot lock %1 (%2); starting without checking for a copy in another "
+                                     "session"),
+                      QStringLiteral("cannot use the lock file %1 (%2), so a copy in another session over the same "
+                                     "settings would go unseen; leaving without writing them")},
+                     Claim::refused);
 }
 
 InstanceGuard::Claim SessionInstanceGuard::claimLock(const QString& path, std::unique_ptr<InstanceLockFile>& holder,
-                                                     const QString& whenHeld, const QString& whenUnusable)
+                                                     const LockWords& words, Claim unusableClaim)
 {
     auto lockFile = std::make_unique<InstanceLockFile>(path);
     switch (lockFile->tryLock()) {
@@ -132,14 +139,17 @@ InstanceGuard::Claim SessionInstanceGuard::claimLock(const QString& path, std::u
         holder = std::move(lockFile);
         return Claim::claimed;
     case InstanceLockFile::Result::heldElsewhere:
-        say(whenHeld.arg(path));
+        say(words.held.arg(path));
         return Claim::heldElsewhere;
-    case InstanceLockFile::Result::unavailable:
+    case InstanceLockFile::Result::noLocks:
+        // No copy anywhere can lock there: refusing would only keep the program from ever starting.
+        say(words.noLocks.arg(path, lockFile->problem()));
+        return Claim::claimed;
+    case InstanceLockFile::Result::unusable:
         break;
     }
-    // A lock that cannot be used must not keep the program from starting.
-    say(whenUnusable.arg(path));
-    return Claim::claimed;
+    say(words.unusable.arg(path, lockFile->problem()));
+    return unusableClaim;
 }
 
 void SessionInstanceGuard::ShowSettings()

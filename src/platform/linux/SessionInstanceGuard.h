@@ -21,8 +21,10 @@
 ///
 /// Copies in different sessions (two logins of one user, a nested session) find each other by a
 /// second lock, on a file beside the settings file: each copy rewrites that whole file, so only
-/// one may run over it. A copy that finds it held leaves; when it cannot be had at all the program
-/// runs, as above.
+/// one may run over it. A copy that finds it held leaves. So does one that cannot take it where
+/// a lock is possible (a folder, a link or a FIFO at its path, a read-only folder): it could not
+/// tell whether another copy writes the settings. Only where the file system offers no locks at
+/// all does the program run without it.
 ///
 /// One line on standard error tells why a launch left.
 class SessionInstanceGuard : public InstanceGuard {
@@ -57,10 +59,17 @@ private:
     BusClaim claimBusName();
     Claim claimLockFile();
     Claim claimSettingsFolder();
-    /// Takes the lock file at `path` into `holder`; says `whenHeld` or `whenUnusable` (with the
-    /// path for %1) where it cannot.
-    Claim claimLock(const QString& path, std::unique_ptr<InstanceLockFile>& holder, const QString& whenHeld,
-                    const QString& whenUnusable);
+    /// The words a launch says when it cannot take a lock file: held elsewhere, without locks on
+    /// its file system, or unusable. %1 is the path, %2 (the last two) the reason.
+    struct LockWords {
+        QString held;
+        QString noLocks;
+        QString unusable;
+    };
+    /// Takes the lock file at `path` into `holder`; says why where it cannot. `unusableClaim` is
+    /// the claim when something stands in the lock's way.
+    Claim claimLock(const QString& path, std::unique_ptr<InstanceLockFile>& holder, const LockWords& words,
+                    Claim unusableClaim);
     void askRunningCopyToShowSettings();
 
     QDBusConnection m_bus;

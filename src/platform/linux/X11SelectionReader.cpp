@@ -60,18 +60,15 @@ QList<QByteArray> imageTargets(const QList<QByteArray>& names)
 } // namespace
 
 X11SelectionReader::X11SelectionReader(QByteArray displayName)
-    : m_session(std::make_shared<X11SelectionSession>(std::move(displayName)))
+    : m_session(std::make_shared<X11SelectionSession>(std::move(displayName))),
+      m_pool(1, WorkerPool::AtEnd::abandon, [session = m_session] { session->cancel(); })
 {
-    m_pool.setMaxThreadCount(1);
     // Kept while the program runs: an idle thread waits without waking.
     m_pool.setExpiryTimeout(-1);
 }
 
-X11SelectionReader::~X11SelectionReader()
-{
-    m_session->cancel();
-    m_pool.waitForDone();
-}
+// The pool cancels the session and waits for the read as it goes.
+X11SelectionReader::~X11SelectionReader() = default;
 
 void X11SelectionReader::read(QObject* context, const QStringList& stopAt, Pasteboard::ContentHandler done)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/WorkerPool.h"
 #include "platform/Pasteboard.h"
 
 #include <QByteArray>
-#include <QThreadPool>
 
 #include <chrono>
 #include <memory>
@@ -14,7 +14,7 @@ class X11SelectionSession;
 /// Reads the X11 clipboard (the CLIPBOARD selection) in a thread of its own, over an X
 /// connection of its own: its formats, then its text from a text format, then its image. A read
 /// ends within `readDeadline`, however the owner behaves; one that did not finish hands back
-/// none. Reads run one after another.
+/// none. Reads run one after another; the program's end cuts short a read in progress.
 class X11SelectionReader {
 public:
     /// The longest a whole read may take; each step gets less (see X11SelectionSession).
@@ -38,5 +38,5 @@ public:
 
 private:
     std::shared_ptr<X11SelectionSession> m_session;
-    QThreadPool m_pool;
+    WorkerPool m_pool;
 };
