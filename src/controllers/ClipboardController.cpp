@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMimeData>
 #include <QPointer>
@@ -34,6 +35,19 @@ QThreadPool* imageConverter()
 {
     static QThreadPool* pool = makeWorkerPool(1);
     return pool;
+}
+
+const QString pngMimeType = QStringLiteral("image/png");
+
+/// Whether the bytes start as a PNG image that can be read: only the header is read, not the
+/// pixels.
+bool isReadablePng(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "png");
+    return reader.canRead() && reader.size().isValid();
 }
 
 bool carriesSensitiveMarker(const QStringList& types)
@@ -248,11 +262,12 @@ void ClipboardController::pick(ClipItem item)
 {
     auto data = std::make_unique<QMimeData>();
     if (item.kind == ClipKind::image) {
-        QImage image;
         // Nothing to write leaves the user's clipboard as it is, and reports no copy.
-        if (!item.imagePNG || !image.loadFromData(*item.imagePNG, "PNG"))
+        if (!item.imagePNG || !isReadablePng(*item.imagePNG))
             return;
-        data->setImageData(image);
+        // Offered as the stored bytes: as an image, Qt would encode it to PNG again, on the main
+        // thread, for every paste.
+        data->setData(pngMimeType, *item.imagePNG);
     } else {
         data->setText(item.text);
     }

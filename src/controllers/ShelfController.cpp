@@ -73,6 +73,7 @@ void ShelfController::start()
 void ShelfController::stop()
 {
     m_drops->abandon();
+    m_evicting.clear();
     cancelWatcher();
 }
 
@@ -81,7 +82,11 @@ void ShelfController::reload()
     // Every entry but hidden (dot) ones: broken links, FIFOs and sockets too, and names that are
     // not UTF-8 (which Qt's own listings leave out).
     QStringList names = m_fileOps->entryNames(m_trayPath);
-    names.removeIf([](const QString& name) { return name.startsWith(QLatin1Char('.')); });
+    // Evicted entries on their way to the Trash have left the tray already.
+    names.removeIf([this](const QString& name) {
+        return name.startsWith(QLatin1Char('.'))
+            || (!m_evicting.isEmpty() && m_evicting.contains(joined(m_trayPath, name)));
+    });
     QCollator collator(QLocale::system());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(names.begin(), names.end(),
@@ -163,8 +168,12 @@ void ShelfController::removeAfterDragOut(const QUrl& url)
 
 void ShelfController::trashOrKeep(const QString& path)
 {
-    if (m_fileOps->moveToTrash(path) == FileOps::Result::Ok)
-        return;
+    if (m_fileOps->moveToTrash(path) != FileOps::Result::Ok)
+        logStaying(path);
+}
+
+void ShelfController::logStaying(const QString& path)
+{
     // Encoded, so that no file name can break or forge a log line.
     m_log->write(QStringLiteral("FileTray: could not move ") + LocalPath::toUrl(path).toString(QUrl::FullyEncoded)
                  + QStringLiteral(" to the Trash; it stays in the tray"));
@@ -187,6 +196,7 @@ void ShelfController::evictOverLimit(const QSet<QString>& keep)
         std::optional<FileOps::Identity> identity;
     };
     std::vector<Candidate> candidates;
+    candidates.reserve(size_t(listed.size()));
     for (const ShelfItem& item : listed) {
         const QString path = item.path();
         candidates.push_back({path, m_fileOps->arrivalTime(path).value_or(std::numeric_limits<int64_t>::min()),
@@ -197,6 +207,7 @@ void ShelfController::evictOverLimit(const QSet<QString>& keep)
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.arrival < b.arrival; });
 
+    QList<ShelfDrops::Eviction> evicted;
     qint64 excess = listed.size() - limit;
     for (const Candidate& candidate : candidates) {
         if (excess <= 0)
@@ -204,11 +215,29 @@ void ShelfController::evictOverLimit(const QSet<QString>& keep)
         if (keep.contains(candidate.path))
             continue;
         --excess;
-        // An entry that cannot reach the Trash stays: eviction never deletes.
-        if (candidate.identity && m_fileOps->identity(candidate.path) == candidate.identity)
-            trashOrKeep(candidate.path);
+        if (candidate.identity)
+            evicted.append({candidate.path, *candidate.identity});
     }
+    trashOnWorker(evicted);
     reload();
+}
+
+void ShelfController::trashOnWorker(const QList<ShelfDrops::Eviction>& evicted)
+{
+    if (evicted.isEmpty())
+        return;
+    // The tray shows what it keeps at once; the moves to the Trash, a few milliseconds each,
+    // run on the worker. An entry that cannot reach the Trash stays: eviction never deletes.
+    QSet<QString> evicting;
+    for (const ShelfDrops::Eviction& entry : evicted)
+        evicting.insert(entry.path);
+    m_evicting.unite(evicting);
+    m_drops->trash(evicted, [this, evicting](const QStringList& failed) {
+        m_evicting.subtract(evicting);
+        for (const QString& path : failed)
+            logStaying(path);
+        reload();
+    });
 }
 
 // ---- Saving to the Desktop ----------------------------------------------------------------

@@ -79,7 +79,8 @@ public:
     /// Lists the folder and starts watching it.
     void start();
     /// Stops watching, and abandons the drops under way: nothing waits for the worker, and their
-    /// partial copies are removed at once (the program may be quitting).
+    /// partial copies are removed at once (the program may be quitting). An eviction under way
+    /// stops after the entry it is moving; the rest stay in the folder.
     void stop();
     /// Lists the folder again into `items`, and keeps images only of listed entries. Reports nothing.
     void reload();
@@ -106,6 +107,8 @@ public:
     void recheckRefusal();
     /// A drop is still being copied or moved in.
     bool isStoring() const { return m_drops->isStoring(); }
+    /// Evicted entries are still on their way to the Trash (they are no longer listed).
+    bool isEvicting() const { return m_drops->isTrashing(); }
     /// Deletes one listed entry (a link as a link). Always reports a change.
     void remove(const QUrl& url);
     /// Deletes every listed entry. Always reports a change.
@@ -113,8 +116,9 @@ public:
     /// Moves every listed entry into a new Desktop folder "New Folder" (or "New Folder 1", …)
     /// and shows it. Reports a change when the folder was made.
     void saveAllToNewDesktopFolder();
-    /// Moves the earliest arrivals over `maxItems` to the Trash; one that cannot be trashed stays
-    /// (logged). Reports nothing.
+    /// Moves the earliest arrivals over `maxItems` to the Trash: they leave `items` at once and
+    /// the Trash on the worker; one that cannot be trashed comes back (logged) once the worker is
+    /// done. Reports nothing.
     void enforceMaxItems();
     /// Asks for the 30-point thumbnail of a listed file unless it has one, it is being made, or
     /// it gave none since the last listing: thumbnails are made for the rows that show them, not
@@ -133,8 +137,11 @@ public:
 private:
     /// Moves the entry to the Trash; one that cannot go there stays where it is, logged.
     void trashOrKeep(const QString& path);
+    void logStaying(const QString& path);
     bool isListed(const QString& path) const;
     void evictOverLimit(const QSet<QString>& keep);
+    /// Hides the entries from the listing until the worker has moved them to the Trash.
+    void trashOnWorker(const QList<ShelfDrops::Eviction>& evicted);
 
     void startWatching();
     void cancelWatcher();
@@ -154,4 +161,6 @@ private:
 
     std::unique_ptr<FolderWatcher> m_watcher;
     int m_dirFD = -1;
+    /// Entries on their way to the Trash, no longer listed.
+    QSet<QString> m_evicting;
 };

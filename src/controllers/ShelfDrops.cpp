@@ -5,12 +5,13 @@
 #include "core/MainThread.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 /// The worker that copies and moves drops into the tray, one entry at a time in the order they
-/// came. It lives as long as the process; at the end a copy under way is cut short (see `abandon`)
-/// and not waited for long.
+/// came, and moves evicted entries to the Trash. It lives as long as the process; at the end a
+/// copy under way is cut short (see `abandon`) and not waited for long.
 QThreadPool* dropWorker()
 {
     static QThreadPool* worker = makeWorkerPool(1);
@@ -202,12 +203,49 @@ QSet<QString> ShelfDrops::storedUnderWay() const
     return stored;
 }
 
+void ShelfDrops::trash(const QList<Eviction>& evicted, std::function<void(const QStringList& failed)> done)
+{
+    if (evicted.isEmpty())
+        return;
+    ++m_trashing;
+    FileOps* fileOps = &m_fileOps;
+    const std::shared_ptr<std::atomic_bool> stop = m_stop;
+    // Once a run: what a program that died evicting left in the Trash is mended first.
+    const bool mend = !std::exchange(m_mendedTrash, true);
+    runInBackground<QStringList>(
+        this,
+        [fileOps, stop, evicted, mend, tray = m_trayPath] {
+            if (mend)
+                fileOps->removeUnfinishedTrashing(tray);
+            QStringList failed;
+            for (const Eviction& entry : evicted) {
+                // What is left stays in the tray, each entry whole.
+                if (stop->load())
+                    break;
+                // Something else took its place meanwhile: not the entry that was chosen.
+                if (fileOps->identity(entry.path) != entry.identity)
+                    continue;
+                if (fileOps->moveToTrash(entry.path) != FileOps::Result::Ok)
+                    failed.append(entry.path);
+            }
+            return failed;
+        },
+        [this, stop, done = std::move(done)](const QStringList& failed) {
+            if (stop != m_stop)
+                return; // abandoned
+            --m_trashing;
+            done(failed);
+        },
+        dropWorker());
+}
+
 void ShelfDrops::abandon()
 {
-    if (m_drops.isEmpty())
+    if (m_drops.isEmpty() && m_trashing == 0)
         return;
     m_drops.clear();
     m_abandonedWork = true;
+    m_trashing = 0;
     // The worker's copies stop and touch nothing more; what they had written goes now.
     m_stop->store(true);
     m_stop = std::make_shared<std::atomic_bool>(false);

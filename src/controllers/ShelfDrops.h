@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <atomic>
@@ -18,7 +19,8 @@ class ObservableObject;
 /// Drops on their way into the tray folder. It decides which entries of a drop the tray takes,
 /// whether the folder can store them now, copies or moves them in on a worker one entry at a time
 /// in their order, and lands them. Each entry appears in the folder once it is complete: a copy
-/// that fails or is cut short leaves nothing, and its source stays as it was. Main thread only.
+/// that fails or is cut short leaves nothing, and its source stays as it was. Entries the tray
+/// evicts leave for the Trash on the same worker, after the drops before them. Main thread only.
 ///
 /// Refused, source untouched: anything but a local file, the tray itself or a folder that holds
 /// it, a copy of something already in the tray, and hidden names (they would never be listed).
@@ -54,10 +56,25 @@ public:
     void add(const QList<QUrl>& urls, bool move, qint64 limit);
     /// A drop is still being copied or moved in.
     bool isStoring() const { return !m_drops.isEmpty(); }
+
+    /// An entry chosen to leave the tray, as it was when chosen.
+    struct Eviction {
+        QString path;
+        FileOps::Identity identity;
+    };
+    /// Moves the entries to the Trash on the worker, in their order, each only while it is still
+    /// the entry that was chosen. Then hands those that could not go there, and stayed, to `done`
+    /// on the main thread, unless abandoned first. Cut short at any point, even by the process's
+    /// end, each entry is either where it was or in the Trash with its record; the first eviction
+    /// of a run removes the records such an end left without their entry.
+    void trash(const QList<Eviction>& evicted, std::function<void(const QStringList& failed)> done);
+    /// Evicted entries are still on their way to the Trash.
+    bool isTrashing() const { return m_trashing > 0; }
     /// What the drops under way have stored so far.
     QSet<QString> storedUnderWay() const;
     /// Nothing waits for the worker: its copies stop and touch nothing more, their partial copies
-    /// are removed at once, and nothing more lands (the program may be quitting).
+    /// are removed at once, and nothing more lands; an eviction stops after the entry it is moving
+    /// and reports nothing (the program may be quitting).
     void abandon();
     /// Removes partial copies from the folder: left behind only by a program that died copying.
     void removePartialCopies();
@@ -96,6 +113,8 @@ private:
     /// Set to cut the worker's copies short; shared with them, as they may outlive this.
     std::shared_ptr<std::atomic_bool> m_stop = std::make_shared<std::atomic_bool>(false);
     QList<std::shared_ptr<Drop>> m_drops;
+    int m_trashing = 0;
+    bool m_mendedTrash = false;
     bool m_landingQueued = false;
     bool m_abandonedWork = false;
 };

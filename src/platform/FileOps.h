@@ -83,6 +83,10 @@ public:
     /// put it back. Fails, leaving the entry where it was, when the Trash cannot be made or
     /// written, or lies on another file system than the entry.
     virtual Result moveToTrash(const QString& path) = 0;
+    /// Mends what a `moveToTrash` of an entry of `folder` cut short by the program's end left
+    /// behind: the entry is where it was, and its record in the Trash, which would name nothing
+    /// there, goes.
+    virtual void removeUnfinishedTrashing(const QString& folder) = 0;
     /// Creates one folder, failing with Exists when anything is already at `path`.
     virtual Result makeDirectory(const QString& path) = 0;
     /// Makes the folder's list of entries durable (after a rename into it, say).

@@ -15,12 +15,52 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 constexpr int changeTimeoutMs = 5000;
+
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+/// The PNG with a private chunk after its header, as other programs' encoders write them: Qt
+/// drops such a chunk when it reads the image, so an image encoded again never has it.
+QByteArray withPrivateChunk(const QByteArray& png)
+{
+    const QByteArray typeAndData = QByteArrayLiteral("quIlmade elsewhere");
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(typeAndData.size() - 4), chunk.data());
+    chunk += typeAndData;
+    QByteArray crc(4, '\0');
+    qToBigEndian(crc32(typeAndData), crc.data());
+    chunk += crc;
+    // The signature (8 bytes), then IHDR: length, type, 13 bytes, CRC.
+    constexpr qsizetype afterHeader = 8 + 4 + 4 + 13 + 4;
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
+/// A screen-sized picture with some detail in it, as a screenshot has.
+QByteArray screenshotPng()
+{
+    QImage picture(2560, 1600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb(x & 0xFF, y & 0xFF, (x ^ y) & 0xFF);
+    }
+    return withPrivateChunk(encodedImage(picture));
+}
 } // namespace
 
 class ClipboardX11Test : public QObject {
@@ -184,6 +224,25 @@ private slots:
         QVERIFY(readAsOtherClient(QStringLiteral("TARGETS")).contains("x-kde-passwordManagerHint"));
         QCOMPARE(readAsOtherClient(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
         QCOMPARE(readAsOtherClient(QStringLiteral("UTF8_STRING")), QByteArray("battery staple"));
+    }
+
+    void aPickedPictureIsPastedAsItsStoredBytes()
+    {
+        const QByteArray png = screenshotPng();
+        QVERIFY(!QImage::fromData(png, "PNG").isNull());
+        const ClipItem picture{QUuid::createUuid(), ClipKind::image, QStringLiteral("Image"), png,
+                               QDateTime::currentDateTime()};
+        m_controller->insert(picture);
+        m_controller->pick(picture);
+        QVERIFY(readAsOtherClient(QStringLiteral("TARGETS")).contains("image/png"));
+        // Every paste gets the stored bytes themselves, never an image encoded anew.
+        for (int paste = 0; paste < 10; ++paste) {
+            const QByteArray pasted = readAsOtherClient(QStringLiteral("image/png"));
+            QVERIFY2(pasted == png, qPrintable(QStringLiteral("paste %1: %2 bytes, %3 stored")
+                                                   .arg(paste)
+                                                   .arg(pasted.size())
+                                                   .arg(png.size())));
+        }
     }
 
     void ourOwnPickIsNotRecapturedButTheNextCopyIs()

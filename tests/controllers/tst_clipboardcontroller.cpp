@@ -363,16 +363,20 @@ private slots:
         QCOMPARE(written.data.value(ClipboardController::passwordManagerHint), QByteArray("secret"));
     }
 
-    void pickOfAnImageWritesTheDecodedImage()
+    void pickOfAnImageOffersItsStoredPngBytesOnly()
     {
         Fixture f;
         f.pasteboard.copyImage(solidImage(Qt::magenta, {7, 5}));
         f.pollAndConvert();
-        f.controller.pick(f.controller.items->first());
-        const QImage written = f.pasteboard.lastWrite().image;
-        QCOMPARE(written.size(), QSize(7, 5));
-        QCOMPARE(written.pixelColor(3, 2), QColor(Qt::magenta));
-        QVERIFY(!f.pasteboard.lastWrite().text);
+        const ClipItem picked = f.controller.items->first();
+        f.controller.pick(picked);
+        const FakePasteboard::Written& written = f.pasteboard.lastWrite();
+        // No image for Qt to encode again at every paste: the bytes as they were stored.
+        QCOMPARE(written.formats, QStringList{"image/png"});
+        QCOMPARE(written.data.value("image/png"), *picked.imagePNG);
+        QCOMPARE(written.image.size(), QSize(7, 5));
+        QCOMPARE(written.image.pixelColor(3, 2), QColor(Qt::magenta));
+        QVERIFY(!written.text);
     }
 
     void pickOfAnUndecodableImageLeavesTheClipboardAlone_data()

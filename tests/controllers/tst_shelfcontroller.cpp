@@ -4,7 +4,11 @@
 #include "support/TrayFixture.h"
 #include "support/TrayServices.h"
 
+#include <QProcess>
+#include <QSemaphore>
 #include <QtTest>
+
+#include <atomic>
 
 #include <memory>
 
@@ -76,6 +80,42 @@ bool lstatBytes(const QByteArray& path)
 {
     struct stat st {};
     return ::lstat(path.constData(), &st) == 0;
+}
+
+QString trashRecord(const QString& name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/info/" + name
+        + ".trashinfo";
+}
+
+/// Sets a file's modification time `seconds` into the past.
+bool age(const QString& path, int seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+        && file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+}
+
+/// Where each entry named `count` files once in `tray` has gone: each must be either still in
+/// the tray or in the Trash with its record naming where it came from, never both or neither.
+/// Returns what is wrong, or nothing; counts those in the Trash.
+QString checkEachInOnePlace(const QString& tray, int count, int& inTrash)
+{
+    inTrash = 0;
+    for (int index = 0; index < count; ++index) {
+        const QString name = QStringLiteral("file %1").arg(index, 4, 10, QLatin1Char('0'));
+        const bool inTray = TrayFixture::exists(tray + '/' + name);
+        const bool trashedEntry = TrayFixture::exists(trashed(name));
+        if (inTray == trashedEntry)
+            return name + (inTray ? " is in the tray and in the Trash" : " is gone");
+        if (!trashedEntry)
+            continue;
+        ++inTrash;
+        const QByteArray record = TrayFixture::read(trashRecord(name));
+        if (!record.contains("\nPath=" + QUrl::toPercentEncoding(tray + '/' + name, "/") + '\n'))
+            return name + " is in the Trash without its record: " + QString::fromUtf8(record);
+    }
+    return {};
 }
 
 int openDescriptorCount() { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(); }
@@ -153,6 +193,9 @@ private slots:
         t.shelf->start();
         QCOMPARE(t.names().size(), 4); // a folder over the limit at launch is left alone
         t.shelf->enforceMaxItems();
+        // The tray shows what it keeps at once; the Trash follows on the worker.
+        QCOMPARE(t.names(), (QStringList{"a", "d"}));
+        QVERIFY(trayWorkerDone(*t.shelf));
         QCOMPARE(t.names(), (QStringList{"a", "d"}));
         QCOMPARE(t.ops.trashed, (QStringList{t.fx.in("c"), t.fx.in("b")}));
         QVERIFY(t.ops.removed.isEmpty());
@@ -173,6 +216,7 @@ private slots:
         t.shelf->maxItems = 2;
         t.shelf->start();
         t.shelf->enforceMaxItems();
+        QVERIFY(trayWorkerDone(*t.shelf));
         QCOMPARE(t.ops.trashed, QStringList{t.fx.in("a")});
     }
 
@@ -228,6 +272,100 @@ private slots:
         QCOMPARE(TrayFixture::read(t.fx.out("z")), QByteArray("z"));
     }
 
+    void evictedEntriesStayOutOfTheListWhileTheyLeave()
+    {
+        Tray t(true);
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            TrayFixture::write(t.fx.in(name), name);
+            t.ops.arrivalTimes[t.fx.in(name)] = name[0];
+        }
+        // The first move to the Trash is held, as on a slow disk, while the folder changes.
+        QSemaphore gate;
+        std::atomic_bool held = false;
+        t.ops.onTrash = [&](const QString&) -> std::optional<Result> {
+            if (!held.exchange(true))
+                gate.tryAcquire(1, 10000);
+            return std::nullopt;
+        };
+        auto release = qScopeGuard([&gate] { gate.release(); });
+        t.shelf->maxItems = 2;
+        t.shelf->start();
+        t.shelf->enforceMaxItems();
+        QCOMPARE(t.names(), (QStringList{"d", "e"}));
+        QTRY_VERIFY(held.load());
+
+        // Another program adds a file: the listing it sets off keeps the evicted ones out.
+        TrayFixture::write(t.fx.in("f"), "f");
+        QTRY_COMPARE(t.names(), (QStringList{"d", "e", "f"}));
+        t.shelf->refresh();
+        QCOMPARE(t.names(), (QStringList{"d", "e", "f"}));
+        QVERIFY(t.shelf->isEvicting());
+
+        release.dismiss();
+        gate.release();
+        QVERIFY(trayWorkerDone(*t.shelf));
+        QCOMPARE(t.names(), (QStringList{"d", "e", "f"}));
+        for (const char* name : {"a", "b", "c"})
+            QCOMPARE(TrayFixture::read(trashed(name)), QByteArray(name));
+        QTest::qWait(100); // the watcher's last events
+        QCOMPARE(t.names(), (QStringList{"d", "e", "f"}));
+        QCOMPARE(t.changes, 0); // evicting for the limit sweeps nothing, and no count fell
+    }
+
+    void anEvictionCutShortLeavesEachEntryInOnePlace_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("killed") << "kill";
+        QTest::newRow("quit") << "quit";
+    }
+    void anEvictionCutShortLeavesEachEntryInOnePlace()
+    {
+        QFETCH(QString, end);
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+        QVERIFY(!TrayFixture::exists(trash) || QDir(trash).removeRecursively());
+        TrayFixture fx;
+        constexpr int count = 400;
+        for (int index = 0; index < count; ++index)
+            TrayFixture::write(fx.in(QStringLiteral("file %1").arg(index, 4, 10, QLatin1Char('0'))));
+
+        QProcess program;
+        program.start(QStringLiteral(TRAY_EVICTOR_PATH), {fx.tray, end});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(program.canReadLine(), 10000);
+        QCOMPARE(program.readLine(), QByteArray("evicting\n"));
+        if (end == "kill") {
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(trash + "/files").count() >= 2 + 20, 10000);
+            program.kill();
+        }
+        QVERIFY(program.waitForFinished(10000));
+
+        // Cut short midway: some entries went, the others stayed, each whole and in one place.
+        int inTrash = 0;
+        const QString wrong = checkEachInOnePlace(fx.tray, count, inTrash);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY2(inTrash >= 20 && inTrash < count - 1, qPrintable(QString::number(inTrash)));
+
+        // Ending between a record and its move leaves the record alone; the next run's first
+        // eviction removes it, and takes the entry to the Trash as it should.
+        const QString stranded = QDir(fx.tray).entryList(QDir::Files, QDir::Name).first();
+        TrayFixture::write(trashRecord(stranded),
+                           "[Trash Info]\nPath=" + QUrl::toPercentEncoding(fx.tray + '/' + stranded, "/")
+                               + "\nDeletionDate=2026-01-01T00:00:00\n");
+        for (const QString& record : QDir(trash + "/info").entryList(QDir::Files))
+            QVERIFY(age(trash + "/info/" + record, 120));
+        TrayServices services;
+        ShelfController shelf(services.over(fx.tray, fx.desktop));
+        shelf.maxItems = 1;
+        shelf.start();
+        shelf.enforceMaxItems();
+        QVERIFY(trayWorkerDone(shelf));
+        QCOMPARE(shelf.items->size(), 1);
+        const QString kept = checkEachInOnePlace(fx.tray, count, inTrash);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        QCOMPARE(inTrash, count - 1);
+        QCOMPARE(QDir(trash + "/info").count(), QDir(trash + "/files").count());
+    }
+
     // ---- Drops on the worker ------------------------------------------------------------
 
     void entryThatCannotReachTheTrashStaysAndIsLogged_data()
@@ -256,6 +394,7 @@ private slots:
             t.shelf->removeAfterDragOut(t.fx.inUrl("a b"));
         else
             t.shelf->enforceMaxItems();
+        QVERIFY(trayWorkerDone(*t.shelf));
         QVERIFY(QDir::setCurrent(cwd));
 
         t.shelf->refresh();

@@ -297,6 +297,49 @@ private slots:
         QCOMPARE(recordLines(trash, "a.2")[1], "Path=" + QUrl::toPercentEncoding(QFile::encodeName(fx.out("a")), "/"));
     }
 
+    void recordsLeftWithoutTheirEntryAreRemovedOnlyWhenTheyAreOurs_data()
+    {
+        QTest::addColumn<QString>("origin");
+        QTest::addColumn<bool>("entryThere");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("from the folder, left behind") << "tray/" << false << 120 << true;
+        QTest::newRow("its entry in the Trash") << "tray/" << true << 120 << false;
+        QTest::newRow("still being written") << "tray/" << false << 5 << false;
+        QTest::newRow("from another folder") << "elsewhere/" << false << 120 << false;
+        QTest::newRow("from a folder inside") << "tray/sub/" << false << 120 << false;
+        QTest::newRow("from a folder named alike") << "tray 2/" << false << 120 << false;
+    }
+    void recordsLeftWithoutTheirEntryAreRemovedOnlyWhenTheyAreOurs()
+    {
+        QFETCH(QString, origin);
+        QFETCH(bool, entryThere);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, removed);
+        TrayFixture fx;
+        const QString trash = fx.root.filePath("Trash");
+        const QString tray = fx.root.filePath("tray");
+        // A program that ended between writing the record and moving its entry in, whose
+        // entry (a name with a space and a '%') is still where it was.
+        const QString original = fx.root.filePath(origin + "a 100%.txt");
+        TrayFixture::write(original, "kept");
+        TrayFixture::write(trash + "/info/a 100%.txt.trashinfo",
+                           "[Trash Info]\nPath=" + QUrl::toPercentEncoding(QFile::encodeName(original), "/")
+                               + "\nDeletionDate=2026-01-01T00:00:00\n");
+        TrayFixture::write(trash + "/files/other", "other");
+        if (entryThere)
+            TrayFixture::write(trash + "/files/a 100%.txt", "trashed");
+        QFile record(trash + "/info/a 100%.txt.trashinfo");
+        QVERIFY(record.open(QIODevice::ReadWrite));
+        QVERIFY(record.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+        record.close();
+
+        FreedesktopTrash(trash).removeUnfinishedRecords(tray);
+        QCOMPARE(TrayFixture::exists(record.fileName()), !removed);
+        QCOMPARE(TrayFixture::read(original), QByteArray("kept"));
+        QCOMPARE(TrayFixture::read(trash + "/files/other"), QByteArray("other"));
+    }
+
     void trashThatCannotTakeTheEntryLeavesIt_data()
     {
         QTest::addColumn<QString>("obstacle");

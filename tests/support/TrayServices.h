@@ -41,10 +41,17 @@ struct TrayServices {
     }
 };
 
-/// Hands the tray one drop and waits until it has been taken in: copies and moves run on the
-/// tray's worker. False when it is still under way after 10 s.
+/// Waits until the tray's worker has done what it was given: drops taken in, evicted entries in
+/// the Trash. False when something is still under way after 10 s.
+inline bool trayWorkerDone(const ShelfController& shelf)
+{
+    return QTest::qWaitFor([&shelf] { return !shelf.isStoring() && !shelf.isEvicting(); }, 10000);
+}
+
+/// Hands the tray one drop and waits until it has been taken in, and what it evicted has gone:
+/// copies, moves and evictions run on the tray's worker. False when still under way after 10 s.
 inline bool takeDrop(ShelfController& shelf, const QList<QUrl>& urls, bool move)
 {
     shelf.addFiles(urls, move);
-    return QTest::qWaitFor([&shelf] { return !shelf.isStoring(); }, 10000);
+    return trayWorkerDone(shelf);
 }

@@ -88,6 +88,8 @@ void FakePasteboard::write(std::unique_ptr<QMimeData> data)
         written.text = data->text();
     if (data->hasImage())
         written.image = qvariant_cast<QImage>(data->imageData());
+    else if (data->hasFormat(QStringLiteral("image/png")))
+        written.image = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
     for (const QString& format : written.formats)
         written.data.insert(format, data->data(format));
     m_written.push_back(written);

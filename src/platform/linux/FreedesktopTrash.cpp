@@ -12,7 +12,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <utility>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -129,6 +131,42 @@ FileOps::Result placeUnderFreeName(const QByteArray& source, const QByteArray& n
     return FileOps::Result::Failed;
 }
 
+/// The names of a folder's entries that end in `suffix`, without it.
+QList<QByteArray> namesEndingIn(const QByteArray& folder, const QByteArray& suffix)
+{
+    QList<QByteArray> names;
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.size() > suffix.size() && name.endsWith(suffix))
+            names.append(name.chopped(suffix.size()));
+    }
+    ::closedir(listing);
+    return names;
+}
+
+/// The original path a record names; empty when it names none.
+QByteArray recordedPath(int infoFolder, const QByteArray& infoName)
+{
+    // A record is a few lines; anything longer is not one of ours.
+    constexpr size_t kLongestRecord = 64 * 1024;
+    const FileDescriptor record(::openat(infoFolder, infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!record.valid())
+        return {};
+    QByteArray content(kLongestRecord, Qt::Uninitialized);
+    const ssize_t length = ::read(record.get(), content.data(), kLongestRecord);
+    if (length <= 0)
+        return {};
+    content.truncate(length);
+    for (const QByteArray& line : content.split('\n')) {
+        if (line.startsWith("Path="))
+            return QByteArray::fromPercentEncoding(line.mid(5));
+    }
+    return {};
+}
+
 } // namespace
 
 QString FreedesktopTrash::homeTrashPath()
@@ -154,4 +192,27 @@ FileOps::Result FreedesktopTrash::moveToTrash(const QString& path) const
     if (!folders.files.valid() || !folders.info.valid())
         return FileOps::Result::Failed;
     return placeUnderFreeName(source, name, folders);
+}
+
+void FreedesktopTrash::removeUnfinishedRecords(const QString& folder) const
+{
+    const QByteArray trash = QFile::encodeName(m_trashPath);
+    const TrashFolders folders{openFolder(trash + "/files"), openFolder(trash + "/info")};
+    if (m_trashPath.isEmpty() || !folders.files.valid() || !folders.info.valid())
+        return;
+    const QByteArray origin = LocalPath::toBytes(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())) + '/';
+    const time_t settled = ::time(nullptr) - kUnfinishedAgeSeconds;
+    for (const QByteArray& name : namesEndingIn(trash + "/info", kInfoSuffix)) {
+        struct stat st {};
+        if (::fstatat(folders.files.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+            continue;
+        const QByteArray infoName = name + kInfoSuffix;
+        if (::fstatat(folders.info.get(), infoName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0
+            || !S_ISREG(st.st_mode) || st.st_mtime > settled)
+            continue;
+        const QByteArray original = recordedPath(folders.info.get(), infoName);
+        // Only entries straight from the folder: other programs' records are theirs to mend.
+        if (original.startsWith(origin) && !original.mid(origin.size()).contains('/'))
+            ::unlinkat(folders.info.get(), infoName.constData(), 0);
+    }
 }

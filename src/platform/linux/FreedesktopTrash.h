@@ -19,6 +19,13 @@ public:
     /// with the entry where it was and no record left, when the Trash cannot be made or written
     /// or lies on another file system than the entry (CrossDevice then).
     FileOps::Result moveToTrash(const QString& path) const;
+    /// Removes the records of entries from `folder` that never reached the Trash: a program that
+    /// ended between writing a record and moving its entry in leaves the entry where it was and
+    /// the record alone. Records younger than `kUnfinishedAgeSeconds` are left, as another program may
+    /// still be moving their entry in.
+    void removeUnfinishedRecords(const QString& folder) const;
+
+    static constexpr int kUnfinishedAgeSeconds = 60;
 
 private:
     QString m_trashPath;

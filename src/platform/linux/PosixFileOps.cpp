@@ -402,6 +402,11 @@ FileOps::Result PosixFileOps::removeCopied(const QString& path, const CopyRecord
 
 FileOps::Result PosixFileOps::moveToTrash(const QString& path) { return FreedesktopTrash().moveToTrash(path); }
 
+void PosixFileOps::removeUnfinishedTrashing(const QString& folder)
+{
+    FreedesktopTrash().removeUnfinishedRecords(folder);
+}
+
 FileOps::Result PosixFileOps::makeDirectory(const QString& path)
 {
     if (::mkdir(encoded(path).constData(), 0777) == 0)

@@ -19,6 +19,7 @@ public:
     Result removeTree(const QString& path) override;
     Result removeCopied(const QString& path, const CopyRecord& copied) override;
     Result moveToTrash(const QString& path) override;
+    void removeUnfinishedTrashing(const QString& folder) override;
     Result makeDirectory(const QString& path) override;
     Result syncDirectory(const QString& path) override;
     Result makePrivatePath(const QString& path) override;

@@ -66,8 +66,12 @@ PasteboardContent QClipboardPasteboard::inProcessContent(const QStringList& stop
     // Text only from a text format, never the text Qt derives from a URL list.
     if (data->hasFormat(QStringLiteral("text/plain")))
         content.text = data->text();
-    if ((!content.text || content.text->trimmed().isEmpty()) && data->hasImage())
+    if (content.text && !content.text->trimmed().isEmpty())
+        return content;
+    if (data->hasImage())
         content.image = qvariant_cast<QImage>(data->imageData());
+    else if (data->hasFormat(QStringLiteral("image/png")))
+        content.image = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
     return content;
 }
 

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# A picked picture pasted by other programs: the real program under a private X server (with a
+# compositing manager) and a private session bus, its main thread watched from outside with
+# bench/stall_probe. Another program (xclip) copies a 2560×1600 PNG with noisy rows (a
+# photograph's worth of work for an encoder), the pointer opens the Clipboard facet and clicks
+# the picture's row (the pick: the program now owns the clipboard), and another X client pastes
+# it ten times (xclip -o -t image/png), one after another.
+#
+# Reports the ping delays of the pick and of the ten pastes, each paste's time, and whether every
+# paste got the same bytes. Targets: no reply later than 50 ms while the picture is picked and
+# pasted.
+#
+#   bench/clipboard_paste.sh [path/to/quillhaven]   (default: a release build in build/bench)
+source "$(dirname "$0")/../scripts/lib/common.sh"
+ensure_packages test
+
+# The probe comes from the benchmarks' release build, whichever program is measured.
+[ -f "$QH_ROOT/build/bench/build.ninja" ] \
+    || cmake -S "$QH_ROOT" -B "$QH_ROOT/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+cmake --build "$QH_ROOT/build/bench" -j "${QH_JOBS:-$(nproc)}" --target quillhaven stall_probe grab_screen >/dev/null
+binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+
+source "$(dirname "$0")/private_session.sh"
+start_private_session
+source "$(dirname "$0")/stall_probe.sh"
+
+# The island on the 1920-point-wide screen, the Clipboard tab of the expanded island (no track
+# playing) and the first row of its list.
+island=(960 16)
+clipboard_tab=(906 140)
+first_row=(818 243)
+
+snapshot() { [ -z "${SCREENSHOTS:-}" ] || "$QH_ROOT/build/bench/bench/grab_screen" "$SCREENSHOTS/$1.png"; }
+hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
+# settle: the main thread got through what the last action set off, or 60 s passed.
+settle() {
+    sleep 1
+    wait_until_answering "$(now_ms)" 60 || echo "  (no answer within 60 s)"
+    sleep 0.5
+}
+
+python3 - "$work/picture.png" <<'PY'
+import sys, zlib, struct, random
+w, h = 2560, 1600
+random.seed(7)
+# Noisy rows, so the encoder has real work, as with a photograph.
+row = bytes(random.getrandbits(8) for _ in range(w * 3))
+raw = b"".join(b"\0" + row[(y * 7) % (w * 3):] + row[:(y * 7) % (w * 3)] for y in range(h))
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
+PY
+
+xdotool mousemove 960 900
+"$binary" 2>"$work/stderr" &
+app=$!
+pids+=($app)
+sleep 6 # the launch banner runs out
+kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+start_stall_probe "$app"
+
+# Another program copies the picture; it owns the clipboard until the pick takes it over.
+xclip -quiet -selection clipboard -t image/png -i "$work/picture.png" >/dev/null 2>&1 &
+owner=$!
+pids+=($owner)
+sleep 3
+settle
+hover "${island[@]}"
+sleep 0.8
+hover "${clipboard_tab[@]}"
+hover "${clipboard_tab[@]}"
+settle
+snapshot "clipboard-open"
+
+echo "a 2560x1600 picture picked from the history and pasted ten times by another program"
+picked_at=$(now_ms)
+xdotool mousemove "${first_row[@]}" sleep 0.2 click 1
+settle
+# The other program leaves once the pick has taken the clipboard over.
+for _ in $(seq 100); do kill -0 "$owner" 2>/dev/null || break; sleep 0.1; done
+! kill -0 "$owner" 2>/dev/null || { echo "the click picked nothing: the other program still owns the clipboard" >&2; exit 1; }
+pasting_at=$(now_ms)
+stall_report "  the pick" "$picked_at" "$pasting_at"
+times=()
+for paste in $(seq 10); do
+    started=$(now_ms)
+    timeout 30 xclip -o -selection clipboard -t image/png >"$work/paste$paste.png" 2>/dev/null || true
+    times+=($(($(now_ms) - started)))
+done
+pasted_at=$(now_ms)
+sleep 0.5
+stop_stall_probe
+stall_report "  ten pastes" "$pasting_at" "$pasted_at"
+echo "  each paste took (ms): ${times[*]}"
+sums=$(md5sum "$work"/paste*.png | awk '{print $1}' | sort -u | wc -l)
+printf '  %d bytes a paste; %d distinct contents in ten pastes\n' "$(stat -c %s "$work/paste1.png")" "$sums"
+kill -TERM "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+echo "(target: no reply later than 50 ms while the picture is picked and pasted)"
