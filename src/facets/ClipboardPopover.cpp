@@ -24,10 +24,13 @@ constexpr qsizetype spareRows = 2;
 using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
 
-ClipboardPopover::ClipboardPopover(ClipboardController& controller, QWidget* parent)
-    : FacetView(parent), m_controller(controller), m_clear(new LabelButton(this)), m_list(new RowViewport(this))
+ClipboardPopover::ClipboardPopover(ClipboardController& controller, Scheduler& scheduler, QWidget* parent)
+    : FacetView(parent),
+      m_controller(controller),
+      m_clear(new LabelButton(this)),
+      m_list(new RowViewport(scheduler, this))
 {
-    connect(m_list, &RowViewport::scrolled, this, [this] { layoutList(); });
+    connect(m_list, &RowViewport::scrolled, this, [this] { placeRows(); });
     setAttribute(Qt::WA_NoSystemBackground);
     m_clear->setLabelText(QStringLiteral("Clear"), 12, Weight::medium);
     m_clear->useAccentColor();
@@ -84,13 +87,28 @@ void ClipboardPopover::itemsChanged()
 
 void ClipboardPopover::layoutList()
 {
-    // Sizing the list may move its offset, which lays it out again: once is enough.
+    // Sizing the list may move its offset, which places the rows: once is enough.
     if (m_layingOut)
         return;
     const QScopedValueRollback guard(m_layingOut, true);
     const QList<ClipItem>& items = m_controller.items();
     m_list->setGeometry(FacetPainting::snapped(QRectF(0, listTop(), width(), listHeight())));
     m_list->setContentHeight(items.isEmpty() ? 0.0 : double(items.size()) * pitch() - G::rowSpacing);
+    relistAndPlaceRows();
+}
+
+void ClipboardPopover::placeRows()
+{
+    // A scroll changes only which rows are made and where they are.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
+    relistAndPlaceRows();
+}
+
+void ClipboardPopover::relistAndPlaceRows()
+{
+    const QList<ClipItem>& items = m_controller.items();
     const double offset = m_list->offset();
     const auto [first, last] =
         KeyedRows::rangeBetween(offset, offset + m_list->height(), pitch(), items.size(), spareRows);

@@ -10,6 +10,7 @@ class ClipboardController;
 class ClipboardRow;
 class LabelButton;
 class RowViewport;
+class Scheduler;
 
 /// The Clipboard facet: the history, newest first, one row per entry; a click on a row copies
 /// it back; "Clear" empties the history and nothing else. A history longer than the card can
@@ -17,7 +18,7 @@ class RowViewport;
 class ClipboardPopover : public FacetView {
     Q_OBJECT
 public:
-    explicit ClipboardPopover(ClipboardController& controller, QWidget* parent = nullptr);
+    ClipboardPopover(ClipboardController& controller, Scheduler& scheduler, QWidget* parent = nullptr);
 
     double contentHeight(double width) const override;
 
@@ -35,7 +36,11 @@ private:
     void itemsChanged();
     void markChanged();
     void placeChildren();
+    /// Sizes the list, then makes and places its rows.
     void layoutList();
+    /// After a scroll: makes and places the rows that come into view.
+    void placeRows();
+    void relistAndPlaceRows();
     double headerHeight() const;
     double listTop() const;
     double pitch() const;

@@ -210,7 +210,7 @@ FacetView* ConfigRow::makeFacetView(IslandFacet facet)
     case IslandFacet::system:
         return new SystemPopover(model.system(), scheduler, colorFromHex(QStringLiteral("#0A84FF")));
     case IslandFacet::clipboard:
-        return new ClipboardPopover(model.clipboard());
+        return new ClipboardPopover(model.clipboard(), scheduler);
     case IslandFacet::files:
         return new FilesPopover(model.shelf(), model.expandedShelfPath, scheduler, m_environment.pasteboard);
     case IslandFacet::note:

@@ -11,25 +11,23 @@
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
 #include "facets/KeyedRows.h"
-#include "model/IslandMetrics.h"
+#include "facets/RowViewport.h"
 #include "paint/Colors.h"
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
+#include <QScopedValueRollback>
 
-#include <cmath>
+#include <algorithm>
 
 namespace G = FacetGeometry::Files;
 using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
 
 namespace {
-
-// The card has no scroll view and the island is never taller than its panel: rows past that
-// height are never seen, so never made, however many files the tray holds.
-const qsizetype kMostRows =
-    qsizetype(std::ceil(IslandMetrics::kPanelSize.height() / (FilesRow::collapsedHeight() + G::rowSpacing)));
-
+/// Rows made beyond each end of the view, so a short scroll finds them ready.
+constexpr qsizetype spareRows = 2;
+double pitch() { return FilesRow::collapsedHeight() + G::rowSpacing; }
 } // namespace
 
 FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QString>>& expandedShelf,
@@ -40,9 +38,13 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
       m_scheduler(scheduler),
       m_mark(new ShelfCopyMark(scheduler, pasteboard, this)),
       m_newFolder(new LabelButton(this)),
-      m_clear(new LabelButton(this))
+      m_clear(new LabelButton(this)),
+      m_list(new RowViewport(scheduler, this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    connect(m_list, &RowViewport::scrolled, this, [this] { scrollList(); });
+    // Scrolled away by hand, an opening row is no longer followed.
+    connect(m_list, &RowViewport::wheeled, this, [this] { m_reveal.reset(); });
     m_newFolder->setSymbol("folder.badge.plus"_symbol, 11, Weight::medium);
     m_newFolder->setLabelText(QStringLiteral("New Folder"), 11, Weight::medium);
     m_newFolder->useAccentColor();
@@ -107,17 +109,37 @@ double FilesPopover::topHeight() const
            + FacetPainting::lineHeight(uiFont(G::refusalFontSize, Weight::medium, this), this);
 }
 
+bool FilesPopover::showsEmptyText() const { return m_shelf.items().isEmpty(); }
+
+double FilesPopover::listTop() const { return topHeight() + G::spacing; }
+
+double FilesPopover::mostListHeight() const
+{
+    // An open row is always wholly in view, however tall the header.
+    return std::max(FilesRow::expandedHeight(), FacetGeometry::Card::mostViewHeight - listTop());
+}
+
+double FilesPopover::listHeight(bool target) const
+{
+    const qsizetype count = m_shelf.items().size();
+    if (count == 0)
+        return 0;
+    // Rows not made are collapsed; only made rows can be open or on their way.
+    double height = double(count) * pitch() - G::rowSpacing;
+    for (const auto& row : m_rows) {
+        if (row)
+            height += (target ? row->targetHeight() : row->currentHeight()) - FilesRow::collapsedHeight();
+    }
+    return height;
+}
+
 double FilesPopover::contentHeight(double) const
 {
-    const double height = topHeight() + G::spacing;
-    if (m_rows.isEmpty())
-        return height + G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this)
+    if (showsEmptyText())
+        return listTop() + G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this)
                + G::emptyPadding;
     // The height the rows come to rest at: the island measures where the content is going.
-    double rows = 0;
-    for (const auto& row : m_rows)
-        rows += row ? row->targetHeight() : 0;
-    return height + rows + double(m_rows.size() - 1) * G::rowSpacing;
+    return listTop() + std::min(listHeight(true), mostListHeight());
 }
 
 void FilesPopover::connectDragArea(FileDragView& area, ShelfController& shelf, const ShelfItem& item)
@@ -141,7 +163,7 @@ void FilesPopover::connectDragArea(FileDragView& area, ShelfController& shelf, c
 
 FilesRow* FilesPopover::makeRow(const ShelfItem& item)
 {
-    auto* row = new FilesRow(item, m_scheduler, this);
+    auto* row = new FilesRow(item, m_scheduler, m_list);
     const QString path = item.path();
     connectDragArea(*row->dragArea(), m_shelf, item);
     row->setSizeText(fileSizeLabel(m_shelf, item.url));
@@ -165,7 +187,7 @@ FilesRow* FilesPopover::makeRow(const ShelfItem& item)
                 m_expandedShelf = std::nullopt;
         });
     };
-    row->onResize = [this] { placeChildren(); };
+    row->onResize = [this] { layoutList(); };
     // Where the model already says so (the pointer came back), it starts open.
     row->setExpanded(false);
     if (m_expandedShelf() == path)
@@ -175,25 +197,114 @@ FilesRow* FilesPopover::makeRow(const ShelfItem& item)
 
 void FilesPopover::itemsChanged()
 {
+    m_refreshKeptRows = true;
+    m_newFolder->setEnabled(!showsEmptyText());
+    placeChildren();
+    m_refreshKeptRows = false;
+    update();
+    heightMayHaveChanged();
+}
+
+void FilesPopover::layoutList()
+{
+    // Making a row that opens at once reports its first frame from inside.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
+    m_list->setGeometry(FacetPainting::snapped(QRectF(0, listTop(), width(), std::min(listHeight(false), mostListHeight()))));
+    m_list->setContentHeight(listHeight(false));
+    relistRows();
+    m_list->setContentHeight(listHeight(false));
+    placeRows();
+    if (revealOpenRow()) {
+        relistRows();
+        placeRows();
+    }
+    KeyedRows::showPlaced(m_rows);
+}
+
+void FilesPopover::scrollList()
+{
+    // The list's size and the rows' heights stay: only which rows are made, and where, changes.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
+    relistRows();
+    const double height = listHeight(false);
+    if (height != m_list->contentHeight())
+        m_list->setContentHeight(height);
+    placeRows();
+    KeyedRows::showPlaced(m_rows);
+}
+
+void FilesPopover::relistRows()
+{
+    const QList<ShelfItem>& items = m_shelf.items();
+    // An open row above the view pushes it down by what it adds.
+    double added = 0;
+    for (const auto& row : m_rows) {
+        if (row)
+            added += std::max(0.0, row->currentHeight() - FilesRow::collapsedHeight());
+    }
+    const double offset = m_list->offset();
+    const auto [first, last] =
+        KeyedRows::rangeBetween(offset - added, offset + mostListHeight(), pitch(), items.size(), spareRows);
+    m_first = first;
     m_rows = KeyedRows::relist(
-        m_rows, m_shelf.items().mid(0, kMostRows), [](const FilesRow* row) { return row->item().path(); },
+        m_rows, items.mid(first, last - first), [](const FilesRow* row) { return row->item().path(); },
         [](const ShelfItem& item) { return item.path(); },
         [this](FilesRow* row, const ShelfItem& item) {
+            if (!m_refreshKeptRows)
+                return; // a scroll: the file is the same
             row->setSizeText(fileSizeLabel(m_shelf, item.url));
             // A thumbnail that could not be made is asked for again with each new listing.
             m_shelf.loadThumbnail(item.url);
         },
         [this](const ShelfItem& item) { return QPointer<FilesRow>(makeRow(item)); });
-    m_newFolder->setEnabled(!m_rows.isEmpty());
-    placeChildren();
-    KeyedRows::showPlaced(m_rows);
-    update();
-    heightMayHaveChanged();
+}
+
+void FilesPopover::placeRows()
+{
+    double y = double(m_first) * pitch() - m_list->offset();
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const double height = row->currentHeight();
+        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
+        y += height + G::rowSpacing;
+    }
+}
+
+bool FilesPopover::revealOpenRow()
+{
+    if (!m_reveal)
+        return false;
+    double top = double(m_first) * pitch();
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const double height = row->currentHeight();
+        if (row->item().path() == *m_reveal) {
+            // Followed while it opens: once it rests, the wheel alone moves the list.
+            if (row->isSettled())
+                m_reveal.reset();
+            const double before = m_list->offset();
+            m_list->reveal(top, top + height);
+            return m_list->offset() != before;
+        }
+        top += height + G::rowSpacing;
+    }
+    m_reveal.reset();
+    return false;
 }
 
 void FilesPopover::expansionChanged()
 {
-    if (KeyedRows::applyExpansion(m_rows, m_expandedShelf(), [](const FilesRow* row) { return row->item().path(); }))
+    // An opening row is kept in view as it grows: near the bottom too, it never falls below the panel.
+    m_reveal = m_expandedShelf();
+    // A copy: each row that opens or closes lays the list out again, which may relist it.
+    const QList<QPointer<FilesRow>> rows = m_rows;
+    if (KeyedRows::applyExpansion(rows, m_expandedShelf(), [](const FilesRow* row) { return row->item().path(); }))
         heightMayHaveChanged();
 }
 
@@ -218,14 +329,7 @@ void FilesPopover::placeChildren()
     m_newFolder->setGeometry(QRectF(clearRect.left() - FacetGeometry::defaultSpacing - newFolder.width(),
                                     (header - newFolder.height()) / 2, newFolder.width(), newFolder.height())
                                  .toAlignedRect());
-    double y = topHeight() + G::spacing;
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        const double height = row->currentHeight();
-        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
-        y += height + G::rowSpacing;
-    }
+    layoutList();
 }
 
 void FilesPopover::paintEvent(QPaintEvent*)
@@ -240,7 +344,7 @@ void FilesPopover::paintEvent(QPaintEvent*)
         drawTextLine(painter, QRectF(0, header + G::spacing, width(), FacetPainting::lineHeight(font, this)), refusal,
                      font, colorFromHex(QString::fromLatin1(G::refusalColor)), Qt::ElideRight);
     }
-    if (m_rows.isEmpty()) {
+    if (showsEmptyText()) {
         const QFont emptyFont = uiFont(12.5, Weight::regular, this);
         drawTextLine(
             painter,

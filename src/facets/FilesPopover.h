@@ -14,6 +14,7 @@ class FileDragView;
 class FilesRow;
 class Pasteboard;
 class LabelButton;
+class RowViewport;
 class Scheduler;
 class ShelfController;
 class ShelfCopyMark;
@@ -22,8 +23,9 @@ class ShelfCopyMark;
 /// remove; "New Folder" moves them all into a new Desktop folder, "Clear" deletes them. Resting
 /// on a row expands it (one at a time, through `expandedShelf`). The copy mark is the facet's
 /// own and goes with it. Under the header, a line says why the last drop was refused while the
-/// cause lasts. No scroll view: rows beyond the island's height are cut off, and rows
-/// (with their thumbnails) are made only for the entries that the tallest island can show.
+/// cause lasts. However many files the tray keeps, the list scrolls inside the card, and rows
+/// (with their thumbnails) are made only for the entries in view; an open row is scrolled into
+/// view, so it never reaches past the panel.
 class FilesPopover : public FacetView {
     Q_OBJECT
 public:
@@ -36,7 +38,8 @@ public:
     LabelButton* clearButton() const { return m_clear; }
     QList<FilesRow*> rows() const;
     FilesRow* row(const QString& path) const;
-    bool showsEmptyText() const { return m_rows.isEmpty(); }
+    bool showsEmptyText() const;
+    RowViewport* list() const { return m_list; }
     /// Why the last drop was refused, shown under the header; empty while there is nothing to say.
     QString shownRefusal() const;
     ShelfCopyMark& copyMark() const { return *m_mark; }
@@ -56,9 +59,21 @@ private:
     void expansionChanged();
     void markChanged();
     void placeChildren();
+    /// Sizes the list, makes the rows of the files in view, retires the others, and places them.
+    void layoutList();
+    /// After a scroll: makes and places the rows that come into view.
+    void scrollList();
+    void relistRows();
+    void placeRows();
+    /// Scrolls the row that is opening into view; true when the list moved.
+    bool revealOpenRow();
     double headerHeight() const;
     /// The header with the refusal line under it, when there is one.
     double topHeight() const;
+    double listTop() const;
+    double mostListHeight() const;
+    /// The whole list's height, with the made rows where they are now or where they are going.
+    double listHeight(bool target) const;
 
     ShelfController& m_shelf;
     Published<std::optional<QString>>& m_expandedShelf;
@@ -66,7 +81,15 @@ private:
     ShelfCopyMark* m_mark;
     LabelButton* m_newFolder;
     LabelButton* m_clear;
+    RowViewport* m_list;
     QList<QPointer<FilesRow>> m_rows;
+    /// The index in `items` of the first made row.
+    qsizetype m_first = 0;
+    /// The path whose row is kept in view while it opens.
+    std::optional<QString> m_reveal;
+    bool m_layingOut = false;
+    /// A new listing: kept rows read their file's size again.
+    bool m_refreshKeptRows = false;
     Subscription m_items;
     Subscription m_thumbnails;
     Subscription m_previews;

@@ -41,6 +41,8 @@ public:
     bool isExpanded() const { return m_expanded; }
     /// 0 collapsed … 1 expanded, as drawn now.
     double expandProgress() const { return m_progress.value(); }
+    /// Whether the expansion has come to rest.
+    bool isSettled() const { return m_progress.isSettled(); }
 
     /// The height now, while the spring moves, and the height it moves to.
     double currentHeight() const;

@@ -37,11 +37,13 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
       m_yellow(yellow),
       m_editor(new NoteEditor(controller, this)),
       m_save(new LabelButton(this)),
-      m_list(new RowViewport(this)),
+      m_list(new RowViewport(scheduler, this)),
       m_probe(new NoteRow(QuickNote{}, controller, scheduler, yellow, this))
 {
     m_probe->hide();
-    connect(m_list, &RowViewport::scrolled, this, [this] { layoutList(); });
+    connect(m_list, &RowViewport::scrolled, this, [this] { scrollList(); });
+    // Scrolled away by hand, an opening row is no longer followed.
+    connect(m_list, &RowViewport::wheeled, this, [this] { m_reveal.reset(); });
     setAttribute(Qt::WA_NoSystemBackground);
     m_save->setLabelText(QStringLiteral("+ Save"), 12, Weight::semibold);
     m_save->setColor(yellow);
@@ -155,7 +157,48 @@ void NotePopover::layoutList()
     relistRows();
     m_list->setContentHeight(listHeight(false));
     placeRows();
+    if (revealOpenRow()) {
+        relistRows();
+        placeRows();
+    }
     KeyedRows::showPlaced(m_rows);
+}
+
+void NotePopover::scrollList()
+{
+    // The list's size and the rows' heights stay: only which rows are made, and where, changes.
+    if (m_layingOut)
+        return;
+    const QScopedValueRollback guard(m_layingOut, true);
+    relistRows();
+    const double height = listHeight(false);
+    if (height != m_list->contentHeight())
+        m_list->setContentHeight(height);
+    placeRows();
+    KeyedRows::showPlaced(m_rows);
+}
+
+bool NotePopover::revealOpenRow()
+{
+    if (!m_reveal)
+        return false;
+    double top = double(m_first) * pitch();
+    for (const auto& row : m_rows) {
+        if (!row)
+            continue;
+        const double height = row->currentHeight(width());
+        if (row->note().id == *m_reveal) {
+            // Followed while it opens: once it rests, the wheel alone moves the list.
+            if (row->isSettled())
+                m_reveal.reset();
+            const double before = m_list->offset();
+            m_list->reveal(top, top + height);
+            return m_list->offset() != before;
+        }
+        top += height + G::rowSpacing;
+    }
+    m_reveal.reset();
+    return false;
 }
 
 void NotePopover::relistRows()
@@ -179,6 +222,8 @@ void NotePopover::relistRows()
 
 void NotePopover::expansionChanged()
 {
+    // An opening row is kept in view as it grows: at the end of the list too, it opens in full.
+    m_reveal = m_expandedNote();
     // A copy: each row that opens or closes lays the list out again, which may relist it.
     const QList<QPointer<NoteRow>> rows = m_rows;
     if (KeyedRows::applyExpansion(rows, m_expandedNote(), [](const NoteRow* row) { return row->note().id; }))
@@ -206,8 +251,8 @@ void NotePopover::placeRows()
     for (const auto& row : m_rows) {
         if (!row)
             continue;
-        // Open, it ends at the list's end at most, where its "…" shows that it goes on.
-        row->setMostHeight(std::clamp(most - y, restingHeight(), most));
+        // Wherever it is, an open row may take the whole view: the list scrolls to show it.
+        row->setMostHeight(most);
         const double height = row->currentHeight(width());
         row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
         y += height + G::rowSpacing;

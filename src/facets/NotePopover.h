@@ -48,8 +48,12 @@ private:
     NoteRow* makeRow(const QuickNote& note);
     void expansionChanged();
     void placeChildren();
-    /// Makes the rows of the notes in view, retires the others, and places them.
+    /// Sizes the list, makes the rows of the notes in view, retires the others, and places them.
     void layoutList();
+    /// After a scroll: makes and places the rows that come into view.
+    void scrollList();
+    /// Scrolls the row that is opening into view; true when the list moved.
+    bool revealOpenRow();
     void relistRows();
     void placeRows();
     double headerHeight() const;
@@ -74,6 +78,8 @@ private:
     QList<QPointer<NoteRow>> m_rows;
     /// The index in `notes` of the first made row.
     qsizetype m_first = 0;
+    /// The note whose row is kept in view while it opens.
+    std::optional<QUuid> m_reveal;
     bool m_layingOut = false;
     Subscription m_notes;
     Subscription m_expanded;

@@ -18,7 +18,7 @@ class QLabel;
 class Scheduler;
 
 /// One saved note: a yellow dot, the text (its first line, cut, until the row is expanded;
-/// then as much of it as the list can show, wrapped and ended with "…" where cut; selectable,
+/// then as much of it as the list's view can show, wrapped and ended with "…" where cut; selectable,
 /// never read as markup), its age and "×", which deletes it. Resting on the row expands it; the expansion lives in the
 /// island model, so the row only reports the pointer and follows what it is told.
 class NoteRow : public QWidget {
@@ -37,8 +37,10 @@ public:
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
 
-    /// The tallest the row may grow when expanded: the room from its top to the list's end.
+    /// The tallest the row may grow when expanded: the height of the list's view.
     void setMostHeight(double height);
+    /// Whether the expansion has come to rest.
+    bool isSettled() const { return m_progress.isSettled(); }
 
     /// The height at `width` collapsed and expanded, and now, while the spring moves.
     double collapsedHeight(double width) const;

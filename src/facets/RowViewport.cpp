@@ -1,5 +1,7 @@
 #include "facets/RowViewport.h"
 
+#include "core/FrameTicker.h"
+#include "core/Scheduler.h"
 #include "facets/RowViewportIndicator.h"
 
 #include <QWheelEvent>
@@ -11,11 +13,21 @@ constexpr double indicatorWidth = 3;
 constexpr double indicatorInset = 1;
 } // namespace
 
-RowViewport::RowViewport(QWidget* parent) : QWidget(parent), m_indicator(new RowViewportIndicator(this))
+RowViewport::RowViewport(Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent),
+      m_scheduler(scheduler),
+      m_ticker(&scheduler.frameTicker()),
+      m_indicator(new RowViewportIndicator(this))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     m_indicator->hide();
+}
+
+RowViewport::~RowViewport()
+{
+    if (m_ticker)
+        m_ticker->remove(this);
 }
 
 double RowViewport::mostOffset() const { return std::max(0.0, m_contentHeight - height()); }
@@ -37,6 +49,14 @@ void RowViewport::setOffset(double offset)
     emit scrolled();
 }
 
+void RowViewport::reveal(double top, double bottom)
+{
+    if (bottom - top >= height() || top < m_offset)
+        setOffset(top);
+    else if (bottom > m_offset + height())
+        setOffset(bottom - height());
+}
+
 void RowViewport::clampOffset()
 {
     if (m_offset > mostOffset()) {
@@ -54,8 +74,23 @@ void RowViewport::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    setOffset(m_offset - delta);
     event->accept();
+    // Only gathered here: the next frame moves the offset by all that came before it.
+    m_pendingWheel -= delta;
+    if (m_ticker)
+        m_ticker->wake(this, m_scheduler.now());
+}
+
+std::optional<double> RowViewport::frame(double)
+{
+    const double moved = std::exchange(m_pendingWheel, 0.0);
+    if (moved != 0) {
+        const double before = m_offset;
+        setOffset(m_offset + moved);
+        if (m_offset != before)
+            emit wheeled();
+    }
+    return std::nullopt;
 }
 
 void RowViewport::resizeEvent(QResizeEvent*)

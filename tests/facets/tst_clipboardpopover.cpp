@@ -4,8 +4,10 @@
 #include "controllers/ClipboardController.h"
 #include "core/ReleasableCaches.h"
 #include "facets/ClipBadgeImages.h"
+#include "core/FrameTicker.h"
 #include "facets/ClipboardPopover.h"
 #include "facets/ClipboardRow.h"
+#include "facets/RowViewport.h"
 #include "controls/LabelButton.h"
 #include "model/IslandMetrics.h"
 #include "model/IslandModel.h"
@@ -29,7 +31,7 @@ ClipItem entry(ClipKind kind, const QString& text, std::optional<QByteArray> png
 struct ClipboardHost {
     IslandModelFixture fx;
     ClipboardController& clipboard = fx.model.clipboard();
-    std::unique_ptr<ClipboardPopover> view = std::make_unique<ClipboardPopover>(clipboard);
+    std::unique_ptr<ClipboardPopover> view = std::make_unique<ClipboardPopover>(clipboard, fx.scheduler);
 
     ClipboardHost()
     {
@@ -58,8 +60,14 @@ struct ClipboardHost {
         }
         return nullptr;
     }
-    /// Turns the wheel over the history, downwards for a negative `notches`.
-    void wheel(int notches) { turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 30.0), notches); }
+    /// Turns the wheel over the history, downwards for a negative `notches`, and lets the next
+    /// frame come, which scrolls.
+    void wheel(int notches)
+    {
+        turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 30.0), notches);
+        nextFrame();
+    }
+    void nextFrame() { fx.scheduler.advance(fx.scheduler.frameTicker().frameInterval()); }
     QImage picture(ClipboardRow* row) const
     {
         QImage image(row->size(), QImage::Format_ARGB32_Premultiplied);
@@ -104,6 +112,33 @@ private slots:
             QCOMPARE(host.fx.fakes.pasteboard.lastWrite().text, std::optional(text));
         }
         QCOMPARE(host.clipboard.items->size(), 30);
+    }
+
+    // Steps of a spinning wheel that arrive before the next frame scroll the history once, by
+    // all of them together; the entry they lead to can be picked at once.
+    void aBurstOfWheelStepsScrollsOnce()
+    {
+        ClipboardHost host;
+        QList<ClipItem> items;
+        for (int i = 0; i < 30; ++i)
+            items.append(entry(ClipKind::text, QStringLiteral("entry %1").arg(i)));
+        host.fill(items);
+        host.nextFrame();
+        RowViewport* view = host.view->list();
+        QSignalSpy scrolls(view, &RowViewport::scrolled);
+        for (int step = 0; step < 200; ++step)
+            queueWheel(view, step % 4 == 3 ? 1 : -1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(scrolls.count(), 0);
+        QVERIFY(host.shown(QStringLiteral("entry 0")));
+
+        host.nextFrame();
+        QCOMPARE(scrolls.count(), 1);
+        QCOMPARE(view->offset(), view->mostOffset());
+        ClipboardRow* row = host.shown(QStringLiteral("entry 29"));
+        QVERIFY(row);
+        host.click(row);
+        QCOMPARE(host.clipboard.items->first().text, QStringLiteral("entry 29"));
     }
 
     void anEmptyHistorySaysSo()

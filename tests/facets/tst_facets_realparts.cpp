@@ -195,7 +195,7 @@ private slots:
         RealParts parts;
         parts.model->start();
         ClipboardController& clipboard = parts.model->clipboard();
-        ClipboardPopover view(clipboard);
+        ClipboardPopover view(clipboard, parts.scheduler);
         view.resize(410, view.heightForWidth(410));
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view, LoadedMachine::waitMs));

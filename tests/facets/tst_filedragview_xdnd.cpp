@@ -1,12 +1,21 @@
 // A real drag out of a tray row, over XDND under a private X server, driven by a real pointer
 // (xdotool), onto a drop target in another process that behaves as file managers do: it reads
-// the file list when the file is dropped, not while the drag passes over it.
+// the file list when the file is dropped, not while the drag passes over it. The last file of
+// the fullest tray is scrolled to with the wheel in the Files facet and dragged out the same way.
 
+#include "controllers/ShelfController.h"
+#include "core/FrameTicker.h"
 #include "core/VirtualScheduler.h"
 #include "facets/FileDragView.h"
+#include "facets/FilesPopover.h"
+#include "facets/FilesRow.h"
+#include "facets/RowViewport.h"
+#include "model/IslandModel.h"
+#include "support/IslandTestServices.h"
 #include "support/LoadedMachine.h"
 #include "support/PrivateXSession.h"
 #include "support/SecondClient.h"
+#include "support/TrayFixture.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -40,7 +49,7 @@ public:
     {
         setAcceptDrops(true);
         setWindowFlags(Qt::FramelessWindowHint);
-        setGeometry(400, 100, 300, 300);
+        setGeometry(450, 100, 300, 300);
     }
 
 protected:
@@ -88,6 +97,17 @@ int runDropTarget(int argc, char** argv)
     say({QStringLiteral("ready")});
     return app.exec();
 }
+
+/// Runs xdotool with `arguments` while this process goes on answering the X server; true when it
+/// ended well.
+bool xdotool(const QStringList& arguments)
+{
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), arguments);
+    return QTest::qWaitFor([&] { return pointer.state() == QProcess::NotRunning; }, 15000) && pointer.exitCode() == 0;
+}
+
+QStringList pointAt(QPoint global) { return {"mousemove", QString::number(global.x()), QString::number(global.y())}; }
 
 } // namespace
 
@@ -155,6 +175,70 @@ private slots:
         scheduler.advance(FileDragView::kDeliveryWindow);
         QCOMPARE(taken, removed ? QList<QUrl>{url} : QList<QUrl>{});
         QCOMPARE(ended, 1);
+    }
+
+    // The tray at its largest: the fortieth file is reached with the wheel in the Files facet
+    // and dragged out of its row onto another program, which reads it at the drop.
+    void theLastFileOfTheFullestTrayIsScrolledToAndDraggedOut()
+    {
+        SecondClient target({QStringLiteral("--drop-target"), QStringLiteral("reads")});
+        QVERIFY(target.waitUntilReady());
+        AnimationSwitch::setAnimationsDisabled(true);
+        auto restore = qScopeGuard([] { AnimationSwitch::setAnimationsDisabled(false); });
+
+        IslandModelFixture fx;
+        ShelfController& shelf = fx.model.shelf();
+        shelf.maxItems = 40;
+        shelf.start();
+        auto name = [](int index) { return QStringLiteral("file %1.txt").arg(index, 2, 10, QLatin1Char('0')); };
+        for (int i = 0; i < 40; ++i)
+            TrayFixture::write(shelf.trayPath() + QLatin1Char('/') + name(i), "content");
+        shelf.reload();
+        QCOMPARE(shelf.items().size(), 40);
+        FilesPopover view(shelf, fx.model.expandedShelfPath, fx.scheduler, fx.fakes.pasteboard);
+        view.setWindowFlags(Qt::FramelessWindowHint);
+        view.setGeometry(20, 20, 410, view.heightForWidth(410));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view, LoadedMachine::waitMs));
+        QTRY_VERIFY(view.geometry().topLeft() == QPoint(20, 20));
+        const QString lastPath = shelf.trayPath() + QLatin1Char('/') + name(39);
+        auto lastInView = [&] {
+            FilesRow* row = view.row(lastPath);
+            return row && row->isVisible() && row->visibleRegion().boundingRect() == row->rect();
+        };
+        auto nextFrame = [&] { fx.scheduler.advance(fx.scheduler.frameTicker().frameInterval()); };
+        QVERIFY(!lastInView());
+
+        // The wheel, turned over the list by a hand the X server knows. Rows that come to rest
+        // under the pointer open on the way, so it takes a few more turns than the list is long.
+        const QPoint overList = view.mapToGlobal(QPoint(200, view.height() - 60));
+        bool reached = false;
+        for (int turn = 0; turn < 10 && !reached; ++turn) {
+            QVERIFY(xdotool(pointAt(overList) + QStringList{"click", "--repeat", "15", "--delay", "20", "5"}));
+            reached = QTest::qWaitFor([&] { return nextFrame(), lastInView(); }, 2000);
+        }
+        QVERIFY(reached);
+
+        // Resting on it opens it in sight; its grip is where the drag starts.
+        FilesRow* row = view.row(lastPath);
+        QVERIFY(xdotool(pointAt(row->mapToGlobal(row->rect().center()))));
+        QTRY_VERIFY((nextFrame(), row->isExpanded()));
+        QVERIFY(lastInView());
+        const QPoint grip = row->dragArea()->mapToGlobal(QPoint(30, row->dragArea()->height() / 2));
+        QVERIFY(xdotool(pointAt(grip) + QStringList{"sleep", "0.2", "mousedown", "1", "sleep", "0.2", "mousemove",
+                                                    QString::number(grip.x() + 30), QString::number(grip.y()), "sleep",
+                                                    "0.2", "mousemove", "560", "200", "sleep", "0.3", "mousemove", "570",
+                                                    "210", "sleep", "0.5", "mouseup", "1"}));
+        QTRY_VERIFY_WITH_TIMEOUT(target.canReadLine(), 10000);
+        const QStringList drop = QString::fromUtf8(target.readLine()).split(QLatin1Char(' '));
+        QCOMPARE(drop.mid(0, 1), QStringList{"drop"});
+        QCOMPARE(drop.mid(3), QStringList{QUrl::fromLocalFile(lastPath).toString(QUrl::FullyEncoded)});
+        QTRY_VERIFY_WITH_TIMEOUT(target.canReadLine(), 5000);
+        QCOMPARE(target.readLine(), QByteArray("settled"));
+        fx.scheduler.advance(FileDragView::kDeliveryWindow);
+        // Copied out, it stays in the tray.
+        QVERIFY(TrayFixture::exists(lastPath));
+        QCOMPARE(shelf.items().size(), 40);
     }
 };
 

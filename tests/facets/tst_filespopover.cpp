@@ -1,21 +1,25 @@
 // The Files facet over the tray controller with a real temporary tray folder, the fake
 // pasteboard, thumbnailer and revealer, and virtual time: the header, the copy mark, the row
 // expansion, previews, drags out, removing, plain-text names, names that are not UTF-8, and a
-// tray of hundreds of files.
+// tray longer than the card, scrolled through.
 
 #include "controllers/ShelfController.h"
 #include "controllers/ShelfCopyMark.h"
 #include "controls/LabelButton.h"
+#include "core/FrameTicker.h"
+#include "facets/FacetGeometry.h"
 #include "facets/FileDragView.h"
 #include "facets/FileRowContent.h"
 #include "facets/FilesPopover.h"
 #include "facets/FilesRow.h"
+#include "facets/RowViewport.h"
 #include "model/IslandMetrics.h"
 #include "model/IslandModel.h"
 #include "support/IslandTestServices.h"
 #include "support/PixelProbe.h"
 #include "support/TemporaryDataHome.h"
 #include "support/TrayFixture.h"
+#include "support/WheelNotches.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -70,6 +74,28 @@ struct FilesHost {
     void moveTo(QWidget* widget)
     {
         QTest::mouseMove(view->windowHandle(), widget->mapTo(view.get(), widget->rect().center()));
+    }
+    /// Turns the wheel over the list, downwards for a negative `notches`, and lets the next frame
+    /// come, which scrolls.
+    void wheel(int notches)
+    {
+        turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 20.0), notches);
+        fx.scheduler.advance(fx.scheduler.frameTicker().frameInterval());
+    }
+    /// Whether the file's row is made and wholly in sight.
+    bool inView(const QString& name) const
+    {
+        FilesRow* shown = row(name);
+        return shown && shown->isVisible() && shown->visibleRegion().boundingRect() == shown->rect();
+    }
+    /// `count` files, "file 00.txt" on, in the tray's order.
+    static QString numbered(int index) { return QStringLiteral("file %1.txt").arg(index, 2, 10, QLatin1Char('0')); }
+    void addNumbered(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            TrayFixture::write(path(numbered(i)));
+        shelf.reload();
+        fit();
     }
 };
 
@@ -126,7 +152,7 @@ private slots:
         FilesHost host;
         host.add(QStringLiteral("a.txt"));
         const double height = host.view->contentHeight(410);
-        const int rowTop = host.row(QStringLiteral("a.txt"))->y();
+        const int rowTop = host.row(QStringLiteral("a.txt"))->mapTo(host.view.get(), QPoint()).y();
         auto orangePixels = [&] {
             const QImage image = PixelProbe::render(*host.view);
             return PixelProbe::count(image, QRectF(0, 0, 410, rowTop + 40), [](const QColor& c) {
@@ -144,7 +170,7 @@ private slots:
         QCOMPARE(host.view->shownRefusal(), QStringLiteral("Can't store: the tray folder is gone"));
         host.fit();
         QVERIFY(host.view->contentHeight(410) > height);
-        QVERIFY(host.row(QStringLiteral("a.txt"))->y() > rowTop);
+        QVERIFY(host.row(QStringLiteral("a.txt"))->mapTo(host.view.get(), QPoint()).y() > rowTop);
         QVERIFY(orangePixels() > 20);
 
         // The facet made afresh once the cause has gone (the folder made again) says nothing.
@@ -368,31 +394,83 @@ private slots:
         QVERIFY(!a);
     }
 
-    void rowsAreMadeOnlyForWhatTheCardCanShow()
+    // However many files the tray keeps, the card stays within the panel, rows (and thumbnails)
+    // are made for what is in view, and the wheel reaches every file.
+    void everyFileIsReachedAndRowsAreMadeOnlyForWhatIsInView()
     {
         FilesHost host;
-        for (int i = 0; i < 500; ++i)
-            TrayFixture::write(host.path(QStringLiteral("file %1.txt").arg(i, 3, 10, QLatin1Char('0'))));
-        host.shelf.reload();
-        host.fit();
-        // No scroll view, and the island is never taller than its panel: rows enough to fill
-        // that height, in the tray's order, and no more.
+        host.addNumbered(40);
+        QVERIFY2(host.view->height() <= FacetGeometry::Card::mostViewHeight, qPrintable(QString::number(host.view->height())));
         const QList<FilesRow*> rows = host.view->rows();
-        const double pitch = FilesRow::collapsedHeight() + 3;
-        const double panel = IslandMetrics::kPanelSize.height();
-        QVERIFY2(rows.size() * pitch >= panel && (rows.size() - 1) * pitch < panel,
-                 qPrintable(QString::number(rows.size())));
+        QVERIFY2(rows.size() < 20, qPrintable(QString::number(rows.size())));
         for (int i = 0; i < rows.size(); ++i)
-            QCOMPARE(rows[i]->item().name(), QStringLiteral("file %1.txt").arg(i, 3, 10, QLatin1Char('0')));
-        QVERIFY(host.view->heightForWidth(410) >= panel);
-        // Thumbnails are asked for the rows made, not for the whole tray.
+            QCOMPARE(rows[i]->item().name(), FilesHost::numbered(i));
         QCOMPARE(host.fx.fakes.thumbnailer.requests.size(), rows.size());
+        QVERIFY(host.inView(FilesHost::numbered(0)));
+        QVERIFY(!host.inView(FilesHost::numbered(39)));
 
-        // The rows follow the tray: the next file moves up when one goes.
-        host.click(rows.first()->removeButton());
-        QCOMPARE(host.view->rows().size(), rows.size());
-        QCOMPARE(host.view->rows().last()->item().name(),
-                 QStringLiteral("file %1.txt").arg(rows.size(), 3, 10, QLatin1Char('0')));
+        for (int index = 1; index < 40; ++index) {
+            for (int notch = 0; notch < 40 && !host.inView(FilesHost::numbered(index)); ++notch)
+                host.wheel(-1);
+            QVERIFY2(host.inView(FilesHost::numbered(index)), qPrintable(FilesHost::numbered(index)));
+            QVERIFY(host.view->rows().size() < 20);
+        }
+        QCOMPARE(host.view->list()->offset(), host.view->list()->mostOffset());
+        // The rows follow the tray: the one removed goes, the one above moves in.
+        host.click(host.row(FilesHost::numbered(39))->removeButton());
+        QVERIFY(!TrayFixture::exists(host.path(FilesHost::numbered(39))));
+        QTRY_VERIFY(!host.row(FilesHost::numbered(39)));
+        QVERIFY(host.inView(FilesHost::numbered(38)));
+        host.wheel(40);
+        QVERIFY(host.inView(FilesHost::numbered(0)));
+    }
+
+    // An open row is wholly in sight, wherever it was hovered: the last row in view opens in
+    // full and the list scrolls for it, never past the bottom of the card.
+    void theLastRowInViewOpensInSight_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("3 files, the card grows") << 3;
+        QTest::newRow("12 files") << 12;
+        QTest::newRow("40 files") << 40;
+    }
+    void theLastRowInViewOpensInSight()
+    {
+        QFETCH(int, count);
+        FilesHost host;
+        host.addNumbered(count);
+        RowViewport* list = host.view->list();
+        FilesRow* lowest = nullptr;
+        for (FilesRow* row : host.view->rows()) {
+            if (host.inView(row->item().name()))
+                lowest = row;
+        }
+        QVERIFY(lowest);
+        const QString name = lowest->item().name();
+        const QPoint pointer = lowest->mapTo(host.view.get(), lowest->rect().center());
+        // From the header: the pointer may already be where the row is.
+        QTest::mouseMove(host.view->windowHandle(), QPoint(4, 4));
+        host.moveTo(lowest);
+        host.fit();
+        QVERIFY(lowest->isExpanded());
+        QCOMPARE(lowest->height(), 206);
+        QVERIFY2(host.inView(name), qPrintable(QStringLiteral("%1 to %2 in %3")
+                                                   .arg(lowest->geometry().top())
+                                                   .arg(lowest->geometry().bottom())
+                                                   .arg(list->height())));
+        QVERIFY(list->geometry().bottom() < host.view->height());
+        QVERIFY(host.view->height() <= FacetGeometry::Card::mostViewHeight);
+        // Still under the pointer, so it stays open.
+        QVERIFY(lowest->geometry().contains(list->mapFrom(host.view.get(), pointer)));
+        // The wheel moves the list on from it, and back.
+        if (list->mostOffset() > 0) {
+            host.wheel(count);
+            QCOMPARE(list->offset(), 0.0);
+            for (int notch = 0; notch < 20 && !host.inView(name); ++notch)
+                host.wheel(-1);
+            QVERIFY(host.inView(name));
+            QVERIFY(host.row(name)->isExpanded());
+        }
     }
 
     void aNameThatIsNotUtf8IsShownAndWorkedOnByItsBytes()

@@ -3,6 +3,7 @@
 
 #include "controllers/NoteController.h"
 #include "controls/LabelButton.h"
+#include "core/FrameTicker.h"
 #include "facets/NoteEditor.h"
 #include "facets/NotePopover.h"
 #include "facets/NoteRow.h"
@@ -14,6 +15,9 @@
 #include "support/PixelProbe.h"
 #include "support/WheelNotches.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,8 +57,23 @@ struct NoteHost {
         QTest::mouseMove(view->windowHandle(), editor()->geometry().center());
         QTest::mouseMove(view->windowHandle(), row->mapTo(view.get(), row->rect().center()));
     }
-    /// Turns the wheel over the notes, downwards for a negative `notches`.
-    void wheel(int notches) { turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 40.0), notches); }
+    /// Turns the wheel over the notes, downwards for a negative `notches`, and lets the next frame
+    /// come, which scrolls.
+    void wheel(int notches)
+    {
+        turnWheel(view.get(), QPointF(view->width() / 2.0, view->height() - 40.0), notches);
+        nextFrame();
+    }
+    void nextFrame() { fx.scheduler.advance(fx.scheduler.frameTicker().frameInterval()); }
+    /// The texts of the notes in the store, newest first.
+    QStringList storedTexts() const
+    {
+        QStringList texts;
+        const QByteArray bytes = fx.defaults.dataForKey(NoteController::notesKey).value_or(QByteArray());
+        for (const QJsonValue& note : QJsonDocument::fromJson(bytes).array())
+            texts << note.toObject().value(QStringLiteral("text")).toString();
+        return texts;
+    }
     /// Whether the note's row is made and wholly in sight.
     bool inView(const QUuid& id) const
     {
@@ -331,6 +350,117 @@ private slots:
         for (int notch = 0; notch < 1500 && !host.inView(list.last().id); ++notch)
             host.wheel(-1);
         QVERIFY(host.inView(list.last().id));
+    }
+
+    // However long the list, the last note opens in full where it lies, at the bottom of the
+    // view, and the list scrolls so that all of it is in sight, under the pointer still; a
+    // megabyte note opens to the view's height.
+    void theLastNoteOpensInFullAndInView_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("huge");
+        QTest::addColumn<bool>("animated");
+        QTest::newRow("40 long notes") << 40 << false << false;
+        QTest::newRow("40 long notes, springing open") << 40 << false << true;
+        QTest::newRow("500 long notes") << 500 << false << false;
+        QTest::newRow("10,000 long notes") << 10000 << false << false;
+        QTest::newRow("10,000 notes, the last a megabyte") << 10000 << true << false;
+    }
+    void theLastNoteOpensInFullAndInView()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, huge);
+        QFETCH(bool, animated);
+        AnimationSwitch::setAnimationsDisabled(!animated);
+        auto restore = qScopeGuard([] { AnimationSwitch::setAnimationsDisabled(true); });
+        NoteHost host;
+        QList<QuickNote> list;
+        const QString lines = QStringLiteral("\nbuy milk\ncall the bank about the loan\nrenew the passport\nwater the plants");
+        for (int i = 0; i < count; ++i)
+            list.append({QUuid::createUuid(), QStringLiteral("note %1").arg(i) + lines, host.fx.scheduler.wallNow()});
+        if (huge)
+            list.last().text = QStringLiteral("lorem ipsum dolor sit amet ").repeated(40000).trimmed();
+        host.notes.notes = list;
+        host.fit();
+        const QUuid last = list.last().id;
+        host.wheel(-count); // far past the end: the list stops there
+        QVERIFY(host.inView(last));
+        NoteRow* row = host.view->row(last);
+        RowViewport* view = host.view->list();
+        QVERIFY(std::abs(row->geometry().bottom() + 1 - view->height()) <= 1);
+
+        const QPoint pointer = row->mapTo(host.view.get(), row->rect().center());
+        host.hover(row);
+        host.fx.scheduler.advance(2.0);
+        QCOMPARE(host.fx.model.expandedNoteID(), std::optional(last));
+        QVERIFY(row->isExpanded());
+        QLabel* label = row->textLabel();
+        if (huge) {
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
+            QVERIFY2(row->height() > view->height() - 2 * QFontMetrics(label->font()).lineSpacing(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(row->height()).arg(view->height())));
+        } else {
+            QCOMPARE(label->text(), list.last().text);
+            QVERIFY(std::abs(row->height() - row->expandedHeight(row->width())) <= 1);
+        }
+        QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(label->heightForWidth(label->width())).arg(label->height())));
+        QVERIFY2(host.inView(last), qPrintable(QStringLiteral("rows %1 to %2 of %3")
+                                                   .arg(row->geometry().top())
+                                                   .arg(row->geometry().bottom())
+                                                   .arg(view->height())));
+        QVERIFY(view->offset() == view->mostOffset());
+        // The pointer is still on it: it stays open.
+        QVERIFY(row->geometry().contains(view->mapFrom(host.view.get(), pointer)));
+        QVERIFY(host.view->height() < IslandMetrics::kPanelSize.height());
+    }
+
+    // A free-spinning wheel over ten thousand notes: the steps that arrive before the next frame
+    // move the list once, by all of them together, and the keys typed behind them are handled
+    // as they come, the save reaching the store.
+    void aBurstOfWheelStepsScrollsOnceAndTheKeysBehindItAreHandled()
+    {
+        NoteHost host;
+        QList<QuickNote> list;
+        for (int i = 0; i < 10000; ++i)
+            list.append({QUuid::createUuid(), QStringLiteral("note %1").arg(i), host.fx.scheduler.wallNow()});
+        host.notes.notes = list;
+        host.fit();
+        host.nextFrame();
+        RowViewport* view = host.view->list();
+        QSignalSpy scrolls(view, &RowViewport::scrolled);
+        for (int step = 0; step < 3000; ++step)
+            queueWheel(view, -1);
+        const QString typed = QStringLiteral("typed after the burst");
+        for (const QChar letter : typed) {
+            QCoreApplication::postEvent(host.editor(), new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, letter));
+            QCoreApplication::postEvent(host.editor(), new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, letter));
+        }
+        QCoreApplication::postEvent(host.editor(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(host.editor(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::sendPostedEvents();
+
+        // Every key got through: the note is saved, the editor empty again.
+        QCOMPARE(host.notes.notes().size(), 10001);
+        QCOMPARE(host.notes.notes().first().text, typed);
+        QCOMPARE(host.editor()->toPlainText(), QString());
+        // The steps only gathered: nothing was laid out for them yet.
+        QCOMPARE(scrolls.count(), 0);
+        QCOMPARE(view->offset(), 0.0);
+
+        host.nextFrame();
+        QCOMPARE(scrolls.count(), 1);
+        QCOMPARE(view->offset(), std::min(3000 * RowViewport::wheelStep, view->mostOffset()));
+        QVERIFY(host.view->rows().size() < 100);
+        // The rows made are those where the list now is.
+        const double pitch = host.view->rows().first()->collapsedHeight(410) + 3;
+        QVERIFY(host.inView(host.notes.notes().at(qsizetype((view->offset() + view->height() / 2) / pitch)).id));
+        host.nextFrame();
+        QCOMPARE(scrolls.count(), 1); // nothing more runs once the steps are spent
+        QVERIFY(!host.fx.scheduler.frameTicker().isRunning());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!host.storedTexts().isEmpty() && host.storedTexts().first() == typed, 10000);
+        QCOMPARE(host.storedTexts().size(), 10001);
     }
 
     void agesAreWorkedOutWhenDrawn_data()

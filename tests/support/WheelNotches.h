@@ -23,3 +23,13 @@ inline void turnWheel(QWidget* over, QPointF at, int notches)
         widget = widget->parentWidget();
     }
 }
+
+/// Queues a turn of the wheel by `notches` for `widget` alone, behind whatever input waits
+/// already: a burst of steps that arrives while the program is busy, handled when the event loop
+/// next gets to it.
+inline void queueWheel(QWidget* widget, int notches)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QCoreApplication::postEvent(widget, new QWheelEvent(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                                                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+}

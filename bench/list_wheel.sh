@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# A free-spinning wheel over long lists: the real program under a private X server (with a
+# compositing manager) and a private session bus, its main thread watched from outside with
+# bench/stall_probe (each phase reports the delays of `_NET_WM_PING` replies).
+#
+#   notes <count>   the settings file holds <count> saved notes. The pointer opens the island on
+#                   the Note tab, rests over the list and turns the wheel down in a burst of
+#                   $STEPS steps (3000 by default) as fast as xdotool sends them (a spinning wheel
+#                   or a touchpad's kinetic scrolling sends about 700 a second), then at once
+#                   clicks into the editor, types a sentence and presses Return. Reported: the
+#                   burst and the typing behind it, how long after Return the saved note is in
+#                   the settings file, and how long the program takes to end after SIGTERM.
+#   clipboard       the history at its largest (30 texts copied by another program): the same
+#                   burst over the Clipboard list.
+#
+# Targets: no reply later than 250 ms in any phase; the note typed after the burst is in the
+# settings file within about a second of Return (the store's own delay).
+#
+#   bench/list_wheel.sh [path/to/quillhaven]   (default: a release build in build/bench)
+#   PHASES="notes:10000 notes:100000 clipboard" to choose (this is the default); STEPS=3000
+source "$(dirname "$0")/../scripts/lib/common.sh"
+ensure_packages test
+
+# The probe comes from the benchmarks' release build; a program given is measured as it is.
+if [ -z "${1:-}" ] || [ ! -x "$QH_ROOT/build/bench/bench/stall_probe" ]; then
+    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
+fi
+binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+phases=(${PHASES:-notes:10000 notes:100000 clipboard})
+steps="${STEPS:-3000}"
+
+source "$(dirname "$0")/private_session.sh"
+start_private_session
+source "$(dirname "$0")/stall_probe.sh"
+
+defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
+# The island on the 1920-point-wide screen, the tabs of the expanded island (no track playing),
+# the Note editor, and a point over each list.
+island=(960 16)
+clipboard_tab=(906 140)
+note_tab=(1120 140)
+note_editor=(960 238)
+over_notes=(960 420)
+over_clipboard=(960 330)
+away=(960 900)
+sentence="typed after the burst of wheel steps"
+
+hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
+# settle: the main thread got through what the last action set off (a ping sent a second after
+# it is answered: a stall that began by then has ended), or 120 s passed.
+settle() {
+    sleep 1
+    wait_until_answering "$(now_ms)" 120 || echo "  (no answer within 120 s)"
+    sleep 0.5
+}
+
+# write_defaults <notes> <history size>: a settings file with that many saved notes.
+write_defaults() {
+    python3 - "$1" "$2" "$defaults" <<'EOF'
+import base64, json, sys, uuid
+count, history, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+words = "buy milk call the bank about the loan renew the passport water the plants".split()
+notes = []
+for i in range(count):
+    text = "**Dec %d, 2026, 10:%02d**\n\n" % (1 + i % 28, i % 60) + " ".join(words[(i + k) % len(words)] for k in range(8 + i % 12))
+    notes.append({"id": str(uuid.UUID(int=i + 1)).upper(), "text": text, "created": 787000000.0 - i * 60})
+data = json.dumps(notes, separators=(",", ":")).encode()
+root = {"hasOnboarded": {"type": "bool", "value": True},
+        "clipboardHistorySize": {"type": "integer", "value": str(history)},
+        "quickNoteSaveLocation": {"type": "string", "value": "onmymac"},
+        "quickNoteTimestamp": {"type": "bool", "value": False}}
+if count:
+    root["qh_quick_notes"] = {"type": "data", "value": base64.b64encode(data).decode()}
+json.dump(root, open(path, "w"))
+EOF
+}
+
+# stored_first_note: the text of the newest note in the settings file, or nothing.
+stored_first_note() {
+    python3 - "$defaults" <<'EOF' 2>/dev/null || true
+import base64, json, sys
+notes = json.loads(base64.b64decode(json.load(open(sys.argv[1]))["qh_quick_notes"]["value"]))
+print(notes[0]["text"] if notes else "")
+EOF
+}
+
+start_program() {
+    hover "${away[@]}"
+    "$binary" 2>"$work/stderr" &
+    app=$!
+    pids+=($app)
+    sleep 6
+    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    start_stall_probe "$app"
+    settle
+}
+
+quit_program() {
+    local t0 t1
+    t0=$(now_ms)
+    kill -TERM "$app"
+    while kill -0 "$app" 2>/dev/null && [ $(($(now_ms) - t0)) -lt 120000 ]; do sleep 0.01; done
+    t1=$(now_ms)
+    if kill -0 "$app" 2>/dev/null; then
+        echo "  still running 120 s after SIGTERM"
+        kill -KILL "$app"
+    else
+        echo "  ended $((t1 - t0)) ms after SIGTERM"
+    fi
+    wait "$app" 2>/dev/null || true
+}
+
+# burst <x> <y>: the wheel turned down $steps times over that point, as fast as it goes.
+burst() {
+    local t0 t1
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    t0=$(now_ms)
+    xdotool click --repeat "$steps" --delay 1 5
+    t1=$(now_ms)
+    printf '  %s wheel steps sent in %s ms (%s a second)\n' "$steps" "$((t1 - t0))" "$((steps * 1000 / (t1 - t0 + 1)))"
+}
+
+run_notes() {
+    local count="$1" t0 t1 t2 t3 t4 stored
+    write_defaults "$count" 8
+    start_program
+    echo "$count notes"
+    hover "${island[@]}"
+    sleep 0.8
+    hover "${note_tab[@]}"
+    hover "${note_tab[@]}"
+    settle
+    t0=$(now_ms)
+    burst "${over_notes[@]}"
+    t1=$(now_ms)
+    # At once: the keys queue behind whatever the burst left to do.
+    xdotool mousemove "${note_editor[@]}" click 1
+    xdotool type --delay 20 "$sentence"
+    xdotool key Return
+    t2=$(now_ms)
+    while [ "$(stored_first_note)" != "$sentence" ] && [ $(($(now_ms) - t2)) -lt 120000 ]; do sleep 0.05; done
+    t3=$(now_ms)
+    settle
+    t4=$(now_ms)
+    stall_report "  the burst" "$t0" "$t1"
+    stall_report "  typing and saving behind it" "$t1" "$t4"
+    if [ "$(stored_first_note)" = "$sentence" ]; then
+        echo "  the typed note was in the settings file $((t3 - t2)) ms after Return"
+    else
+        echo "  the typed note never reached the settings file (newest: $(stored_first_note | head -c 60))"
+    fi
+    stop_stall_probe
+    quit_program
+}
+
+run_clipboard() {
+    local t0 t1 t2 owner=""
+    write_defaults 0 30
+    start_program
+    echo "clipboard (30 entries)"
+    for i in $(seq 30); do
+        [ -z "$owner" ] || { kill "$owner" 2>/dev/null; wait "$owner" 2>/dev/null || true; }
+        printf 'clipboard entry %s with some words after it' "$i" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+        owner=$!
+        pids+=($owner)
+        sleep 1.2
+    done
+    hover "${island[@]}"
+    sleep 0.8
+    hover "${clipboard_tab[@]}"
+    hover "${clipboard_tab[@]}"
+    settle
+    t0=$(now_ms)
+    burst "${over_clipboard[@]}"
+    t1=$(now_ms)
+    settle
+    t2=$(now_ms)
+    stall_report "  the burst" "$t0" "$t1"
+    stall_report "  after it" "$t1" "$t2"
+    stop_stall_probe
+    quit_program
+}
+
+for phase in "${phases[@]}"; do
+    IFS=: read -r kind count <<<"$phase"
+    case "$kind" in
+    notes) run_notes "$count" ;;
+    clipboard) run_clipboard ;;
+    esac
+done
+echo "(targets: every reply within 250 ms; the typed note stored within about a second of Return)"
