@@ -22,6 +22,7 @@ class ScreenProvider;
 class SettingsModel;
 class SettingsWindowController;
 class StatusItemHost;
+class PointerButtons;
 class SystemLog;
 class UserDefaults;
 class WindowManagerHints;
@@ -52,6 +53,8 @@ struct AppEnvironment {
     QString machineName = QStringLiteral("Computer");
     /// What the settings window tells the window manager; none leaves Qt's own hints.
     WindowManagerHints* windowManagerHints = nullptr;
+    /// The pointer's buttons for the views (see `ViewEnvironment::pointerButtons`).
+    PointerButtons* pointerButtons = nullptr;
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen

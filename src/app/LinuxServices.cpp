@@ -24,6 +24,7 @@
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/NetworkHttpClient.h"
 #include "platform/linux/NotchPanel.h"
+#include "platform/linux/X11PointerButtons.h"
 #include "platform/linux/PortalColorSchemeSource.h"
 #include "platform/linux/PosixFileOps.h"
 #include "platform/linux/ProcSystemStats.h"
@@ -87,6 +88,7 @@ LinuxServices::LinuxServices()
       m_http(std::make_unique<NetworkHttpClient>()),
       m_colorScheme(std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus())),
       m_windowManagerHints(std::make_unique<X11WindowManagerHints>()),
+      m_pointerButtons(std::make_unique<X11PointerButtons>()),
       m_freedHeapReturn(ReleasableCaches::shared().addAfterRelease(&returnFreedHeap))
 {
     keepLargeBlocksOutOfTheHeap();
@@ -127,6 +129,7 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         // Read once: the firmware's name does not change while the program runs.
         dmiMachineName(),
         m_windowManagerHints.get(),
+        m_pointerButtons.get(),
     };
 }
 
