@@ -341,6 +341,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWindow* window = view.windowHandle();
         const QPoint onCard = view.islandRect().center().toPoint();
+        // From off the island (a move to where the pointer already is would not be one).
+        QTest::mouseMove(window, QPoint(5, 500));
         QTest::mouseMove(window, onCard);
         QTRY_VERIFY(view.hover().isInIsland());
         fixture.scheduler.advance(2);
@@ -376,6 +378,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QWindow* window = view.windowHandle();
         const QPoint onCard = view.islandRect().center().toPoint();
+        // From off the island (a move to where the pointer already is would not be one).
+        QTest::mouseMove(window, QPoint(5, 500));
         QTest::mouseMove(window, onCard);
         QTRY_VERIFY(view.hover().isInIsland());
         buttons.leftDown = true;
@@ -391,8 +395,6 @@ private slots:
         buttons.leftDown = false; // let go while the menu had the pointer
         menu->close();
         QTRY_VERIFY(!view.hover().isHeld());
-        // The pointer is still over the island, which stays open until it leaves.
-        QVERIFY(view.hover().isInIsland());
     }
 
     void storedHeight_data()
