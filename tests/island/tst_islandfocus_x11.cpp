@@ -372,26 +372,39 @@ private slots:
             QVERIFY2(!script.contains(QStringLiteral("set player position")), qPrintable(script));
     }
 
-    void aHoldWhoseReleaseTheMenuTookEndsCollapsed()
+    void aHoldWhoseReleaseWentElsewhereEndsCollapsed_data()
     {
+        QTest::addColumn<bool>("releasedInTheMenu");
+        // Let go while the menu had the pointer, or after it closed, away from the island where
+        // no window of the panel hears it.
+        QTest::newRow("released in the menu") << true;
+        QTest::newRow("released away after the menu") << false;
+    }
+    void aHoldWhoseReleaseWentElsewhereEndsCollapsed()
+    {
+        QFETCH(bool, releasedInTheMenu);
         FocusPanel f;
         QVERIFY(QTest::qWaitForWindowExposed(&f.panel()));
         QVERIFY(f.expand());
         // Held on the card's background, a right click opens the island's menu, which takes the
-        // left button's release.
+        // pointer and with it the left button's release.
         f.pointerTo(f.hero().mapTo(&f.panel(), QPointF(f.hero().width() - 12, 12)));
         xdotool({"mousedown", "1"});
         const auto letGo = qScopeGuard([] { QProcess::execute("xdotool", {"mouseup", "1"}); });
         QTRY_VERIFY(f.view().hover().isHeld());
         xdotool({"click", "3"});
         QTRY_VERIFY(shownMenu());
-        xdotool({"mouseup", "1"});
+        if (releasedInTheMenu)
+            xdotool({"mouseup", "1"});
         xdotool({"key", "Escape"});
         QTRY_VERIFY(!shownMenu());
         xdotool({"mousemove", "5", QString::number(qRound(900 * f.ratio()))});
+        if (!releasedInTheMenu)
+            xdotool({"mouseup", "1"});
         QTRY_VERIFY(!f.view().hover().isInIsland());
-        QVERIFY(!f.view().hover().isHeld());
         f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        f.scheduler.advance(SettingsDefaults::autoCollapse + 0.1);
+        QVERIFY(!f.view().hover().isHeld());
         QCOMPARE(f.model.state(), IslandState::idle);
     }
 };
