@@ -104,6 +104,7 @@ ViewEnvironment AppDelegate::viewEnvironment()
         m_environment.automation,
         m_environment.requestQuit,
         m_environment.machineName,
+        m_environment.pointerButtons,
     };
 }
 

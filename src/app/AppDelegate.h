@@ -23,6 +23,7 @@ class ScreenProvider;
 class SettingsModel;
 class SettingsWindowController;
 class StatusItemHost;
+class PointerButtons;
 class SystemLog;
 class UserDefaults;
 class WindowManagerHints;
@@ -59,6 +60,8 @@ struct AppEnvironment {
     /// Stops every worker of the program for good, at its end (`WorkerPool::stopAll` in the
     /// program); false when one is still running after a short wait. Empty: there is none.
     std::function<bool()> stopWorkers = {};
+    /// The pointer's buttons for the views (see `ViewEnvironment::pointerButtons`).
+    PointerButtons* pointerButtons = nullptr;
 };
 
 /// The application's delegate: what exists from the start (the settings store and the screen

@@ -25,6 +25,7 @@
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/NetworkHttpClient.h"
 #include "platform/linux/NotchPanel.h"
+#include "platform/linux/X11PointerButtons.h"
 #include "platform/linux/PortalColorSchemeSource.h"
 #include "platform/linux/PosixFileOps.h"
 #include "platform/linux/ProcSystemStats.h"
@@ -88,6 +89,7 @@ LinuxServices::LinuxServices()
       m_http(std::make_unique<NetworkHttpClient>()),
       m_colorScheme(std::make_unique<PortalColorSchemeSource>(QDBusConnection::sessionBus())),
       m_windowManagerHints(std::make_unique<X11WindowManagerHints>()),
+      m_pointerButtons(std::make_unique<X11PointerButtons>()),
       m_freedHeapReturn(ReleasableCaches::shared().addAfterRelease(&returnFreedHeap))
 {
     keepLargeBlocksOutOfTheHeap();
@@ -132,6 +134,7 @@ AppEnvironment LinuxServices::appEnvironment(std::function<void()> requestQuit)
         // A thumbnail or a picture still being read is not worth holding up the end for: quitting
         // stays prompt.
         [] { return WorkerPool::stopAll(std::chrono::milliseconds(500)); },
+        m_pointerButtons.get(),
     };
 }
 

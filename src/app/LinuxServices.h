@@ -20,6 +20,7 @@ class KeyGrabber;
 class LoginItemService;
 class NotificationCenter;
 class Pasteboard;
+class PointerButtons;
 class PowerSource;
 class QtScheduler;
 class RandomSource;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<HttpClient> m_http;
     std::unique_ptr<ColorSchemeSource> m_colorScheme;
     std::unique_ptr<WindowManagerHints> m_windowManagerHints;
+    std::unique_ptr<PointerButtons> m_pointerButtons;
     /// What the open island's caches let go goes back to the system.
     Subscription m_freedHeapReturn;
 };

@@ -31,6 +31,11 @@ void IslandHoverTracker::released()
         evaluate();
 }
 
+bool IslandHoverTracker::isPointerOutsideIsland() const
+{
+    return !m_pointer || !PassthroughHostingView::islandHit(*m_pointer, m_island);
+}
+
 void IslandHoverTracker::evaluate()
 {
     const bool inIsland = m_held || (m_pointer && PassthroughHostingView::islandHit(*m_pointer, m_island));

@@ -35,6 +35,8 @@ public:
 
     bool isInIsland() const { return m_inIsland; }
     bool isHeld() const { return m_held; }
+    /// Whether the pointer is known to be off the island (or off the panel) now, held or not.
+    bool isPointerOutsideIsland() const;
     bool isInCatcher() const { return m_inCatcher; }
 
 private:

@@ -1,7 +1,11 @@
 #include "island/IslandView.h"
 
 #include "controllers/ShelfController.h"
+#include "core/Sanitize.h"
+#include "facets/ConfigRow.h"
 #include "facets/DropZonesOverlay.h"
+#include "facets/NoteEditor.h"
+#include "facets/NotePopover.h"
 #include "island/ActivityOverlay.h"
 #include "island/CollapsedContent.h"
 #include "island/ExpandedContent.h"
@@ -14,6 +18,7 @@
 #include "model/SettingsModel.h"
 #include "paint/Colors.h"
 #include "paint/IslandShape.h"
+#include "platform/PointerButtons.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -76,6 +81,12 @@ IslandView::IslandView(const ViewEnvironment& environment, QWidget* parent)
             m_dropZones->setHovered(zone);
     }));
     m_subscriptions.push_back(m_environment.settings.accentHex.subscribe([this](const QString& hex) { applyAccent(hex); }));
+    // The quick-note shortcut opens the Note card to be typed into: once it is open, the editor
+    // has the keyboard (and the panel borrows it for that).
+    m_subscriptions.push_back(model.requestedFacet.subscribeLater([this](const std::optional<IslandFacet>& requested) {
+        if (requested == IslandFacet::note)
+            m_focusNoteTask = m_environment.scheduler.after(0, [this] { focusNoteEditor(); }, this);
+    }));
 
     // What the island shows when the view is made appears as it is, not animated in.
     withAnimation(Animation{}, [this] { refresh(); });
@@ -198,6 +209,14 @@ void IslandView::holdFocusWhileInactive()
         setFocus(Qt::OtherFocusReason);
 }
 
+void IslandView::focusNoteEditor()
+{
+    if (!m_expanded)
+        return;
+    if (auto* note = qobject_cast<NotePopover*>(m_expanded->configRow().facetView()))
+        note->editor()->setFocus(Qt::OtherFocusReason);
+}
+
 void IslandView::layoutContent()
 {
     if (m_expanded) {
@@ -279,18 +298,20 @@ bool IslandView::eventFilter(QObject* watched, QEvent* event)
         m_hover.pointerMoved(mapFrom(window(), pointer->position()));
         break;
     }
-    case QEvent::MouseButtonPress:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    case QEvent::MouseButtonPress: {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton)
             m_hover.pressed();
+        endControlFocusOutside(mapFrom(window(), press->position()));
         break;
+    }
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             m_hover.released();
         break;
     case QEvent::Leave:
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
-            m_hover.released();
         m_hover.pointerMoved(std::nullopt);
+        checkHold();
         break;
     default:
         break;
@@ -315,10 +336,65 @@ QMenu* IslandView::buildContextMenu(QWidget* parent)
     return menu;
 }
 
+void IslandView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A hidden island hears no release and no leaving: nothing holds it, and no pointer is over it.
+    m_hover.released();
+    m_hover.pointerMoved(std::nullopt);
+}
+
+bool IslandView::isLeftButtonDown() const
+{
+    if (m_environment.pointerButtons)
+        return m_environment.pointerButtons->isLeftButtonDown();
+    return QGuiApplication::mouseButtons() & Qt::LeftButton;
+}
+
+void IslandView::checkHold()
+{
+    m_holdCheck.cancel();
+    if (!m_hover.isHeld())
+        return;
+    if (!isLeftButtonDown()) {
+        m_hover.released();
+        return;
+    }
+    // Still down away from the island: its release may yet go to another client (a grab taken
+    // meanwhile), so the button is looked at once more when the island would have collapsed.
+    if (m_hover.isPointerOutsideIsland()) {
+        const double delay =
+            Sanitize::duration(m_environment.settings.autoCollapse(), SettingsDefaults::autoCollapse);
+        m_holdCheck = m_environment.scheduler.after(delay, [this] {
+            if (m_hover.isHeld() && !isLeftButtonDown())
+                m_hover.released();
+        }, this);
+    }
+}
+
+void IslandView::endControlFocusOutside(QPointF position)
+{
+    // Tab gives the card's controls the keyboard (with their ring); a click anywhere else on the
+    // island takes it back from them, so an arrow key meant for a note never seeks the track. A
+    // text field keeps its focus through clicks around it, as text fields do.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || focused == this || !isAncestorOf(focused) || (focused->focusPolicy() & Qt::ClickFocus))
+        return;
+    const QWidget* under = childAt(position.toPoint());
+    if (under && (under == focused || focused->isAncestorOf(under)))
+        return;
+    setFocus(Qt::MouseFocusReason);
+}
+
 void IslandView::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu* menu = buildContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu takes the pointer while it is open, and with it the release of a button held on
+    // the island: once it has closed, the button is looked at where the server has it.
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(this, &IslandView::checkHold, Qt::QueuedConnection);
+    });
     menu->popup(event->globalPos());
     event->accept();
 }

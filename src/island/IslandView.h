@@ -17,6 +17,7 @@
 //   highest pulse, times how far the pulse has faded in.
 
 #include "core/Published.h"
+#include "core/Scheduler.h"
 #include "core/Subscription.h"
 #include "island/ContentSwitcher.h"
 #include "island/IslandContentKind.h"
@@ -54,7 +55,10 @@ class QMenu;
 /// The expanded content's natural height is reported to the model, which sizes the island by it.
 ///
 /// Also: hover of the island and of the hover catcher from the panel's own pointer events (and,
-/// while another program's file drag holds the pointer, from the drag over the island), the
+/// while another program's file drag holds the pointer, from the drag over the island), a hold
+/// of the island ended as soon as its button is found up (on leaving, once a menu closes, when
+/// the island would have collapsed), the keyboard focus (the card's controls lose it to a click
+/// elsewhere; the quick-note shortcut puts it into the note editor), the
 /// island's context menu, file drags handed to the drop delegate, the open facet kept consistent
 /// with the island, and the accent colour passed down the whole tree (and as its highlight).
 class IslandView : public QWidget {
@@ -101,6 +105,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -118,6 +123,15 @@ private:
     QWidget* makeContent(IslandContentKind kind);
     void openExpandedContent();
     void holdFocusWhileInactive();
+    /// Puts the keyboard focus into the open Note card's editor.
+    void focusNoteEditor();
+    /// A press at `position` (this view's coordinates) ends the keyboard focus on a control that
+    /// Tab gave it, unless it lands on that control.
+    void endControlFocusOutside(QPointF position);
+    /// Whether the left button is down as the display server has it.
+    bool isLeftButtonDown() const;
+    /// Ends a hold of the island whose button is found up (its release went elsewhere).
+    void checkHold();
     void layoutContent();
     void frameMoved();
     void applyAccent(const QString& hex);
@@ -138,5 +152,7 @@ private:
     WindowEventFilter m_windowFilter{this};
     /// Hover follows a file drag over the island.
     bool m_followingDrag = false;
+    TaskHandle m_holdCheck;
+    TaskHandle m_focusNoteTask;
     std::vector<Subscription> m_subscriptions;
 };

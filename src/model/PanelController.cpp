@@ -155,6 +155,11 @@ void PanelController::createPanel(const ScreenInfo& screen)
     m_modelChanges = connect(m_model, &ObservableObject::changed, this, &PanelController::updateIslandRegion);
     // So is the tray's drop flag, which belongs to the tray.
     m_dropActiveToken = m_model->shelf().dropActive.subscribeLater([this](bool) { updateIslandRegion(); });
+    // A collapsing island has no more use for a keyboard it borrowed for typing.
+    m_stateToken = m_model->state.subscribeLater([this](IslandState state) {
+        if (state != IslandState::expanded)
+            m_panel->handBackKeyboardFocus();
+    });
 }
 
 void PanelController::repositionPanel()

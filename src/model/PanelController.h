@@ -23,7 +23,8 @@ class ScreenLockMonitor;
 
 /// Places the island's panel at the top centre of the chosen display, hosts the island in it,
 /// keeps the panel's pointer area equal to the island and its hover catcher, moves it when the
-/// displays or the `displayTarget` setting change, and hides it while the screen is locked. Main
+/// displays or the `displayTarget` setting change, and hides it while the screen is locked. When
+/// the island collapses, the panel hands back a keyboard focus it borrowed for typing. Main
 /// thread only.
 class PanelController : public QObject {
     Q_OBJECT
@@ -115,6 +116,7 @@ private:
     TaskHandle m_unlockShowTask;
     QMetaObject::Connection m_modelChanges;
     Subscription m_dropActiveToken;
+    Subscription m_stateToken;
     std::optional<QRectF> m_appliedIsland;
     QRectF m_appliedHover;
     QRectF m_appliedCatcher;

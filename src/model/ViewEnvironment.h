@@ -9,6 +9,7 @@ class AutomationBackend;
 class FileRevealer;
 class IslandModel;
 class Pasteboard;
+class PointerButtons;
 class Scheduler;
 class ScreenProvider;
 class SettingsModel;
@@ -37,4 +38,7 @@ struct ViewEnvironment {
     /// The computer's model name, read once at start ("Computer" when the machine names none);
     /// the lock banner's second line.
     QString machineName = QStringLiteral("Computer");
+    /// The pointer's buttons as the display server has them, asked when a release may have gone
+    /// elsewhere; none: Qt's own idea of them.
+    PointerButtons* pointerButtons = nullptr;
 };

@@ -9,7 +9,9 @@
 class QWidget;
 
 /// The borderless, transparent window that carries the island: above other windows, on every
-/// desktop, out of the taskbar, shown without taking activation.
+/// desktop, out of the taskbar, shown without taking activation. A click on it acts without
+/// taking the keyboard focus from the user's window; it borrows the focus only where typing is the
+/// point, and gives it back.
 class PanelWindow {
 public:
     virtual ~PanelWindow() = default;
@@ -33,6 +35,13 @@ public:
     /// True when the window is cut to the island's outline because nothing on the display shows
     /// translucent pixels: whatever is drawn around the island (glow, shadow) would not be seen.
     virtual bool isShapedToIsland() const = 0;
+    /// Borrows the keyboard focus for typing into the window, remembering which window had it. The
+    /// window also borrows it by itself when a click or the program puts the focus into a text
+    /// field inside it.
+    virtual void takeKeyboardFocus() = 0;
+    /// Gives a borrowed keyboard focus back to the window that had it, when that window is still
+    /// shown and the focus is still this window's (nobody took it meanwhile); otherwise leaves it.
+    virtual void handBackKeyboardFocus() = 0;
     /// Called after the window has cut itself to the island or stopped doing so on its own, because
     /// a compositing manager started or stopped while it was shown.
     virtual void setShapeChangedHandler(std::function<void()> handler) = 0;

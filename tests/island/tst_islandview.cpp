@@ -23,17 +23,20 @@
 #include "island/IslandView.h"
 #include "island/NowPlayingHero.h"
 #include "paint/IslandShape.h"
+#include "platform/fake/FakePointerButtons.h"
 #include "support/IslandTestServices.h"
 #include "support/PartialRepaint.h"
 #include "support/PlayingSnapshot.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -310,6 +313,88 @@ private slots:
         QVERIFY(fixture.model.system().isSampling());
         fixture.scheduler.runDue();
         QCOMPARE(fixture.model.requestedFacet(), Facet());
+    }
+
+    void aHoldEndsOnceItsButtonIsFoundUp_data()
+    {
+        QTest::addColumn<bool>("upOnLeaving");
+        QTest::addColumn<bool>("upBeforeTheCollapse");
+        QTest::addColumn<bool>("collapses");
+        // The release went elsewhere (a menu, another client's grab) before or after the pointer
+        // left; or the button is still down, as while the scrubber is dragged past the edge.
+        QTest::newRow("up when leaving") << true << true << true;
+        QTest::newRow("up by the time it would collapse") << false << true << true;
+        QTest::newRow("held throughout") << false << false << false;
+    }
+    void aHoldEndsOnceItsButtonIsFoundUp()
+    {
+        QFETCH(bool, upOnLeaving);
+        QFETCH(bool, upBeforeTheCollapse);
+        QFETCH(bool, collapses);
+        IslandModelFixture fixture;
+        FakePointerButtons buttons;
+        ViewEnvironment environment = fixture.views();
+        environment.pointerButtons = &buttons;
+        IslandView view(environment);
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWindow* window = view.windowHandle();
+        const QPoint onCard = view.islandRect().center().toPoint();
+        // From off the island (a move to where the pointer already is would not be one).
+        QTest::mouseMove(window, QPoint(5, 500));
+        QTest::mouseMove(window, onCard);
+        QTRY_VERIFY(view.hover().isInIsland());
+        fixture.scheduler.advance(2);
+        QCOMPARE(fixture.model.state(), IslandState::expanded);
+
+        buttons.leftDown = true;
+        QTest::mousePress(window, Qt::LeftButton, {}, view.islandRect().center().toPoint());
+        const auto letGo = qScopeGuard([&] { QTest::mouseRelease(window, Qt::LeftButton, {}, onCard); });
+        QVERIFY(view.hover().isHeld());
+        // Its release never reaches the island; the pointer leaves the panel.
+        buttons.leftDown = !upOnLeaving;
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window, &leave);
+        QCOMPARE(view.hover().isHeld(), !upOnLeaving);
+        buttons.leftDown = !upBeforeTheCollapse;
+        fixture.scheduler.advance(SettingsDefaults::autoCollapse + 0.05);
+        fixture.scheduler.advance(SettingsDefaults::autoCollapse + 0.05);
+        QCOMPARE(view.hover().isHeld(), !collapses);
+        QCOMPARE(fixture.model.state(), collapses ? IslandState::idle : IslandState::expanded);
+        // One question when leaving and at most one more: the button is never polled.
+        QVERIFY2(buttons.questions <= 2, qPrintable(QString::number(buttons.questions)));
+    }
+
+    void aHoldEndsWhenTheMenuThatTookItsReleaseCloses()
+    {
+        IslandModelFixture fixture;
+        FakePointerButtons buttons;
+        ViewEnvironment environment = fixture.views();
+        environment.pointerButtons = &buttons;
+        IslandView view(environment);
+        view.resize(fixture.model.metrics().panelSize.toSize());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWindow* window = view.windowHandle();
+        const QPoint onCard = view.islandRect().center().toPoint();
+        // From off the island (a move to where the pointer already is would not be one).
+        QTest::mouseMove(window, QPoint(5, 500));
+        QTest::mouseMove(window, onCard);
+        QTRY_VERIFY(view.hover().isInIsland());
+        buttons.leftDown = true;
+        QTest::mousePress(window, Qt::LeftButton, {}, onCard);
+        const auto letGo = qScopeGuard([&] { QTest::mouseRelease(window, Qt::LeftButton, {}, onCard); });
+        QVERIFY(view.hover().isHeld());
+
+        QContextMenuEvent context(QContextMenuEvent::Mouse, onCard, view.mapToGlobal(onCard));
+        QCoreApplication::sendEvent(&view, &context);
+        QMenu* menu = view.findChild<QMenu*>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        buttons.leftDown = false; // let go while the menu had the pointer
+        menu->close();
+        QTRY_VERIFY(!view.hover().isHeld());
     }
 
     void storedHeight_data()

@@ -316,8 +316,8 @@ private slots:
         QCOMPARE(f.model.state(), IslandState::expanded);
         const NowPlayingHero& hero = f.view().expandedContent()->hero();
 
-        // The island has the focus (the window manager gave it, or a click on the note editor).
-        f.panel().activateWindow();
+        // The island has the focus (borrowed for typing, as a click into the note editor does).
+        f.panel().takeKeyboardFocus();
         QTRY_VERIFY(f.panel().isActiveWindow());
         const auto focusedName = [] {
             QWidget* focused = QApplication::focusWidget();

@@ -230,6 +230,21 @@ private slots:
         QCOMPARE(panel.inputRegions.size(), applied);
     }
 
+    void aCollapsingIslandHandsBackTheKeyboard()
+    {
+        PanelFixture f;
+        f.screens.setScreens({left});
+        f.controller.showPanel();
+        FakePanelWindow& panel = f.panel();
+        f.model.setState(IslandState::expanded);
+        panel.takeKeyboardFocus();
+        f.model.setState(IslandState::expanded);
+        QCOMPARE(panel.handBacks, 0);
+        f.model.setState(IslandState::idle);
+        QCOMPARE(panel.handBacks, 1);
+        QVERIFY(!panel.hasKeyboardFocus);
+    }
+
     void islandRectIsEmptyOnceTheModelIsGone()
     {
         auto fixture = std::make_unique<IslandModelFixture>();

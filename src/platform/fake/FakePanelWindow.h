@@ -48,6 +48,18 @@ public:
         outlineRadius = bottomRadius;
     }
 
+    void takeKeyboardFocus() override
+    {
+        hasKeyboardFocus = true;
+        record("panel.takeKeyboardFocus");
+    }
+    void handBackKeyboardFocus() override
+    {
+        ++handBacks;
+        hasKeyboardFocus = false;
+        record("panel.handBackKeyboardFocus");
+    }
+
     bool isShapedToIsland() const override { return shapedToIsland; }
     void setShapeChangedHandler(std::function<void()> handler) override { m_shapeChanged = std::move(handler); }
 
@@ -69,6 +81,8 @@ public:
     double outlineRadius = -1;
     int orderFrontCount = 0;
     int orderOutCount = 0;
+    bool hasKeyboardFocus = false;
+    int handBacks = 0;
 
 private:
     void record(const QString& line)

@@ -13,7 +13,8 @@
 Q_LOGGING_CATEGORY(lcPanel, "quillhaven.panel", QtWarningMsg)
 
 NotchPanel::NotchPanel(OutlineShape outline, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
+                          | Qt::WindowDoesNotAcceptFocus),
       m_outline(std::move(outline))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -25,7 +26,12 @@ NotchPanel::NotchPanel(OutlineShape outline, QWidget* parent)
     connect(compositor, &CompositorWatcher::compositingChanged, this, &NotchPanel::onCompositingChanged);
 }
 
-NotchPanel::~NotchPanel() = default;
+NotchPanel::~NotchPanel()
+{
+    // The widgets going with the window clear its focus object on the way.
+    if (QWindow* window = windowHandle())
+        disconnect(window, nullptr, this, nullptr);
+}
 
 void NotchPanel::setContentView(QWidget* view)
 {
@@ -58,6 +64,27 @@ void NotchPanel::orderOut()
     hide();
 }
 
+void NotchPanel::takeKeyboardFocus()
+{
+    if (!testAttribute(Qt::WA_WState_Created) || !QWidget::isVisible())
+        return;
+    m_keyboard.take(static_cast<xcb_window_t>(winId()));
+}
+
+void NotchPanel::handBackKeyboardFocus()
+{
+    if (testAttribute(Qt::WA_WState_Created))
+        m_keyboard.handBack(static_cast<xcb_window_t>(winId()));
+}
+
+void NotchPanel::borrowForTyping()
+{
+    const QWidget* focused = focusWidget();
+    // Text fields take typed text (and so input methods); buttons and sliders do not.
+    if (focused && focused->isEnabled() && focused->testAttribute(Qt::WA_InputMethodEnabled))
+        takeKeyboardFocus();
+}
+
 void NotchPanel::setInputRegion(const QList<QRectF>& rects)
 {
     m_inputRects = rects;
@@ -81,6 +108,8 @@ void NotchPanel::showEvent(QShowEvent* event)
     X11PanelHints::applyBeforeMap(winId());
     if (!m_watchingWindow) {
         windowHandle()->installEventFilter(this);
+        // The program putting the focus into a text field (the quick-note shortcut opening the note).
+        connect(windowHandle(), &QWindow::focusObjectChanged, this, &NotchPanel::borrowForTyping);
         m_watchingWindow = true;
     }
     QWidget::showEvent(event);
@@ -109,6 +138,11 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event)
         // the region too.
         m_appliedInput.reset();
         applyInputRegion();
+    }
+    if (watched == windowHandle() && event->type() == QEvent::MouseButtonPress) {
+        // Looked at once the press has given the focus to what it landed on: a click into a text
+        // field that already had the window's focus changes no focus object.
+        QMetaObject::invokeMethod(this, &NotchPanel::borrowForTyping, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

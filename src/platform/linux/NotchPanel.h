@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PanelWindow.h"
+#include "platform/linux/X11KeyboardFocus.h"
 
 #include <QPainterPath>
 #include <QRegion>
@@ -13,12 +14,15 @@
 /// above other windows, on every desktop and out of the taskbar, shown without activation.
 ///
 /// It is a dock window (`_NET_WM_WINDOW_TYPE_DOCK`). Tried under a real window manager: a managed
-/// dock is kept above normal windows, undecorated, at the position asked for, and takes keyboard
-/// focus when clicked, which the note editor needs. (A window manager that frames it gets the input
-/// region on its frame as well.) A notification window behaved the same under
-/// openbox, but other window managers place notifications themselves and refuse them focus. An
-/// override-redirect window never got keyboard focus from a click and is not kept above by the
-/// window manager.
+/// dock is kept above normal windows, undecorated, at the position asked for. (A window manager
+/// that frames it gets the input region on its frame as well.) A notification window behaved the
+/// same under openbox, but other window managers place notifications themselves. An
+/// override-redirect window is not kept above by the window manager.
+///
+/// It accepts no focus of its own (`Qt::WindowDoesNotAcceptFocus`: its input hint says so, and Qt
+/// does not activate it on a click), so clicking the island leaves the keyboard with the user's
+/// window. When a text field inside gets the focus (a click into it, or the program putting it
+/// there) the panel sets the X input focus on itself, and `handBackKeyboardFocus` returns it.
 class NotchPanel final : public QWidget, public PanelWindow {
     Q_OBJECT
 public:
@@ -38,6 +42,8 @@ public:
     void setInputRegion(const QList<QRectF>& rects) override;
     void setIslandOutline(const QRectF& rect, double bottomRadius) override;
     /// Whether the window is cut to the island because nothing composites translucent pixels.
+    void takeKeyboardFocus() override;
+    void handBackKeyboardFocus() override;
     bool isShapedToIsland() const override { return m_shapedToIsland; }
     void setShapeChangedHandler(std::function<void()> handler) override { m_shapeChanged = std::move(handler); }
 
@@ -57,6 +63,8 @@ private:
     void applyInputRegion();
     void applyOutline();
     void onCompositingChanged();
+    /// Borrows the keyboard when the focus inside is on a text field.
+    void borrowForTyping();
 
     OutlineShape m_outline;
     QWidget* m_content = nullptr;
@@ -69,4 +77,5 @@ private:
     bool m_painted = false;
     bool m_watchingWindow = false;
     std::function<void()> m_shapeChanged;
+    X11KeyboardFocus m_keyboard;
 };
