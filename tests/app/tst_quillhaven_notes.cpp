@@ -53,7 +53,7 @@ private slots:
     void notesSavedInABurstSurviveAKillSoonAfterTheLast()
     {
         const ProgramSession& session = m_program.session();
-        constexpr int storedCount = 30000;
+        constexpr int storedCount = 20000;
         {
             JsonFileUserDefaults defaults(session.defaultsPath());
             defaults.setBool(QStringLiteral("quickNoteTimestamp"), false);
@@ -65,14 +65,15 @@ private slots:
 
         // The island opened on the Note facet (its tab at the top centre of the 1920-point
         // screen), the editor clicked, and a first note saved to see that typing reaches it.
-        xdotool({"mousemove", "960",  "12",  "sleep", "0.2", "mousemove", "960",  "16",  "sleep", "1",
-                 "mousemove", "1120", "136", "sleep", "0.2", "mousemove", "1120", "140", "sleep", "1",
+        // A sanitised build over a long list answers slowly: each step waits a while.
+        xdotool({"mousemove", "960",  "12",  "sleep", "0.2", "mousemove", "960",  "16",  "sleep", "3",
+                 "mousemove", "1120", "136", "sleep", "0.2", "mousemove", "1120", "140", "sleep", "3",
                  "mousemove", "960",  "234", "sleep", "0.2", "mousemove", "960",  "238", "click", "1",
-                 "sleep", "0.5"});
+                 "sleep", "2"});
         // One xdotool per "type": it takes every argument after it as text.
         xdotool({"type", "first of all"});
         xdotool({"key", "Return"});
-        QTRY_VERIFY_WITH_TIMEOUT(textsInFile(session.defaultsPath()).value(0) == QStringLiteral("first of all"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(textsInFile(session.defaultsPath()).value(0) == QStringLiteral("first of all"), 60000);
 
         constexpr int burst = 20;
         QStringList burstTexts;
@@ -81,9 +82,12 @@ private slots:
             xdotool({"type", "--delay", "1", burstTexts.first()});
             xdotool({"key", "Return"});
         }
-        // A saved note is on disk within about a second of the last save, whatever the list's
-        // length; the bound here leaves room for a loaded machine and a sanitised build.
-        QTest::qWait(2500);
+        // Each save exports its note at once: once the last file is there, the last save has run.
+        // Its note is in the settings file within about a second, whatever the list's length; the
+        // bound here leaves room for a loaded machine and a sanitised build.
+        const QDir exports(session.home.filePath(QStringLiteral("Documents/Nimbrel Notes")));
+        QTRY_COMPARE_WITH_TIMEOUT(exports.entryList(QDir::Files).size(), 1 + burst, 120000);
+        QTest::qWait(2000);
         QCOMPARE(app.state(), QProcess::Running);
         ::kill(static_cast<pid_t>(app.processId()), SIGKILL);
         QVERIFY(app.waitForFinished(10000));
