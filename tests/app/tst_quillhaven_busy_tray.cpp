@@ -71,20 +71,20 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_program.startSession(/*compositor=*/true));
-        QVERIFY(writeLargePictures(m_program.session().dataHome() + kTray, 6));
+        QVERIFY(writeLargePictures(m_program.session().dataHome() + kTray, 14));
     }
 
     // Each round quits a moment later after the facet opened, so the workers are caught at
     // every stage of their pictures: queued, opening, decoding, scaling.
     void quittingWhileThumbnailsAreMadeEndsCleanly()
     {
-        for (int round = 0; round < 16; ++round) {
+        for (int round = 0; round < 24; ++round) {
             QVERIFY(m_program.launch());
             QProcess& app = m_program.process();
             QProcess pointer;
             openTheFilesFacet(pointer);
             QVERIFY(pointer.waitForFinished(10000));
-            QTest::qWait(50 + 60 * (round % 8));
+            QTest::qWait(40 * (round % 8));
 
             QString why;
             const bool clean = ProgramSession::quitsCleanlyWithin(app, 5000, why);
