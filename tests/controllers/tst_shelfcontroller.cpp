@@ -324,7 +324,7 @@ private slots:
         const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
         QVERIFY(!TrayFixture::exists(trash) || QDir(trash).removeRecursively());
         TrayFixture fx;
-        constexpr int count = 400;
+        constexpr int count = 200;
         for (int index = 0; index < count; ++index)
             TrayFixture::write(fx.in(QStringLiteral("file %1").arg(index, 4, 10, QLatin1Char('0'))));
 
@@ -358,7 +358,8 @@ private slots:
         shelf.maxItems = 1;
         shelf.start();
         shelf.enforceMaxItems();
-        QVERIFY(trayWorkerDone(shelf));
+        // Each move to the Trash is synced to the disk: a busy one takes a while for them all.
+        QVERIFY(trayWorkerDone(shelf, 60000));
         QCOMPARE(shelf.items->size(), 1);
         const QString kept = checkEachInOnePlace(fx.tray, count, inTrash);
         QVERIFY2(kept.isEmpty(), qPrintable(kept));

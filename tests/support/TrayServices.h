@@ -42,10 +42,10 @@ struct TrayServices {
 };
 
 /// Waits until the tray's worker has done what it was given: drops taken in, evicted entries in
-/// the Trash. False when something is still under way after 10 s.
-inline bool trayWorkerDone(const ShelfController& shelf)
+/// the Trash. False when something is still under way after `timeoutMs`.
+inline bool trayWorkerDone(const ShelfController& shelf, int timeoutMs = 10000)
 {
-    return QTest::qWaitFor([&shelf] { return !shelf.isStoring() && !shelf.isEvicting(); }, 10000);
+    return QTest::qWaitFor([&shelf] { return !shelf.isStoring() && !shelf.isEvicting(); }, timeoutMs);
 }
 
 /// Hands the tray one drop and waits until it has been taken in, and what it evicted has gone:
