@@ -6,7 +6,9 @@
 
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double indicatorWidth = 3;

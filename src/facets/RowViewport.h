@@ -36,8 +36,6 @@ public:
     /// Scrolls the least that brings the part of the list from `top` to `bottom` into view; a
     /// part taller than the view shows its top.
     void reveal(double top, double bottom);
-    /// Whether wheel steps wait for the next frame.
-    bool hasPendingWheel() const { return m_pendingWheel != 0; }
 
 signals:
     /// The offset moved.
