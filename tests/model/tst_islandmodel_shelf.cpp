@@ -71,7 +71,10 @@ private slots:
         ReactionLog log(fx.model);
         fx.settings.fileTrayMaxItems = 2;
         QCOMPARE(fx.model.shelf().items->size(), 2);
+        // The files reach the Trash on the tray's worker.
+        QTRY_VERIFY(!fx.model.shelf().isEvicting());
         QCOMPARE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files").entryList(QDir::Files).size(), 2);
+        QCOMPARE(fx.model.shelf().items->size(), 2);
         QCOMPARE(sweeps(log.reactions), 0);
         fx.model.stop();
     }
