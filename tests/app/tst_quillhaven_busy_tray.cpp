@@ -10,12 +10,14 @@
 #include "support/Xdotool.h"
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -33,10 +35,13 @@ bool writeLargePictures(const QString& folder, int count)
         for (int x = 0; x < picture.width(); ++x)
             line[x] = qRgb((x * 7 + y) & 0xff, (x ^ y) & 0xff, (y * 3 + x / 5) & 0xff);
     }
+    // Encoded once for each kind; the others are copies.
     for (int i = 0; i < count; ++i) {
         const bool png = i % 2 == 0;
         const QString name = folder + QStringLiteral("/photo %1.%2").arg(i).arg(png ? "png" : "jpg");
-        if (!picture.save(name, png ? "PNG" : "JPG", png ? 90 : 95))
+        const bool written = i < 2 ? picture.save(name, png ? "PNG" : "JPG", png ? 90 : 95)
+                                   : QFile::copy(folder + QStringLiteral("/photo %1.%2").arg(i % 2).arg(png ? "png" : "jpg"), name);
+        if (!written)
             return false;
     }
     return true;
@@ -68,23 +73,31 @@ class TestQuillhavenBusyTray : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
+    // Each row quits a moment later after the facet opened, so the workers are caught at every
+    // stage of their pictures: queued, opening, decoding, scaling. The rows are run as separate
+    // tests, side by side.
+    void quittingWhileThumbnailsAreMadeEndsCleanly_data()
     {
-        QVERIFY(m_program.startSession(/*compositor=*/true));
-        QVERIFY(writeLargePictures(m_program.session().dataHome() + kTray, 14));
+        QTest::addColumn<int>("delayMs");
+        for (int delay = 0; delay < 320; delay += 40)
+            QTest::newRow(qPrintable(QStringLiteral("%1ms").arg(delay))) << delay;
     }
 
-    // Each round quits a moment later after the facet opened, so the workers are caught at
-    // every stage of their pictures: queued, opening, decoding, scaling.
     void quittingWhileThumbnailsAreMadeEndsCleanly()
     {
-        for (int round = 0; round < 24; ++round) {
-            QVERIFY(m_program.launch());
-            QProcess& app = m_program.process();
+        QFETCH(int, delayMs);
+        if (!m_program) {
+            m_program.emplace();
+            QVERIFY(m_program->startSession(/*compositor=*/true));
+            QVERIFY(writeLargePictures(m_program->session().dataHome() + kTray, 14));
+        }
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(m_program->launch());
+            QProcess& app = m_program->process();
             QProcess pointer;
             openTheFilesFacet(pointer);
             QVERIFY(pointer.waitForFinished(10000));
-            QTest::qWait(40 * (round % 8));
+            QTest::qWait(delayMs);
 
             QString why;
             const bool clean = ProgramSession::quitsCleanlyWithin(app, 5000, why);
@@ -122,9 +135,6 @@ private slots:
     // abandoned, its partial copy removed, and its source left as it was.
     void losingTheXServerDuringADropLeavesNoPartialCopy()
     {
-        // WORKAROUND: the island answers this drag with a refusal ("done 0") in this fixture, so no
-        // copy ever starts and the case cannot be reached; skipped until the refusal is understood.
-        QSKIP("the drag of a large folder is refused before any copy starts in this fixture");
         RunningProgram program;
         QVERIFY(program.startSession(/*compositor=*/true));
         const QString tray = program.session().dataHome() + kTray;
@@ -141,11 +151,13 @@ private slots:
         qputenv("QT_QPA_PLATFORM", "xcb");
         SecondClient dragSource(dragSourceArguments(source));
         QVERIFY(dragSource.waitUntilReady());
-        // From the source's window over the island, which opens, onto its copying half.
+        // From the source's window over the island, which opens, onto its copying half. The launch
+        // banner (300 x 96 at the top centre) may still be showing, and keeps its size while it
+        // does: the drop point lies on it as well as on the copying half of the opened island.
         QProcess pointer;
         pointer.start("xdotool", {"mousemove", "200", "800", "sleep", "0.2", "mousedown", "1", "sleep", "0.2",
                                   "mousemove", "230", "790", "sleep", "0.3", "mousemove", "960", "16", "sleep", "0.8",
-                                  "mousemove", "840", "110", "sleep", "0.5", "mousemove", "842", "112", "sleep",
+                                  "mousemove", "850", "60", "sleep", "0.5", "mousemove", "852", "62", "sleep",
                                   "0.5", "mouseup", "1"});
         QVERIFY(pointer.waitForFinished(15000));
         QTRY_VERIFY_WITH_TIMEOUT(!isEmptyFolder(tray), 10000); // the partial copy, hidden
@@ -161,7 +173,8 @@ private slots:
     }
 
 private:
-    RunningProgram m_program;
+    /// The session and tray of large pictures that every quitting round shares.
+    std::optional<RunningProgram> m_program;
 };
 
 int main(int argc, char* argv[])
