@@ -11,16 +11,12 @@
 # pasted.
 #
 #   bench/clipboard_paste.sh [path/to/quillhaven]   (default: a release build in build/bench)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
+source "$(dirname "$0")/common.sh"
 
 # The probe comes from the benchmarks' release build, whichever program is measured.
-[ -f "$QH_ROOT/build/bench/build.ninja" ] \
-    || cmake -S "$QH_ROOT" -B "$QH_ROOT/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-cmake --build "$QH_ROOT/build/bench" -j "${QH_JOBS:-$(nproc)}" --target quillhaven stall_probe grab_screen >/dev/null
+bench_build quillhaven stall_probe grab_screen
 binary="${1:-$QH_ROOT/build/bench/quillhaven}"
 
-source "$(dirname "$0")/private_session.sh"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
@@ -54,11 +50,8 @@ with open(sys.argv[1], "wb") as f:
 PY
 
 xdotool mousemove 960 900
-"$binary" 2>"$work/stderr" &
-app=$!
-pids+=($app)
-sleep 6 # the launch banner runs out
-kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+launch_program "$binary"
+wait_out_launch_banner
 start_stall_probe "$app"
 
 # Another program copies the picture; it owns the clipboard until the pick takes it over.

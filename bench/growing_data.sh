@@ -79,18 +79,7 @@ start_program() {
 
 # quit_program: SIGTERM, and the time until the process is gone.
 quit_program() {
-    local t0 t1
-    t0=$(now_ms)
-    kill -TERM "$app"
-    while kill -0 "$app" 2>/dev/null && [ $(($(now_ms) - t0)) -lt 30000 ]; do sleep 0.01; done
-    t1=$(now_ms)
-    if kill -0 "$app" 2>/dev/null; then
-        echo "  still running 30 s after SIGTERM"
-        kill -KILL "$app"
-    else
-        echo "  ended $((t1 - t0)) ms after SIGTERM"
-    fi
-    wait "$app" 2>/dev/null || true
+    if end_program 30; then echo "  ended $((ended - signalled)) ms after SIGTERM"; fi
 }
 
 run_notes() {

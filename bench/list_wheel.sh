@@ -18,18 +18,14 @@
 #
 #   bench/list_wheel.sh [path/to/quillhaven]   (default: a release build in build/bench)
 #   PHASES="notes:10000 notes:100000 clipboard" to choose (this is the default); STEPS=3000
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
+source "$(dirname "$0")/common.sh"
 
 # The probe comes from the benchmarks' release build; a program given is measured as it is.
-if [ -z "${1:-}" ] || [ ! -x "$QH_ROOT/build/bench/bench/stall_probe" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-fi
-binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+bench_binary "${1:-}" quillhaven
+[ -x "$QH_ROOT/build/bench/bench/stall_probe" ] || bench_build
 phases=(${PHASES:-notes:10000 notes:100000 clipboard})
 steps="${STEPS:-3000}"
 
-source "$(dirname "$0")/private_session.sh"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
@@ -86,28 +82,14 @@ EOF
 
 start_program() {
     hover "${away[@]}"
-    "$binary" 2>"$work/stderr" &
-    app=$!
-    pids+=($app)
-    sleep 6
-    kill -0 "$app" 2>/dev/null || { echo "the program did not start" >&2; cat "$work/stderr" >&2; exit 1; }
+    launch_program "$binary"
+    wait_out_launch_banner
     start_stall_probe "$app"
     settle
 }
 
 quit_program() {
-    local t0 t1
-    t0=$(now_ms)
-    kill -TERM "$app"
-    while kill -0 "$app" 2>/dev/null && [ $(($(now_ms) - t0)) -lt 120000 ]; do sleep 0.01; done
-    t1=$(now_ms)
-    if kill -0 "$app" 2>/dev/null; then
-        echo "  still running 120 s after SIGTERM"
-        kill -KILL "$app"
-    else
-        echo "  ended $((t1 - t0)) ms after SIGTERM"
-    fi
-    wait "$app" 2>/dev/null || true
+    if end_program 120; then echo "  ended $((ended - signalled)) ms after SIGTERM"; fi
 }
 
 # burst <x> <y>: the wheel turned down $steps times over that point, as fast as it goes.

@@ -14,17 +14,11 @@
 #
 #   bench/notes_store.sh [path/to/quillhaven]   (default: a release build in build/bench)
 #   NOTES=<count> for another list length (the three long notes stay; the rest share the 25 M)
-source "$(dirname "$0")/../scripts/lib/common.sh"
-ensure_packages test
-
-if [ -z "${1:-}" ]; then
-    build "$QH_ROOT/build/bench" -DCMAKE_BUILD_TYPE=Release -DQUILLHAVEN_TESTS=OFF >/dev/null
-fi
-binary="${1:-$QH_ROOT/build/bench/quillhaven}"
+source "$(dirname "$0")/common.sh"
+source "$(dirname "$0")/process_measures.sh"
+bench_binary "${1:-}" quillhaven
 count="${NOTES:-100000}"
 
-source "$(dirname "$0")/private_session.sh"
-source "$(dirname "$0")/process_measures.sh"
 start_private_session
 
 defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
@@ -35,7 +29,15 @@ note_editor=(960 238)
 away=(960 900)
 
 hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.2 mousemove "$1" "$2"; }
-now_ms() { date +%s%3N; }
+# open_note_editor: the pointer opens the island on its Note tab and clicks into the editor.
+open_note_editor() {
+    hover "${island[@]}"
+    sleep 1
+    hover "${note_tab[@]}"
+    sleep 1
+    xdotool mousemove "${note_editor[@]}" click 1
+    sleep 0.5
+}
 mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # The kernel's peak for the process starts again from its present size.
@@ -99,18 +101,13 @@ sys.exit(1)
 EOF
 }
 
-start_program "$binary"
+launch_program "$binary"
 sleep 15
 rest=$(resident_kb "$app")
 printf '%-44s %8s MB\n' "resident at rest" "$(mb "$rest")"
 
 # The first save.
-hover "${island[@]}"
-sleep 1
-hover "${note_tab[@]}"
-sleep 1
-xdotool mousemove "${note_editor[@]}" click 1
-sleep 0.5
+open_note_editor
 xdotool type --delay 20 "the first note saved"
 sleep 6 # the draft's autosave, and its write
 reset_peak "$app"
@@ -125,12 +122,7 @@ sleep 40
 printf '%-44s %8s MB  (target: within 20 MB of at rest)\n' "resident after the first save" "$(mb "$(resident_kb "$app")")"
 
 # A burst of saves.
-hover "${island[@]}"
-sleep 1
-hover "${note_tab[@]}"
-sleep 1
-xdotool mousemove "${note_editor[@]}" click 1
-sleep 0.5
+open_note_editor
 reset_peak "$app"
 t0=$(now_ms)
 # One xdotool per command: "type" takes every argument after it as text.
@@ -147,9 +139,6 @@ sleep 3
 # Quitting right after a save.
 xdotool type --delay 1 "saved just before quitting"
 xdotool key Return
-t0=$(now_ms)
-kill -TERM "$app"
-while kill -0 "$app" 2>/dev/null && [ $(($(now_ms) - t0)) -lt 30000 ]; do sleep 0.01; done
-t1=$(now_ms)
+end_program 30 || true
 kept=$(NOTES= wait_for_note "saved just before quitting" 0 >/dev/null && echo kept || echo LOST)
-printf '%-44s %8s ms (target 1000), the note %s\n' "ended after SIGTERM right after a save" $((t1 - t0)) "$kept"
+printf '%-44s %8s ms (target 1000), the note %s\n' "ended after SIGTERM right after a save" $((ended - signalled)) "$kept"
