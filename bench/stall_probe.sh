@@ -1,11 +1,11 @@
 # Sourced by benchmark scripts that drive the real program: measures its main thread's stalls
 # from outside with bench/stall_probe (another X client pinging the island's window every 20 ms,
-# as a window manager does, and timing each reply). Source bench/private_session.sh first.
+# as a window manager does, and timing each reply). Source bench/common.sh first (its now_ms
+# marks the phases).
 #
 #   start_stall_probe <pid>                    pings the program's island window ("Nimbrel") with
 #                                              $STALL_PROBE, by default the probe of the
 #                                              benchmarks' release build in build/bench
-#   now_ms                                     the wall clock in ms, to mark phases
 #   wait_until_answering <since-ms> [<timeout s>]
 #                                              waits until a ping sent after <since-ms> is
 #                                              answered: the main thread got through what the
@@ -17,8 +17,6 @@
 # Goal of the program: no reply later than 250 ms.
 
 stall_log="$work/stall.log"
-
-now_ms() { date +%s%3N; }
 
 start_stall_probe() {
     local app="$1"
