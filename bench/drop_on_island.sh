@@ -34,7 +34,8 @@ start_program() {
 }
 
 drop() {
-    coproc SOURCE { "$drag_files" --drag-source "$@"; }
+    # exec: $SOURCE_PID is the drag source itself, so that stop_program ends it.
+    coproc SOURCE { exec "$drag_files" --drag-source "$@"; }
     pids+=($SOURCE_PID)
     local line
     # Ready once its window is on screen.
