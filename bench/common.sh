@@ -15,7 +15,8 @@
 #   end_program <seconds>            SIGTERM to the program and up to <seconds> for it to end;
 #                                    sets $signalled and $ended (ms). One still running then is
 #                                    killed, with a line "  still running <seconds> s after
-#                                    SIGTERM", and end_program fails
+#                                    SIGTERM", and end_program fails; one that had already ended
+#                                    stops the script, as wait_out_launch_banner does
 #   now_ms                           the wall clock in ms
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib/common.sh"
 ensure_packages test
@@ -64,7 +65,8 @@ wait_out_launch_banner() {
 
 end_program() {
     signalled=$(now_ms)
-    kill -TERM "$app"
+    # Called where a failure does not stop the script: one that ended on its own says so here.
+    kill -TERM "$app" 2>/dev/null || { echo "the program ended before SIGTERM" >&2; cat "$work/stderr" >&2; exit 1; }
     while kill -0 "$app" 2>/dev/null && [ $(($(now_ms) - signalled)) -lt $(($1 * 1000)) ]; do sleep 0.01; done
     ended=$(now_ms)
     if kill -0 "$app" 2>/dev/null; then
