@@ -10,25 +10,17 @@
 #include "facets/FileRowContent.h"
 #include "facets/FileSizeLabel.h"
 #include "facets/FilesRow.h"
-#include "facets/KeyedRows.h"
 #include "facets/RowViewport.h"
 #include "paint/Colors.h"
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 
 namespace G = FacetGeometry::Files;
 using FacetPainting::uiFont;
 using Weight = Fonts::Weight;
-
-namespace {
-/// Rows made beyond each end of the view, so a short scroll finds them ready.
-constexpr qsizetype spareRows = 2;
-double pitch() { return FilesRow::collapsedHeight() + G::rowSpacing; }
-} // namespace
 
 FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QString>>& expandedShelf,
                            Scheduler& scheduler, Pasteboard& pasteboard, QWidget* parent)
@@ -39,12 +31,23 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
       m_mark(new ShelfCopyMark(scheduler, pasteboard, this)),
       m_newFolder(new LabelButton(this)),
       m_clear(new LabelButton(this)),
-      m_list(new RowViewport(scheduler, this))
+      m_list(new RowViewport(scheduler, this)),
+      m_rows(*m_list, shelf.items,
+             {
+                 .rowKey = [](const FilesRow& row) { return row.item().path(); },
+                 .itemKey = [](const ShelfItem& item) { return item.path(); },
+                 .makeRow = [this](const ShelfItem& item) { return makeRow(item); },
+                 .updateRow = [this](FilesRow& row, const ShelfItem& item) { updateRow(row, item); },
+                 .currentRowHeight = [](const FilesRow& row) { return row.currentHeight(); },
+                 .targetRowHeight = [](const FilesRow& row) { return row.targetHeight(); },
+                 .restingHeight = [] { return FilesRow::collapsedHeight(); },
+                 .mostViewHeight = [this] { return mostListHeight(); },
+                 .width = [this] { return double(width()); },
+                 .rowSpacing = G::rowSpacing,
+                 .spareRows = 2,
+             })
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    connect(m_list, &RowViewport::scrolled, this, [this] { scrollList(); });
-    // Scrolled away by hand, an opening row is no longer followed.
-    connect(m_list, &RowViewport::wheeled, this, [this] { m_reveal.reset(); });
     m_newFolder->setSymbol("folder.badge.plus"_symbol, 11, Weight::medium);
     m_newFolder->setLabelText(QStringLiteral("New Folder"), 11, Weight::medium);
     m_newFolder->useAccentColor();
@@ -56,7 +59,7 @@ FilesPopover::FilesPopover(ShelfController& shelf, Published<std::optional<QStri
 
     m_items = shelf.items.subscribe([this](const QList<ShelfItem>&) { itemsChanged(); });
     auto repaintRows = [this](const ShelfController::ImageMap&) {
-        for (const auto& row : m_rows) {
+        for (const auto& row : m_rows.rows()) {
             if (!row)
                 continue;
             row->update();
@@ -81,19 +84,12 @@ QString FilesPopover::shownRefusal() const { return m_shelf.refusal(); }
 QList<FilesRow*> FilesPopover::rows() const
 {
     QList<FilesRow*> result;
-    for (const auto& row : m_rows)
+    for (const auto& row : m_rows.rows())
         result.append(row.data());
     return result;
 }
 
-FilesRow* FilesPopover::row(const QString& path) const
-{
-    for (const auto& row : m_rows) {
-        if (row && row->item().path() == path)
-            return row;
-    }
-    return nullptr;
-}
+FilesRow* FilesPopover::row(const QString& path) const { return m_rows.row(path); }
 
 double FilesPopover::headerHeight() const
 {
@@ -119,27 +115,13 @@ double FilesPopover::mostListHeight() const
     return std::max(FilesRow::expandedHeight(), FacetGeometry::Card::mostViewHeight - listTop());
 }
 
-double FilesPopover::listHeight(bool target) const
-{
-    const qsizetype count = m_shelf.items().size();
-    if (count == 0)
-        return 0;
-    // Rows not made are collapsed; only made rows can be open or on their way.
-    double height = double(count) * pitch() - G::rowSpacing;
-    for (const auto& row : m_rows) {
-        if (row)
-            height += (target ? row->targetHeight() : row->currentHeight()) - FilesRow::collapsedHeight();
-    }
-    return height;
-}
-
 double FilesPopover::contentHeight(double) const
 {
     if (showsEmptyText())
         return listTop() + G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this)
                + G::emptyPadding;
     // The height the rows come to rest at: the island measures where the content is going.
-    return listTop() + std::min(listHeight(true), mostListHeight());
+    return listTop() + std::min(m_rows.targetHeight(), mostListHeight());
 }
 
 void FilesPopover::connectDragArea(FileDragView& area, ShelfController& shelf, const ShelfItem& item)
@@ -205,113 +187,27 @@ void FilesPopover::itemsChanged()
     heightMayHaveChanged();
 }
 
-void FilesPopover::layoutList()
+void FilesPopover::updateRow(FilesRow& row, const ShelfItem& item)
 {
-    // Making a row that opens at once reports its first frame from inside.
-    if (m_layingOut)
-        return;
-    const QScopedValueRollback guard(m_layingOut, true);
-    m_list->setGeometry(FacetPainting::snapped(QRectF(0, listTop(), width(), std::min(listHeight(false), mostListHeight()))));
-    m_list->setContentHeight(listHeight(false));
-    relistRows();
-    m_list->setContentHeight(listHeight(false));
-    placeRows();
-    if (revealOpenRow()) {
-        relistRows();
-        placeRows();
-    }
-    KeyedRows::showPlaced(m_rows);
+    if (!m_refreshKeptRows)
+        return; // a scroll: the file is the same
+    row.setSizeText(fileSizeLabel(m_shelf, item.url));
+    // A thumbnail that could not be made is asked for again with each new listing.
+    m_shelf.loadThumbnail(item.url);
 }
 
-void FilesPopover::scrollList()
-{
-    // The list's size and the rows' heights stay: only which rows are made, and where, changes.
-    if (m_layingOut)
-        return;
-    const QScopedValueRollback guard(m_layingOut, true);
-    relistRows();
-    const double height = listHeight(false);
-    if (height != m_list->contentHeight())
-        m_list->setContentHeight(height);
-    placeRows();
-    KeyedRows::showPlaced(m_rows);
-}
-
-void FilesPopover::relistRows()
-{
-    const QList<ShelfItem>& items = m_shelf.items();
-    // An open row above the view pushes it down by what it adds.
-    double added = 0;
-    for (const auto& row : m_rows) {
-        if (row)
-            added += std::max(0.0, row->currentHeight() - FilesRow::collapsedHeight());
-    }
-    const double offset = m_list->offset();
-    const auto [first, last] =
-        KeyedRows::rangeBetween(offset - added, offset + mostListHeight(), pitch(), items.size(), spareRows);
-    m_first = first;
-    m_rows = KeyedRows::relist(
-        m_rows, items.mid(first, last - first), [](const FilesRow* row) { return row->item().path(); },
-        [](const ShelfItem& item) { return item.path(); },
-        [this](FilesRow* row, const ShelfItem& item) {
-            if (!m_refreshKeptRows)
-                return; // a scroll: the file is the same
-            row->setSizeText(fileSizeLabel(m_shelf, item.url));
-            // A thumbnail that could not be made is asked for again with each new listing.
-            m_shelf.loadThumbnail(item.url);
-        },
-        [this](const ShelfItem& item) { return QPointer<FilesRow>(makeRow(item)); });
-}
-
-void FilesPopover::placeRows()
-{
-    double y = double(m_first) * pitch() - m_list->offset();
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        const double height = row->currentHeight();
-        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
-        y += height + G::rowSpacing;
-    }
-}
-
-bool FilesPopover::revealOpenRow()
-{
-    if (!m_reveal)
-        return false;
-    double top = double(m_first) * pitch();
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        const double height = row->currentHeight();
-        if (row->item().path() == *m_reveal) {
-            // Followed while it opens: once it rests, the wheel alone moves the list.
-            if (row->isSettled())
-                m_reveal.reset();
-            const double before = m_list->offset();
-            m_list->reveal(top, top + height);
-            return m_list->offset() != before;
-        }
-        top += height + G::rowSpacing;
-    }
-    m_reveal.reset();
-    return false;
-}
+void FilesPopover::layoutList() { m_rows.layout(listTop()); }
 
 void FilesPopover::expansionChanged()
 {
-    // An opening row is kept in view as it grows: near the bottom too, it never falls below the panel.
-    m_reveal = m_expandedShelf();
-    // A copy: each row that opens or closes lays the list out again, which may relist it.
-    const QList<QPointer<FilesRow>> rows = m_rows;
-    if (KeyedRows::applyExpansion(rows, m_expandedShelf(), [](const FilesRow* row) { return row->item().path(); }))
+    if (m_rows.setExpanded(m_expandedShelf()))
         heightMayHaveChanged();
 }
 
 void FilesPopover::markChanged()
 {
     const QString copied = m_mark->copiedPath();
-    for (const auto& row : m_rows) {
+    for (const auto& row : m_rows.rows()) {
         if (row)
             row->setCopied(!copied.isEmpty() && copied == row->item().path());
     }

@@ -3,10 +3,10 @@
 #include "controllers/ShelfItem.h"
 #include "core/Published.h"
 #include "core/Subscription.h"
+#include "facets/ExpandingRowList.h"
 #include "facets/FacetView.h"
 
 #include <QList>
-#include <QPointer>
 
 #include <optional>
 
@@ -56,24 +56,17 @@ protected:
 private:
     void itemsChanged();
     FilesRow* makeRow(const ShelfItem& item);
+    void updateRow(FilesRow& row, const ShelfItem& item);
     void expansionChanged();
     void markChanged();
     void placeChildren();
     /// Sizes the list, makes the rows of the files in view, retires the others, and places them.
     void layoutList();
-    /// After a scroll: makes and places the rows that come into view.
-    void scrollList();
-    void relistRows();
-    void placeRows();
-    /// Scrolls the row that is opening into view; true when the list moved.
-    bool revealOpenRow();
     double headerHeight() const;
     /// The header with the refusal line under it, when there is one.
     double topHeight() const;
     double listTop() const;
     double mostListHeight() const;
-    /// The whole list's height, with the made rows where they are now or where they are going.
-    double listHeight(bool target) const;
 
     ShelfController& m_shelf;
     Published<std::optional<QString>>& m_expandedShelf;
@@ -82,12 +75,8 @@ private:
     LabelButton* m_newFolder;
     LabelButton* m_clear;
     RowViewport* m_list;
-    QList<QPointer<FilesRow>> m_rows;
-    /// The index in `items` of the first made row.
-    qsizetype m_first = 0;
-    /// The path whose row is kept in view while it opens.
-    std::optional<QString> m_reveal;
-    bool m_layingOut = false;
+    /// Keyed by path.
+    ExpandingRowList<FilesRow, ShelfItem, QString> m_rows;
     /// A new listing: kept rows read their file's size again.
     bool m_refreshKeptRows = false;
     Subscription m_items;

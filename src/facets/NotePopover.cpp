@@ -5,7 +5,6 @@
 #include "core/Animation.h"
 #include "facets/FacetGeometry.h"
 #include "facets/FacetPainting.h"
-#include "facets/KeyedRows.h"
 #include "facets/NoteEditor.h"
 #include "facets/NoteRow.h"
 #include "facets/RowViewport.h"
@@ -14,7 +13,6 @@
 #include "paint/TextDrawing.h"
 
 #include <QPainter>
-#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -24,8 +22,6 @@ using Weight = Fonts::Weight;
 
 namespace {
 const QString hint = QStringLiteral("\u21b5 save \u00b7 \u21e7\u21b5 newline");
-/// Rows made beyond each end of the view, so a short scroll finds them ready.
-constexpr qsizetype spareRows = 4;
 } // namespace
 
 NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUuid>>& expandedNote,
@@ -38,12 +34,23 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
       m_editor(new NoteEditor(controller, this)),
       m_save(new LabelButton(this)),
       m_list(new RowViewport(scheduler, this)),
-      m_probe(new NoteRow(QuickNote{}, controller, scheduler, yellow, this))
+      m_probe(new NoteRow(QuickNote{}, controller, scheduler, yellow, this)),
+      m_rows(*m_list, controller.notes,
+             {
+                 .rowKey = [](const NoteRow& row) { return row.note().id; },
+                 .itemKey = [](const QuickNote& note) { return note.id; },
+                 .makeRow = [this](const QuickNote& note) { return makeRow(note); },
+                 .updateRow = [](NoteRow& row, const QuickNote& note) { row.setNote(note); },
+                 .currentRowHeight = [this](const NoteRow& row) { return row.currentHeight(width()); },
+                 .targetRowHeight = [this](const NoteRow& row) { return row.targetHeight(width()); },
+                 .restingHeight = [this] { return restingHeight(); },
+                 .mostViewHeight = [this] { return mostListHeight(); },
+                 .width = [this] { return double(width()); },
+                 .rowSpacing = G::rowSpacing,
+                 .spareRows = 4,
+             })
 {
     m_probe->hide();
-    connect(m_list, &RowViewport::scrolled, this, [this] { scrollList(); });
-    // Scrolled away by hand, an opening row is no longer followed.
-    connect(m_list, &RowViewport::wheeled, this, [this] { m_reveal.reset(); });
     setAttribute(Qt::WA_NoSystemBackground);
     m_save->setLabelText(QStringLiteral("+ Save"), 12, Weight::semibold);
     m_save->setColor(yellow);
@@ -57,19 +64,12 @@ NotePopover::NotePopover(NoteController& controller, Published<std::optional<QUu
 QList<NoteRow*> NotePopover::rows() const
 {
     QList<NoteRow*> result;
-    for (const auto& row : m_rows)
+    for (const auto& row : m_rows.rows())
         result.append(row.data());
     return result;
 }
 
-NoteRow* NotePopover::row(const QUuid& id) const
-{
-    for (const auto& row : m_rows) {
-        if (row && row->note().id == id)
-            return row;
-    }
-    return nullptr;
-}
+NoteRow* NotePopover::row(const QUuid& id) const { return m_rows.row(id); }
 
 double NotePopover::headerHeight() const
 {
@@ -91,23 +91,6 @@ double NotePopover::mostListHeight() const
 
 double NotePopover::restingHeight() const { return m_probe->collapsedHeight(width()); }
 
-double NotePopover::pitch() const { return restingHeight() + G::rowSpacing; }
-
-double NotePopover::listHeight(bool target) const
-{
-    const qsizetype count = m_controller.notes().size();
-    if (count == 0)
-        return 0;
-    // Rows not made are collapsed; only made rows can be open or on their way.
-    double height = double(count) * pitch() - G::rowSpacing;
-    const double resting = restingHeight();
-    for (const auto& row : m_rows) {
-        if (row)
-            height += (target ? row->targetHeight(width()) : row->currentHeight(width())) - resting;
-    }
-    return height;
-}
-
 double NotePopover::contentHeight(double) const
 {
     double height = listTop();
@@ -115,7 +98,7 @@ double NotePopover::contentHeight(double) const
         height +=
             G::emptyPadding + FacetPainting::lineHeight(uiFont(12.5, Weight::regular, this), this) + G::emptyPadding;
     else
-        height += std::min(listHeight(true), mostListHeight());
+        height += std::min(m_rows.targetHeight(), mostListHeight());
     return height + G::bottomPadding;
 }
 
@@ -145,88 +128,11 @@ void NotePopover::notesChanged()
     heightMayHaveChanged();
 }
 
-void NotePopover::layoutList()
-{
-    // Making a row that opens at once reports its first frame from inside.
-    if (m_layingOut)
-        return;
-    const QScopedValueRollback guard(m_layingOut, true);
-    m_list->setGeometry(FacetPainting::snapped(
-        QRectF(0, listTop(), width(), showsEmptyText() ? 0.0 : std::min(listHeight(false), mostListHeight()))));
-    m_list->setContentHeight(listHeight(false));
-    relistRows();
-    m_list->setContentHeight(listHeight(false));
-    placeRows();
-    if (revealOpenRow()) {
-        relistRows();
-        placeRows();
-    }
-    KeyedRows::showPlaced(m_rows);
-}
-
-void NotePopover::scrollList()
-{
-    // The list's size and the rows' heights stay: only which rows are made, and where, changes.
-    if (m_layingOut)
-        return;
-    const QScopedValueRollback guard(m_layingOut, true);
-    relistRows();
-    const double height = listHeight(false);
-    if (height != m_list->contentHeight())
-        m_list->setContentHeight(height);
-    placeRows();
-    KeyedRows::showPlaced(m_rows);
-}
-
-bool NotePopover::revealOpenRow()
-{
-    if (!m_reveal)
-        return false;
-    double top = double(m_first) * pitch();
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        const double height = row->currentHeight(width());
-        if (row->note().id == *m_reveal) {
-            // Followed while it opens: once it rests, the wheel alone moves the list.
-            if (row->isSettled())
-                m_reveal.reset();
-            const double before = m_list->offset();
-            m_list->reveal(top, top + height);
-            return m_list->offset() != before;
-        }
-        top += height + G::rowSpacing;
-    }
-    m_reveal.reset();
-    return false;
-}
-
-void NotePopover::relistRows()
-{
-    const QList<QuickNote>& notes = m_controller.notes();
-    // Open rows above the view push it down by what they add; at most the view's height each.
-    double added = 0;
-    for (const auto& row : m_rows) {
-        if (row)
-            added += std::max(0.0, row->currentHeight(width()) - restingHeight());
-    }
-    const double offset = m_list->offset();
-    const auto [first, last] =
-        KeyedRows::rangeBetween(offset - added, offset + mostListHeight(), pitch(), notes.size(), spareRows);
-    m_first = first;
-    m_rows = KeyedRows::relist(
-        m_rows, notes.mid(first, last - first), [](const NoteRow* row) { return row->note().id; },
-        [](const QuickNote& note) { return note.id; }, [](NoteRow* row, const QuickNote& note) { row->setNote(note); },
-        [this](const QuickNote& note) { return QPointer<NoteRow>(makeRow(note)); });
-}
+void NotePopover::layoutList() { m_rows.layout(listTop()); }
 
 void NotePopover::expansionChanged()
 {
-    // An opening row is kept in view as it grows: at the end of the list too, it opens in full.
-    m_reveal = m_expandedNote();
-    // A copy: each row that opens or closes lays the list out again, which may relist it.
-    const QList<QPointer<NoteRow>> rows = m_rows;
-    if (KeyedRows::applyExpansion(rows, m_expandedNote(), [](const NoteRow* row) { return row->note().id; }))
+    if (m_rows.setExpanded(m_expandedNote()))
         heightMayHaveChanged();
 }
 
@@ -242,21 +148,6 @@ void NotePopover::placeChildren()
     m_editor->setGeometry(FacetPainting::snapped(
         QRectF(G::editorPadding, tileTop + G::editorPadding, width() - 2 * G::editorPadding, G::editorHeight)));
     layoutList();
-}
-
-void NotePopover::placeRows()
-{
-    double y = double(m_first) * pitch() - m_list->offset();
-    const double most = mostListHeight();
-    for (const auto& row : m_rows) {
-        if (!row)
-            continue;
-        // Wherever it is, an open row may take the whole view: the list scrolls to show it.
-        row->setMostHeight(most);
-        const double height = row->currentHeight(width());
-        row->setGeometry(FacetPainting::snapped(QRectF(0, y, width(), height)));
-        y += height + G::rowSpacing;
-    }
 }
 
 void NotePopover::paintEvent(QPaintEvent*)

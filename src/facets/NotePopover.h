@@ -3,11 +3,11 @@
 #include "controllers/QuickNote.h"
 #include "core/Published.h"
 #include "core/Subscription.h"
+#include "facets/ExpandingRowList.h"
 #include "facets/FacetView.h"
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QUuid>
 
 #include <optional>
@@ -50,21 +50,12 @@ private:
     void placeChildren();
     /// Sizes the list, makes the rows of the notes in view, retires the others, and places them.
     void layoutList();
-    /// After a scroll: makes and places the rows that come into view.
-    void scrollList();
-    /// Scrolls the row that is opening into view; true when the list moved.
-    bool revealOpenRow();
-    void relistRows();
-    void placeRows();
     double headerHeight() const;
     double editorTileHeight() const;
     double listTop() const;
     double mostListHeight() const;
-    /// A collapsed row's height, and the same plus the spacing.
+    /// A collapsed row's height.
     double restingHeight() const;
-    double pitch() const;
-    /// The whole list's height, with the made rows where they are now or where they are going.
-    double listHeight(bool target) const;
 
     NoteController& m_controller;
     Published<std::optional<QUuid>>& m_expandedNote;
@@ -75,12 +66,8 @@ private:
     RowViewport* m_list;
     /// Measures a collapsed row; never shown.
     NoteRow* m_probe;
-    QList<QPointer<NoteRow>> m_rows;
-    /// The index in `notes` of the first made row.
-    qsizetype m_first = 0;
-    /// The note whose row is kept in view while it opens.
-    std::optional<QUuid> m_reveal;
-    bool m_layingOut = false;
+    /// Keyed by the note's id.
+    ExpandingRowList<NoteRow, QuickNote, QUuid> m_rows;
     Subscription m_notes;
     Subscription m_expanded;
     Subscription m_saveNotice;
