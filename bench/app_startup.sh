@@ -11,11 +11,10 @@
 # program's processor time and wake-ups are printed beside those of `playerctl --follow metadata`
 # following the same player over the same 20 s. Target: the program costs no more than playerctl.
 #
-# The measures themselves (what a wake-up is) are in process_measures.sh.
+# The measures themselves (what a wake-up is) are in process_measures.sh, which common.sh sources.
 #
 #   bench/app_startup.sh [path/to/quillhaven]    (default: a release build in build/bench)
 source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/process_measures.sh"
 bench_binary "${1:-}" quillhaven
 start_private_session
 
@@ -29,7 +28,7 @@ wait_out_launch_banner
 rss_kb=$(resident_kb "$app")
 idle_window "$app"
 
-rss_mb=$(awk -v kb="$rss_kb" 'BEGIN {printf "%.1f", kb / 1024}')
+rss_mb=$(mb "$rss_kb")
 printf 'first painted frame   %6d ms     (target 400 ms)   %s\n' "$first_frame" "$(verdict $((first_frame <= 400)))"
 printf 'resident memory       %6s MB     (target 60 MB)    %s\n' "$rss_mb" "$(verdict "$(awk -v m="$rss_mb" 'BEGIN {print (m < 60)}')")"
 print_idle_figures "idle"
@@ -87,7 +86,7 @@ follow_window() {
 # row <label> <ticks> <main wake-ups> <all wake-ups>
 row() {
     local cpu
-    cpu=$(awk -v t="$2" -v hz="$hz" -v s="$idle_seconds" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
+    cpu=$(cpu_percent "$2" "$idle_seconds")
     printf '  %-44s %7s %%  %6s  %6s\n' "$1" "$cpu" "$3" "$4"
 }
 

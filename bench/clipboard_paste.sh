@@ -20,20 +20,8 @@ binary="${1:-$QH_ROOT/build/bench/quillhaven}"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
-# The island on the 1920-point-wide screen, the Clipboard tab of the expanded island (no track
-# playing) and the first row of its list.
-island=(960 16)
-clipboard_tab=(906 140)
+# The first row of the Clipboard facet's list (no track playing).
 first_row=(818 243)
-
-snapshot() { [ -z "${SCREENSHOTS:-}" ] || "$QH_ROOT/build/bench/bench/grab_screen" "$SCREENSHOTS/$1.png"; }
-hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
-# settle: the main thread got through what the last action set off, or 60 s passed.
-settle() {
-    sleep 1
-    wait_until_answering "$(now_ms)" 60 || echo "  (no answer within 60 s)"
-    sleep 0.5
-}
 
 python3 - "$work/picture.png" <<'PY'
 import sys, zlib, struct, random
@@ -49,10 +37,7 @@ with open(sys.argv[1], "wb") as f:
             + chunk(b"IDAT", zlib.compress(raw, 1)) + chunk(b"IEND", b""))
 PY
 
-xdotool mousemove 960 900
-launch_program "$binary"
-wait_out_launch_banner
-start_stall_probe "$app"
+start_program
 
 # Another program copies the picture; it owns the clipboard until the pick takes it over.
 xclip -quiet -selection clipboard -t image/png -i "$work/picture.png" >/dev/null 2>&1 &
@@ -60,10 +45,7 @@ owner=$!
 pids+=($owner)
 sleep 3
 settle
-hover "${island[@]}"
-sleep 0.8
-hover "${clipboard_tab[@]}"
-hover "${clipboard_tab[@]}"
+open_facet "${clipboard_tab[@]}"
 settle
 snapshot "clipboard-open"
 

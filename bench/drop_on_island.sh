@@ -4,8 +4,6 @@
 # (xdotool), and the tray folder ($tray) is watched until the drop has settled in it.
 #
 #   empty_tray                    empties the tray folder and the Trash
-#   start_program                 starts the program with the pointer away from the island, waits
-#                                 out the launch banner and starts the stall probe on it
 #   drop <files…>                 drags the files from the other client onto the island's copy
 #                                 half; sets $dropped_at to the time the button went up (ms)
 #   wait_until_settled <check…>   waits until the main thread answers again after the drop, and
@@ -19,19 +17,11 @@ tray="$XDG_DATA_HOME/Quillhaven/FileTray"
 drag_files="$QH_ROOT/build/bench/bench/drag_files"
 
 # Where to press in the drag source's window (over the lower part of the 1920 × 1080 screen), and
-# the island's copy half once it has opened for the drag.
+# the island's copy half once it has opened for the drag (the island itself: island_actions.sh).
 source_press=(300 800)
-island=(960 16)
 copy_half=(840 110)
 
 empty_tray() { rm -rf "$tray" "$XDG_DATA_HOME/Trash" && mkdir -p "$tray"; }
-
-start_program() {
-    xdotool mousemove 200 700
-    launch_program "$binary"
-    wait_out_launch_banner
-    start_stall_probe "$app"
-}
 
 drop() {
     # exec: $SOURCE_PID is the drag source itself, so that stop_program ends it.

@@ -28,59 +28,8 @@ phases=(${PHASES:-notes:0 notes:500 notes:10000:edit notes:100000 clipboard})
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
-defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
-# The island on the 1920-point-wide screen, the tabs of the expanded island (no track playing),
-# the Note editor and the first note row's "×" below it.
-island=(960 16)
-clipboard_tab=(906 140)
-note_tab=(1120 140)
-note_editor=(960 238)
+# The first note row's "×" in the Note facet, below its editor.
 first_note_delete=(1151 315)
-away=(960 900)
-
-snapshot() { [ -z "${SCREENSHOTS:-}" ] || "$QH_ROOT/build/bench/bench/grab_screen" "$SCREENSHOTS/$1.png"; }
-resident_mb() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
-# settle: the main thread got through what the last action set off (a ping sent a second after
-# it is answered: a stall that began by then has ended), or 60 s passed.
-settle() {
-    sleep 1
-    wait_until_answering "$(now_ms)" 60 || echo "  (no answer within 60 s)"
-    sleep 0.5
-}
-
-# write_defaults <notes> <history size>: a settings file with that many saved notes.
-write_defaults() {
-    python3 - "$1" "$2" "$defaults" <<'EOF'
-import base64, json, sys, uuid
-count, history, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-words = "buy milk call the bank about the loan renew the passport water the plants".split()
-notes = []
-for i in range(count):
-    text = "**Dec %d, 2026, 10:%02d**\n\n" % (1 + i % 28, i % 60) + " ".join(words[(i + k) % len(words)] for k in range(8 + i % 12))
-    notes.append({"id": str(uuid.UUID(int=i + 1)).upper(), "text": text, "created": 787000000.0 - i * 60})
-data = json.dumps(notes, separators=(",", ":")).encode()
-root = {"hasOnboarded": {"type": "bool", "value": True},
-        "clipboardHistorySize": {"type": "integer", "value": str(history)},
-        "quickNoteSaveLocation": {"type": "string", "value": "onmymac"}}
-if count:
-    root["qh_quick_notes"] = {"type": "data", "value": base64.b64encode(data).decode()}
-json.dump(root, open(path, "w"))
-EOF
-}
-
-start_program() {
-    hover "${away[@]}"
-    launch_program "$binary"
-    wait_out_launch_banner
-    start_stall_probe "$app"
-    settle
-}
-
-# quit_program: SIGTERM, and the time until the process is gone.
-quit_program() {
-    if end_program 30; then echo "  ended $((ended - signalled)) ms after SIGTERM"; fi
-}
 
 run_notes() {
     local count="$1" edit="$2" t0 t1 t2 t3 t4 t5 t6
@@ -88,10 +37,7 @@ run_notes() {
     start_program
     echo "$count notes (settings file $(($(stat -c %s "$defaults") / 1024)) KB)"
     t0=$(now_ms)
-    hover "${island[@]}"
-    sleep 0.8
-    hover "${note_tab[@]}"
-    hover "${note_tab[@]}"
+    open_facet "${note_tab[@]}"
     settle
     t1=$(now_ms)
     stall_report "  opening the Note facet" "$t0" "$t1"
@@ -170,10 +116,7 @@ EOF
     done
     settle
     t2=$(now_ms)
-    hover "${island[@]}"
-    sleep 0.8
-    hover "${clipboard_tab[@]}"
-    hover "${clipboard_tab[@]}"
+    open_facet "${clipboard_tab[@]}"
     settle
     t3=$(now_ms)
     stall_report "  opening the Clipboard facet (30 images)" "$t2" "$t3"

@@ -20,7 +20,6 @@
 #                     minute N/3 and N (default 30)
 #   (default binary: a release build in build/bench)
 source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/process_measures.sh"
 ensure_packages bench
 
 minutes=30
@@ -39,9 +38,8 @@ export http_proxy=http://127.0.0.1:9 https_proxy=http://127.0.0.1:9 no_proxy=
 
 # ---- Driving the island ------------------------------------------------------------------------
 
-# The panel hangs from the top centre of the 1920-pixel screen; the expanded island is 480 wide.
-centre_x=960
-# The facet tabs (System, Clipboard, Files, Note) share the row evenly.
+# The panel hangs from the top centre of the 1920-pixel screen ($island); the expanded island is
+# 480 wide, and its facet tabs (System, Clipboard, Files, Note) share their row evenly.
 tab_x=(798 906 1014 1122)
 # A column inside the expanded island, beside its content: black from the top down to its bottom.
 probe_x=760
@@ -56,7 +54,7 @@ island_bottom() {
 park_pointer() { xdotool mousemove 200 700; }
 
 open_island() {
-    xdotool mousemove "$centre_x" 12 sleep 0.2 mousemove "$centre_x" 16
+    hover "${island[@]}" 0.2
     sleep 1.2
 }
 
@@ -84,7 +82,6 @@ close_island() {
     sleep 1
 }
 
-mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
 # memory_line <label> <kB> <difference kB> <target text> <met: 1 or 0>
 memory_line() {
     printf '%-34s %7s MB  %+6s MB   (%s)   %s\n' "$1" "$(mb "$2")" "$(mb "$3")" "$4" "$(verdict "$5")"

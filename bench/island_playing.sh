@@ -18,14 +18,12 @@ xdotool mousemove 200 700
 launch_program "$binary"
 wait_out_launch_banner
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-hz=$(getconf CLK_TCK)
 # cpu_window: the program's processor time over $window_seconds, in % of one core.
 cpu_window() {
     local t0
     t0=$(ticks "$app")
     sleep "$window_seconds"
-    awk -v t="$(($(ticks "$app") - t0))" -v hz="$hz" -v s="$window_seconds" 'BEGIN {printf "%.2f", 100 * t / hz / s}'
+    cpu_percent "$(($(ticks "$app") - t0))" "$window_seconds" 2
 }
 
 idle=$(cpu_window)
@@ -36,14 +34,13 @@ sleep 4
 collapsed=$(cpu_window)
 
 # The pointer over the island: it expands on the now-playing card and stays open.
-xdotool mousemove 960 12 sleep 0.2 mousemove 960 16
+hover "${island[@]}" 0.2
 sleep 3
 expanded=$(cpu_window)
 
-verdict() { awk -v c="$1" -v t="$2" 'BEGIN {print (c <= t) ? "ok" : "OVER TARGET"}'; }
-printf 'idle, collapsed, nothing playing    %6s %%   (target 0.2 %%)   %s\n' "$idle" "$(verdict "$idle" 0.2)"
-printf 'playing, island collapsed           %6s %%   (target 2 %%)     %s\n' "$collapsed" "$(verdict "$collapsed" 2)"
-printf 'playing, island expanded on card    %6s %%   (target 4 %%)     %s\n' "$expanded" "$(verdict "$expanded" 4)"
+printf 'idle, collapsed, nothing playing    %6s %%   (target 0.2 %%)   %s\n' "$idle" "$(verdict "$(at_most "$idle" 0.2)")"
+printf 'playing, island collapsed           %6s %%   (target 2 %%)     %s\n' "$collapsed" "$(verdict "$(at_most "$collapsed" 2)")"
+printf 'playing, island expanded on card    %6s %%   (target 4 %%)     %s\n' "$expanded" "$(verdict "$(at_most "$expanded" 4)")"
 printf '(processor time of the whole process over %d s, in %% of one core)\n' "$window_seconds"
 
 kill -TERM "$app"

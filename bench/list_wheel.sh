@@ -29,47 +29,14 @@ steps="${STEPS:-3000}"
 start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
-defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
-# The island on the 1920-point-wide screen, the tabs of the expanded island (no track playing),
-# the Note editor, and a point over each list.
-island=(960 16)
-clipboard_tab=(906 140)
-note_tab=(1120 140)
-note_editor=(960 238)
+# A point over each list of the expanded island (no track playing).
 over_notes=(960 420)
 over_clipboard=(960 330)
-away=(960 900)
 sentence="typed after the burst of wheel steps"
-
-hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
-# settle: the main thread got through what the last action set off (a ping sent a second after
-# it is answered: a stall that began by then has ended), or 120 s passed.
-settle() {
-    sleep 1
-    wait_until_answering "$(now_ms)" 120 || echo "  (no answer within 120 s)"
-    sleep 0.5
-}
-
-# write_defaults <notes> <history size>: a settings file with that many saved notes.
-write_defaults() {
-    python3 - "$1" "$2" "$defaults" <<'EOF'
-import base64, json, sys, uuid
-count, history, path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
-words = "buy milk call the bank about the loan renew the passport water the plants".split()
-notes = []
-for i in range(count):
-    text = "**Dec %d, 2026, 10:%02d**\n\n" % (1 + i % 28, i % 60) + " ".join(words[(i + k) % len(words)] for k in range(8 + i % 12))
-    notes.append({"id": str(uuid.UUID(int=i + 1)).upper(), "text": text, "created": 787000000.0 - i * 60})
-data = json.dumps(notes, separators=(",", ":")).encode()
-root = {"hasOnboarded": {"type": "bool", "value": True},
-        "clipboardHistorySize": {"type": "integer", "value": str(history)},
-        "quickNoteSaveLocation": {"type": "string", "value": "onmymac"},
-        "quickNoteTimestamp": {"type": "bool", "value": False}}
-if count:
-    root["qh_quick_notes"] = {"type": "data", "value": base64.b64encode(data).decode()}
-json.dump(root, open(path, "w"))
-EOF
-}
+# Notes saved without a timestamp: the newest stored note is the typed sentence alone.
+without_timestamp='{"quickNoteTimestamp": {"type": "bool", "value": false}}'
+# Each wait here, for the main thread to settle or the program to end, gives up after 120 s.
+wait_bound=120
 
 # stored_first_note: the text of the newest note in the settings file, or nothing.
 stored_first_note() {
@@ -78,18 +45,6 @@ import base64, json, sys
 notes = json.loads(base64.b64decode(json.load(open(sys.argv[1]))["qh_quick_notes"]["value"]))
 print(notes[0]["text"] if notes else "")
 EOF
-}
-
-start_program() {
-    hover "${away[@]}"
-    launch_program "$binary"
-    wait_out_launch_banner
-    start_stall_probe "$app"
-    settle
-}
-
-quit_program() {
-    if end_program 120; then echo "  ended $((ended - signalled)) ms after SIGTERM"; fi
 }
 
 # burst <x> <y>: the wheel turned down $steps times over that point, as fast as it goes.
@@ -105,14 +60,11 @@ burst() {
 
 run_notes() {
     local count="$1" t0 t1 t2 t3 t4 stored
-    write_defaults "$count" 8
-    start_program
+    write_defaults "$count" 8 "$without_timestamp"
+    start_program "$wait_bound"
     echo "$count notes"
-    hover "${island[@]}"
-    sleep 0.8
-    hover "${note_tab[@]}"
-    hover "${note_tab[@]}"
-    settle
+    open_facet "${note_tab[@]}"
+    settle "$wait_bound"
     t0=$(now_ms)
     burst "${over_notes[@]}"
     t1=$(now_ms)
@@ -123,7 +75,7 @@ run_notes() {
     t2=$(now_ms)
     while [ "$(stored_first_note)" != "$sentence" ] && [ $(($(now_ms) - t2)) -lt 120000 ]; do sleep 0.05; done
     t3=$(now_ms)
-    settle
+    settle "$wait_bound"
     t4=$(now_ms)
     stall_report "  the burst" "$t0" "$t1"
     stall_report "  typing and saving behind it" "$t1" "$t4"
@@ -133,13 +85,13 @@ run_notes() {
         echo "  the typed note never reached the settings file (newest: $(stored_first_note | head -c 60))"
     fi
     stop_stall_probe
-    quit_program
+    quit_program "$wait_bound"
 }
 
 run_clipboard() {
     local t0 t1 t2 owner=""
-    write_defaults 0 30
-    start_program
+    write_defaults 0 30 "$without_timestamp"
+    start_program "$wait_bound"
     echo "clipboard (30 entries)"
     for i in $(seq 30); do
         [ -z "$owner" ] || { kill "$owner" 2>/dev/null; wait "$owner" 2>/dev/null || true; }
@@ -148,20 +100,17 @@ run_clipboard() {
         pids+=($owner)
         sleep 1.2
     done
-    hover "${island[@]}"
-    sleep 0.8
-    hover "${clipboard_tab[@]}"
-    hover "${clipboard_tab[@]}"
-    settle
+    open_facet "${clipboard_tab[@]}"
+    settle "$wait_bound"
     t0=$(now_ms)
     burst "${over_clipboard[@]}"
     t1=$(now_ms)
-    settle
+    settle "$wait_bound"
     t2=$(now_ms)
     stall_report "  the burst" "$t0" "$t1"
     stall_report "  after it" "$t1" "$t2"
     stop_stall_probe
-    quit_program
+    quit_program "$wait_bound"
 }
 
 for phase in "${phases[@]}"; do

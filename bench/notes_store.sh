@@ -15,30 +15,20 @@
 #   bench/notes_store.sh [path/to/quillhaven]   (default: a release build in build/bench)
 #   NOTES=<count> for another list length (the three long notes stay; the rest share the 25 M)
 source "$(dirname "$0")/common.sh"
-source "$(dirname "$0")/process_measures.sh"
 bench_binary "${1:-}" quillhaven
 count="${NOTES:-100000}"
 
 start_private_session
 
-defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
-# The island on the 1920-point-wide screen, its Note tab (no track playing) and the editor.
-island=(960 16)
-note_tab=(1120 140)
-note_editor=(960 238)
-away=(960 900)
-
-hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.2 mousemove "$1" "$2"; }
 # open_note_editor: the pointer opens the island on its Note tab and clicks into the editor.
 open_note_editor() {
-    hover "${island[@]}"
+    hover "${island[@]}" 0.2
     sleep 1
-    hover "${note_tab[@]}"
+    hover "${note_tab[@]}" 0.2
     sleep 1
     xdotool mousemove "${note_editor[@]}" click 1
     sleep 0.5
 }
-mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # The kernel's peak for the process starts again from its present size.
 reset_peak() { echo 5 >"/proc/$1/clear_refs"; }
@@ -117,9 +107,9 @@ first=$(wait_for_note "the first note saved" "$t0" || true)
 sleep 1
 printf '%-44s %8s MB\n' "peak from the save until it is stored" "$(mb "$(peak_kb "$app")")"
 printf '%-44s %8s ms\n' "the first save in the file after" "$first"
-hover "${away[@]}"
+hover "${away[@]}" 0.2
 sleep 40
-printf '%-44s %8s MB  (target: within 20 MB of at rest)\n' "resident after the first save" "$(mb "$(resident_kb "$app")")"
+printf '%-44s %8s MB  (target: within 20 MB of at rest)\n' "resident after the first save" "$(resident_mb "$app")"
 
 # A burst of saves.
 open_note_editor

@@ -3,7 +3,9 @@
 # user's session is touched. Everything started is stopped, and the folder removed, on exit.
 #
 #   start_private_session [--window-manager]
-# returns once each is up (the window manager has taken the screen); leaves $work (the temporary folder) and the array $pids (to which callers may add their own).
+# returns once each is up (the window manager has taken the screen); leaves $work (the temporary
+# folder), the array $pids (to which callers may add their own) and $defaults (the program's
+# settings file, set so that the program starts as after its first launch).
 #   start_tone_player
 # starts a real MPRIS player on the private bus (mpv with its MPRIS plugin, packages mpv and
 # mpv-mpris) playing a generated tone without an audio device, and waits until it plays.
@@ -42,8 +44,9 @@ start_private_session() {
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
     export XDG_RUNTIME_DIR="$work/runtime" XDG_CACHE_HOME="$work/home/.cache"
     mkdir -p "$XDG_CONFIG_HOME/Quillhaven" "$XDG_DATA_HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
     # Not a first launch: no settings window at start.
-    printf '{"hasOnboarded":{"type":"bool","value":true}}\n' >"$XDG_CONFIG_HOME/Quillhaven/defaults.json"
+    printf '{"hasOnboarded":{"type":"bool","value":true}}\n' >"$defaults"
 }
 
 start_tone_player() {

@@ -1,12 +1,19 @@
-# Sourced by the benchmark scripts that run the real program (started with bench/common.sh's
-# launch_program): what is read of it from /proc.
+# Sourced by bench/common.sh, for the benchmark scripts that run the real program (started with
+# its launch_program): what is read of it from /proc, and how a figure is judged.
 #
 #   resident_kb <pid>          resident memory now, in kB
+#   resident_mb <pid>          the same in MB, with one decimal
+#   mb <kB>                    kB as MB, with one decimal
 #   ticks <pid>                processor time so far, in clock ticks (user and system)
+#   cpu_percent <ticks> <seconds> [<decimals>]
+#                              that processor time over that many seconds, in % of one core
+#                              (3 decimals by default)
 #   wakeups <pid> [main]       voluntary context switches so far, of the main thread or of all
 #   idle_window <pid>          sleeps $idle_seconds and sets idle_ticks, idle_main_wakeups and
 #                              idle_all_wakeups over that time
 #   print_idle_figures <label> the idle window's figures against their targets
+#   at_most <value> <limit>    1 when the value (a decimal number) is within the limit, else 0
+#   verdict <1 or 0>           "ok", or "OVER TARGET"
 #
 # A wake-up is a voluntary context switch (/proc/<pid>/task/<tid>/status): the thread slept and
 # something woke it. The figure for all threads also counts what Qt's X11 and D-Bus reader threads
@@ -16,7 +23,12 @@ idle_seconds=20
 hz=$(getconf CLK_TCK)
 
 resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+resident_mb() { mb "$(resident_kb "$1")"; }
+mb() { awk -v kb="$1" 'BEGIN {printf "%.1f", kb / 1024}'; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_percent() {
+    awk -v t="$1" -v hz="$hz" -v s="$2" -v format="%.${3:-3}f" 'BEGIN {printf format, 100 * t / hz / s}'
+}
 wakeups() {
     local tasks="/proc/$1/task/*/status"
     [ "${2:-}" = main ] && tasks="/proc/$1/task/$1/status"
@@ -32,13 +44,14 @@ idle_window() {
     idle_all_wakeups=$(($(wakeups "$1") - a0))
 }
 
+at_most() { awk -v value="$1" -v limit="$2" 'BEGIN {print (value <= limit)}'; }
 verdict() { [ "$1" = 1 ] && echo "ok" || echo "OVER TARGET"; }
 
 print_idle_figures() {
     local cpu
-    cpu=$(awk -v t="$idle_ticks" -v hz="$hz" -v s="$idle_seconds" 'BEGIN {printf "%.3f", 100 * t / hz / s}')
+    cpu=$(cpu_percent "$idle_ticks" "$idle_seconds")
     printf '%-22s%6s %%      (target 0.2 %%)    %s\n' "$1 processor" "$cpu" \
-        "$(verdict "$(awk -v c="$cpu" 'BEGIN {print (c <= 0.2)}')")"
+        "$(verdict "$(at_most "$cpu" 0.2)")"
     printf '%-22s%6d main   (target 0)        %s\n' "$1 wake-ups, $idle_seconds s" "$idle_main_wakeups" \
         "$(verdict $((idle_main_wakeups == 0)))"
     printf '%-22s%6d all threads\n' "" "$idle_all_wakeups"

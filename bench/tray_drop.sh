@@ -34,7 +34,6 @@ head -c ${LARGE_SIZE:-1G} /dev/urandom >"$outside/large.bin"
 many=()
 while IFS= read -r name; do many+=("$outside/many/$name"); done < <(ls "$outside/many")
 
-defaults="$XDG_CONFIG_HOME/Quillhaven/defaults.json"
 set_tray_limit() {
     if [ -n "$1" ]; then
         printf '{"hasOnboarded":{"type":"bool","value":true},"fileTrayMaxItems":{"type":"integer","value":"%s"}}\n' \

@@ -25,60 +25,34 @@ start_private_session
 source "$(dirname "$0")/stall_probe.sh"
 
 tray="$XDG_DATA_HOME/Quillhaven/FileTray"
-# Where the island sits on the 1920-point-wide screen, and the Files tab of the expanded island.
-island=(960 16)
-files_tab=(1013 140)
-away=(960 900)
-
-# snapshot <name>: with $SCREENSHOTS set, the screen as $SCREENSHOTS/<name>.png (to check by eye
-# that the phases show what they should).
-snapshot() { [ -z "${SCREENSHOTS:-}" ] || import -window root "$SCREENSHOTS/$1.png"; }
-
-resident_mb() { awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
-
-# hover <x> <y>: moves the pointer there in two steps, so the window sees it arrive.
-hover() { xdotool mousemove "$1" "$(($2 - 4))" sleep 0.1 mousemove "$1" "$2"; }
-
-# settle <since-ms>: the main thread got through what the last action set off, and the island's
-# springs have come to rest.
-settle() {
-    wait_until_answering "$1" 300 || { echo "the program stopped answering" >&2; exit 1; }
-    sleep 1.5
-}
 
 run_with() {
     local count="$1"
     rm -rf "$tray" && mkdir -p "$tray"
     (cd "$tray" && seq -f 'file %05g.txt' 1 "$count" | xargs -d '\n' -n 1000 sh -c 'for f; do printf x >"$f"; done' _)
 
-    hover "${away[@]}"
-    launch_program "$binary"
-    wait_out_launch_banner
-    start_stall_probe "$app"
-    settle "$(now_ms)"
+    # Each wait gives up after 300 s: a program that answers no ping for that long has stopped,
+    # and the script ends.
+    start_program 300 stop
 
     local before after t0 t1 t2 t3
     before=$(resident_mb "$app")
     t0=$(now_ms)
-    hover "${island[@]}"
-    sleep 0.8
-    hover "${files_tab[@]}"
-    settle "$(now_ms)"
+    open_facet "${files_tab[@]}"
+    settle 300 stop
     t1=$(now_ms)
     snapshot "$count-opened"
     for _ in 1 2 3; do
         hover "${away[@]}"
-        settle "$(now_ms)"
-        hover "${island[@]}"
-        sleep 0.8
-        hover "${files_tab[@]}"
-        settle "$(now_ms)"
+        settle 300 stop
+        open_facet "${files_tab[@]}"
+        settle 300 stop
     done
     t2=$(now_ms)
     snapshot "$count-expanded-again"
     after=$(resident_mb "$app")
     hover "${away[@]}"
-    settle "$(now_ms)"
+    settle 300 stop
     t3=$(now_ms)
 
     # Stopped first: a ping still unanswered counts with the time it has waited so far.
