@@ -227,11 +227,13 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray_data()
 
 namespace {
 
-/// Drags `path` from another X client over the collapsed island, then across the opened island
-/// to `dropX` in it, and drops it there. What the client's drag ended as ("done <action>").
-QByteArray dragFromAnotherClient(LiveIsland& island, const QString& path, double dropX)
+/// Drags the file of `source`, another X client, over the collapsed island, then across the opened
+/// island to `dropX` in it, and drops it there. What the client's drag ended as ("done <action>").
+///
+/// The source must outlive the island's handling of the drop, as a real one does: it reports once
+/// its drag has returned, which may be before its drop message has left for the X server.
+QByteArray dragFromAnotherClient(LiveIsland& island, SecondClient& source, double dropX)
 {
-    SecondClient source(dragSourceArguments(path));
     if (!source.waitUntilReady())
         return "source not ready";
 
@@ -272,7 +274,8 @@ void IslandViewLiveTest::fileDraggedFromAnotherClientLandsInTheTray()
     TrayFixture::write(path, "from elsewhere");
 
     // Finished towards the source as a copy, whichever half took it.
-    QCOMPARE(dragFromAnotherClient(island, path, dropX), doneWith(Qt::CopyAction));
+    SecondClient source(dragSourceArguments(path));
+    QCOMPARE(dragFromAnotherClient(island, source, dropX), doneWith(Qt::CopyAction));
     ShelfController& shelf = island.model->shelf();
     QTRY_COMPARE_WITH_TIMEOUT(QDir(shelf.trayPath()).entryList(QDir::Files), QStringList{"dragged note.txt"},
                               LoadedMachine::waitMs);
@@ -320,7 +323,8 @@ void IslandViewLiveTest::dropTheTrayCannotStoreIsRefusedToTheSource()
     TrayFixture::write(path, QByteArray(8 * 1024, 'n'));
 
     // The move half: a refused move must leave the source where it is.
-    const QByteArray done = dragFromAnotherClient(island, path, 360);
+    SecondClient source(dragSourceArguments(path));
+    const QByteArray done = dragFromAnotherClient(island, source, 360);
     QCOMPARE(done, doneWith(refusal.isEmpty() ? Qt::CopyAction : Qt::IgnoreAction));
     QCOMPARE(shelf.refusal(), refusal);
     if (refusal.isEmpty()) {
