@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RemoveTreeByBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +16,9 @@ public:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(".local/share")));
         QDir().mkpath(m_home.filePath(".local/share"));
     }
+    ~TemporaryDataHome() { removeTreeByBytes(m_home.path()); }
+    TemporaryDataHome(const TemporaryDataHome&) = delete;
+    TemporaryDataHome& operator=(const TemporaryDataHome&) = delete;
 
 private:
     QTemporaryDir m_home;

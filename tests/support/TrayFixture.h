@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RemoveTreeByBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,9 @@ struct TrayFixture {
         QDir().mkpath(tray);
         QDir().mkpath(outside);
     }
+    ~TrayFixture() { removeTreeByBytes(root.path()); }
+    TrayFixture(const TrayFixture&) = delete;
+    TrayFixture& operator=(const TrayFixture&) = delete;
 
     static void write(const QString& path, const QByteArray& content = "content")
     {
