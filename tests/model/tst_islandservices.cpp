@@ -5,10 +5,14 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -61,12 +65,57 @@ int buildWithout(const QString& field)
     return 0;
 }
 
+/// How a child that left one service out ended.
+struct ChildOutcome {
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    int code = 0;
+    QString errors;
+};
+
+/// One child per field, a few at a time side by side: each only builds a model and stops.
+std::map<QString, ChildOutcome> runChildren()
+{
+    struct Child {
+        QString field;
+        // The child stops before its temporary folders are removed: they go with this one.
+        QTemporaryDir temp;
+        QProcess process;
+    };
+    std::map<QString, ChildOutcome> outcomes;
+    std::vector<std::unique_ptr<Child>> running;
+    auto waiting = unsetters().begin();
+    const size_t atOnce = size_t(std::max(2, QThread::idealThreadCount()));
+    while (waiting != unsetters().end() || !running.empty()) {
+        while (waiting != unsetters().end() && running.size() < atOnce) {
+            auto child = std::make_unique<Child>();
+            child->field = waiting++->first;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(unsetVariable, child->field);
+            environment.insert(QStringLiteral("TMPDIR"), child->temp.path());
+            child->process.setProcessEnvironment(environment);
+            child->process.start(QCoreApplication::applicationFilePath(), {});
+            running.push_back(std::move(child));
+        }
+        Child& oldest = *running.front();
+        ChildOutcome& outcome = outcomes[oldest.field];
+        outcome.finished = oldest.process.waitForFinished(60000);
+        outcome.status = oldest.process.exitStatus();
+        outcome.code = oldest.process.exitCode();
+        outcome.errors = QString::fromLocal8Bit(oldest.process.readAllStandardError());
+        running.erase(running.begin());
+    }
+    return outcomes;
+}
+
 } // namespace
 
 class IslandServicesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { m_outcomes = runChildren(); }
+
     void aMissingServiceStopsTheModelByName_data()
     {
         QTest::addColumn<QString>("field");
@@ -76,21 +125,19 @@ private slots:
     void aMissingServiceStopsTheModelByName()
     {
         QFETCH(QString, field);
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(unsetVariable, field);
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(60000));
-        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        const ChildOutcome& child = m_outcomes.at(field);
+        QVERIFY(child.finished);
         if (field == u"none") {
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QVERIFY2(child.exitCode() == 0, qPrintable(errors));
+            QCOMPARE(child.status, QProcess::NormalExit);
+            QVERIFY2(child.code == 0, qPrintable(child.errors));
             return;
         }
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(errors.contains(field + " is not set"), qPrintable(errors));
+        QCOMPARE(child.status, QProcess::CrashExit);
+        QVERIFY2(child.errors.contains(field + " is not set"), qPrintable(child.errors));
     }
+
+private:
+    std::map<QString, ChildOutcome> m_outcomes;
 };
 
 int main(int argc, char* argv[])
