@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/RemoveTreeByBytes.h"
+#include "platform/linux/PosixFileOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,9 @@ public:
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(".local/share")));
         QDir().mkpath(m_home.filePath(".local/share"));
     }
-    ~TemporaryDataHome() { removeTreeByBytes(m_home.path()); }
+    // Qt's own removal skips names that are not UTF-8 and the folders holding them; the
+    // program's removal goes by bytes.
+    ~TemporaryDataHome() { PosixFileOps().removeTree(m_home.path()); }
     TemporaryDataHome(const TemporaryDataHome&) = delete;
     TemporaryDataHome& operator=(const TemporaryDataHome&) = delete;
 

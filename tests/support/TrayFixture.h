@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/RemoveTreeByBytes.h"
+#include "platform/linux/PosixFileOps.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,9 @@ struct TrayFixture {
         QDir().mkpath(tray);
         QDir().mkpath(outside);
     }
-    ~TrayFixture() { removeTreeByBytes(root.path()); }
+    // Qt's own removal skips names that are not UTF-8 and the folders holding them; the
+    // program's removal goes by bytes.
+    ~TrayFixture() { PosixFileOps().removeTree(root.path()); }
     TrayFixture(const TrayFixture&) = delete;
     TrayFixture& operator=(const TrayFixture&) = delete;
 
